@@ -1,0 +1,47 @@
+# The README's commands. Each installs what it needs first, so either works as
+# the first command on a fresh Debian machine.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build test demo bench fuzz soak asan tsan clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+demo: build
+	scripts/demo $(BUILD)
+
+bench: build
+	scripts/bench $(BUILD)
+
+# Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+asan: deps
+	$(MAKE) build BUILD=build-asan CMAKE_FLAGS="-DVS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE "xvfb|slow"
+
+# The animation driver's tests under ThreadSanitizer.
+tsan: deps
+	$(MAKE) build BUILD=build-tsan CMAKE_FLAGS="-DVS_TSAN=ON -DVS_GUI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo"
+	ctest --test-dir build-tsan --output-on-failure -L tsan
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVS_FUZZ=ON -DVS_GUI=OFF >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+	scripts/fuzz build-fuzz
+
+soak: deps
+	$(MAKE) build BUILD=build-asan CMAKE_FLAGS="-DVS_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo"
+	scripts/soak build-asan
+
+clean:
+	rm -rf build build-asan build-tsan build-fuzz demo

@@ -1,0 +1,33 @@
+// A window as the core sees it: a client-size surface bitmap that holds
+// exactly what is on screen, rectangles marked invalid, and an update that
+// repaints the invalid part at once and presents it.
+#pragma once
+
+#include <functional>
+
+#include "base/Geometry.h"
+#include "raster/Bitmap.h"
+
+class TWindow {
+ public:
+  virtual ~TWindow() = default;
+
+  [[nodiscard]] virtual int ClientWidth() const = 0;
+  [[nodiscard]] virtual int ClientHeight() const = 0;
+  [[nodiscard]] TRect ClientRect() const { return {0, 0, ClientWidth(), ClientHeight()}; }
+
+  // The pixels on screen. Painting writes here, then the front-end presents
+  // the rectangles that changed.
+  virtual TBitmap& Surface() = 0;
+
+  // Marks `r` for repainting later.
+  virtual void Invalidate(const TRect& r) = 0;
+  // Paints the invalid part now (OnPaint with its bounds) and presents it.
+  virtual void Update() = 0;
+  // Shows what changed in `r` of the surface without repainting it (for
+  // drawing done straight onto the surface, such as the caption).
+  virtual void Present(const TRect& r) = 0;
+
+  // Paints the surface inside `dirty`; set by the window's owner.
+  std::function<void(const TRect& dirty)> OnPaint;
+};

@@ -1,0 +1,99 @@
+// The settings record: one field per settings-file key, named as the key
+// (spelling included), plus the five media lists and the transition set.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/Color.h"
+
+using TStringList = std::vector<std::string>;
+using TTransitionSet = std::bitset<128>;  // style numbers 0..127
+
+struct TSaverSetting {
+  TStringList PictureList;
+  bool StetchImage = false;
+  bool RandomImage = true;
+  bool AllowReverseTransition = false;
+  bool ClearOldImage = false;
+  int32_t ImageInterval = 3;
+  TColor BackgroundColor = 0;
+  std::string PicturePath;
+  TStringList MusicList;
+  bool PlayMusic = true;
+  bool RandomMusic = false;
+  bool LoopMusic = false;
+  std::string MusicPath;
+  int32_t EffectSpeed = 3;
+  TTransitionSet TransitionSet;
+  std::string Author;
+  std::string Website;
+  bool ForceHide = false;
+  uint8_t Position = 0;
+  int32_t X = 10;
+  int32_t Y = 10;
+  bool IncludeFilename = true;
+  bool Filepath = false;
+  bool FileExt = false;
+  bool IncludeAdditionalText = true;
+  std::string AddtionalText;
+  std::string FontName = "MS Sans Serif";
+  int32_t FontSize = 9;
+  TColor FontColor = 16777215;
+  bool FontBold = false;
+  bool FontItalic = false;
+  bool FontUnderline = false;
+  bool FontStrikeout = false;
+  bool MouseMove = false;
+  bool MousePress = true;
+  bool KeyboardPress = true;
+  bool ShowCursor = false;
+  TStringList FlashList;
+  bool FlashRandom = false;
+  int32_t FlashSize = 0;
+  int32_t FlashQuality = 1;
+  int32_t FlashColor = 0;
+  bool FlashMute = false;
+  int32_t FlashStopTime = 10;
+  int32_t FlashDownloadTime = 20;
+  bool FlashPreview = true;
+  TStringList VideoList;
+  bool VideoRandom = false;
+  int32_t VideoSize = 0;
+  bool VideoMute = false;
+  int32_t VideoDownloadTime = 20;
+  bool VideoShowStatus = true;
+  bool VideoPreview = false;
+  TStringList WebList;
+  bool WebRandom = true;
+  bool WebImage = true;
+  bool WebSound = true;
+  bool WebVideo = true;
+  bool WebScript = true;
+  bool WebActiveX = true;
+  bool WebOffline = false;
+  bool WebHideScrollBar = true;
+  bool WebFlatBorder = true;
+  bool WebStopPopup = true;
+  int32_t WebInterval = 10;
+  bool WebShowStatus = true;
+};
+
+// The process-wide settings, filled once at start-up.
+extern TSaverSetting Settings;
+
+// Paths derived at start-up; every folder ends with "/".
+extern std::string SaverDir;
+extern std::string SaverName;
+extern std::string SettingsFile;
+extern std::string BuilderDir;
+
+// Reads every key of the settings file into Settings (and TransitionSet).
+void ReadSettings();
+// Writes the written-back keys of Settings; throws TSettingsWriteError with
+// "Unable to write to <file>" when the system refuses a write.
+void WriteSettings();
+// The whole start-up load: seed, paths, media lists, settings.
+void LoadSaverSettings();

@@ -1,0 +1,35 @@
+// vorelsaver-tool: the saver's companion for users and tests.
+#include <cstdio>
+#include <string_view>
+
+#include "tools/Commands.h"
+
+namespace {
+
+struct TCommand {
+  std::string_view Name;
+  int (*Run)(const TArgs&);
+  std::string_view Usage;
+};
+
+constexpr TCommand Commands[] = {
+    {"settings", SettingsCommand, "settings SAVER_PATH [--write]"},
+};
+
+int Usage() {
+  std::fputs("usage: vorelsaver-tool COMMAND ...\n", stderr);
+  for (const TCommand& c : Commands) std::fprintf(stderr, "  %.*s\n", int(c.Usage.size()), c.Usage.data());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string_view name = argv[1];
+  for (const TCommand& c : Commands) {
+    if (c.Name == name) return c.Run(TArgs(argv + 2, argv + argc));
+  }
+  std::fprintf(stderr, "vorelsaver-tool: unknown command '%s'\n", argv[1]);
+  return Usage();
+}
