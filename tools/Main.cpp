@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "tools/Commands.h"
+#include "Commands.h"
 
 namespace {
 

@@ -1,0 +1,3 @@
+#include "Commands.h"
+
+int SettingsCommand(const TArgs&) { return 2; }
