@@ -1,0 +1,42 @@
+// One frame of a transition: the old picture with the part of the new one that
+// belongs to the progress laid over it according to the style. Callable
+// without the component; the component adds invalidation, repaint, the
+// after-frame event and the caption.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "base/Geometry.h"
+#include "raster/Bitmap.h"
+#include "raster/Region.h"
+
+struct TFrameHooks {
+  // Runs once the frame holds the old picture, before the style draws.
+  std::function<void(const TBitmap& newBitmap, TBitmap& screen)> BeforeNewFrame;
+  // Style 0's handler. It may draw into the frame and may set `clip`: for
+  // progress strictly between 0 and 100 the whole new picture is then drawn
+  // through that clip (or unclipped when it leaves none).
+  std::function<void(const TBitmap& newBitmap, TBitmap& screen, std::optional<TRegion>& clip)>
+      CustomDraw;
+};
+
+struct TFrameResult {
+  // False only for a style number above 127: the frame stays the old picture
+  // and the caller fires no after-frame event, invalidates nothing and does
+  // not redraw the caption.
+  bool Composed = false;
+  // Style 0 without a handler shows the new picture at once; the caller stores
+  // 100 as the progress.
+  bool ProgressSetTo100 = false;
+  // What to invalidate, in drawing order, in frame coordinates. A rectangle may
+  // reach past the frame (a picture sliding in); only its part inside counts.
+  std::vector<TRect> Changed;
+};
+
+// Rebuilds `screen` (resized to the new picture when needed) from `oldBitmap`
+// and `newBitmap`. `progress` 0..100, `step` 1..100 (values outside are clamped);
+// the random styles draw from the process-wide Random().
+TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitmap& newBitmap,
+                          int progress, int style, int step, const TFrameHooks& hooks = {});

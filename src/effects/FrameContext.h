@@ -1,0 +1,49 @@
+// The quantities one frame of a transition is built from. They are computed
+// afresh for every frame; nothing is carried from one frame to the next.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "base/Geometry.h"
+#include "raster/Bitmap.h"
+#include "raster/Region.h"
+
+// The sizes every style's geometry is written in. The longer side of the
+// picture grows with the progress and the other side follows the aspect ratio.
+struct TFrameQuantities {
+  int W = 0;  // width and height of the new picture
+  int H = 0;
+  int P = 0;  // progress 0..100
+  int GrowW = 0;
+  int GrowH = 0;
+  int StepLen = 0;  // how close to full length an interlaced strip snaps to full
+  int HalfW = 0;
+  int HalfH = 0;
+  int HalfGrowW = 0;
+  int HalfGrowH = 0;
+};
+
+// Squares take the width branch; an empty picture gives -1 for a dependent
+// size (the rounding divide's answer to a zero divisor).
+[[nodiscard]] TFrameQuantities ComputeFrameQuantities(int width, int height, int progress,
+                                                      int step);
+
+// What a style rule reads and writes. A rectangle style leaves its last piece in
+// Dest/Src (earlier pieces it draws with DrawPiece); a region style leaves its
+// clip in Region; a pixel style rewrites ScreenBitmap itself.
+struct TFrameContext : TFrameQuantities {
+  TFrameContext(TBitmap& screen, const TBitmap& newBitmap, const TFrameQuantities& q,
+                std::vector<TRect>& changed);
+
+  TBitmap& ScreenBitmap;          // the frame; holds the old picture when the rule runs
+  const TBitmap& NewBitmap;       // the new picture, same size
+  TRect Dest;                     // in ScreenBitmap coordinates; the whole frame at first
+  TRect Src;                      // in NewBitmap coordinates; the whole picture at first
+  std::optional<TRegion> Region;  // clip for the new picture; none at first
+  std::vector<TRect>& Changed;    // rectangles invalidated so far, in order
+
+  // Draws an earlier piece of a multi-piece style now: Src of the new picture
+  // stretched into Dest (mirrored along the flagged axes), and records Dest.
+  void DrawPiece(bool mirrorX = false, bool mirrorY = false);
+};
