@@ -1,0 +1,118 @@
+// Picture decoders: one file format each, chosen by the caller. Every decoder
+// offers a cheap header read (the size, no pixels) apart from the pixel
+// decode, so that a caller can fit a picture before paying for its pixels.
+// Errors come back as values with a one-line message; bad input never
+// crashes and never allocates beyond the limits below.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "raster/Bitmap.h"
+
+// Where the encoded bytes come from: a file (read as a stream where the
+// format allows, so a large file is never held whole) or memory.
+class TPictureSource {
+ public:
+  [[nodiscard]] static TPictureSource File(std::string path) {
+    TPictureSource s;
+    s.FPath = std::move(path);
+    return s;
+  }
+  [[nodiscard]] static TPictureSource Memory(std::span<const uint8_t> bytes) {
+    TPictureSource s;
+    s.FBytes = bytes;
+    s.FInMemory = true;
+    return s;
+  }
+  [[nodiscard]] bool InMemory() const { return FInMemory; }
+  [[nodiscard]] const std::string& Path() const { return FPath; }
+  [[nodiscard]] std::span<const uint8_t> Bytes() const { return FBytes; }
+
+ private:
+  std::string FPath;
+  std::span<const uint8_t> FBytes;
+  bool FInMemory = false;
+};
+
+// A value or the reason there is none.
+template <class T>
+class TDecoded {
+ public:
+  TDecoded(T value) : FState(std::move(value)) {}  // NOLINT: implicit on purpose
+  [[nodiscard]] static TDecoded Fail(std::string message) {
+    return TDecoded(std::in_place_index<1>, std::move(message));
+  }
+  [[nodiscard]] bool Ok() const { return FState.index() == 0; }
+  [[nodiscard]] const std::string& Error() const { return std::get<1>(FState); }
+  [[nodiscard]] T& Value() { return std::get<0>(FState); }
+  [[nodiscard]] const T& Value() const { return std::get<0>(FState); }
+
+ private:
+  template <class... A>
+  explicit TDecoded(std::in_place_index_t<1> i, A&&... a) : FState(i, std::forward<A>(a)...) {}
+  std::variant<T, std::string> FState;
+};
+
+struct TPictureSize {
+  int Width = 0;
+  int Height = 0;
+  friend bool operator==(const TPictureSize&, const TPictureSize&) = default;
+};
+
+// A picture that may have transparent parts (icons, PNG with alpha). Alpha is
+// empty when every pixel is opaque, else one byte per pixel, row by row
+// (0 transparent, 255 opaque). Bitmap holds the colour without blending.
+struct TPicture {
+  TBitmap Bitmap;
+  std::vector<uint8_t> Alpha;
+};
+
+// Caps every decoder honours before it allocates pixels: a header claiming a
+// larger picture fails. The defaults take any camera photo of today.
+struct TDecodeLimits {
+  int MaxSide = 65535;
+  int64_t MaxPixels = int64_t{1} << 26;  // 64 M pixels, 256 MB as a bitmap
+};
+
+// The picture on a plain background: alpha blended onto `background`.
+[[nodiscard]] TBitmap FlattenPicture(const TPicture& picture, TPixel background);
+
+// JPEG (libjpeg-turbo). The scaled decode produces exactly `target` size by a
+// nearest-neighbour stretch, decoding at the smallest DCT scale whose output
+// still covers `target`, one row band at a time: the full-size picture is
+// never held in memory.
+[[nodiscard]] TDecoded<TPictureSize> ReadJpegSize(const TPictureSource& source);
+[[nodiscard]] TDecoded<TBitmap> DecodeJpeg(const TPictureSource& source,
+                                           const TDecodeLimits& limits = {});
+[[nodiscard]] TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TPictureSize target,
+                                                 const TDecodeLimits& limits = {});
+
+// GIF (giflib): the first image on a bitmap of the logical screen's size.
+[[nodiscard]] TDecoded<TPictureSize> ReadGifSize(const TPictureSource& source);
+[[nodiscard]] TDecoded<TBitmap> DecodeGif(const TPictureSource& source,
+                                          const TDecodeLimits& limits = {});
+
+// Windows bitmap: 1, 4, 8, 16, 24 and 32 bits per pixel, RLE4 and RLE8.
+[[nodiscard]] TDecoded<TPictureSize> ReadBmpSize(const TPictureSource& source);
+[[nodiscard]] TDecoded<TBitmap> DecodeBmp(const TPictureSource& source,
+                                          const TDecodeLimits& limits = {});
+
+// Windows icon: the best entry (largest, then deepest colour), with its
+// transparent parts in Alpha.
+[[nodiscard]] TDecoded<TPictureSize> ReadIcoSize(const TPictureSource& source);
+[[nodiscard]] TDecoded<TPicture> DecodeIco(const TPictureSource& source,
+                                           const TDecodeLimits& limits = {});
+
+// PNG (libpng): any bit depth and colour type, as 8-bit colour plus alpha.
+[[nodiscard]] TDecoded<TPictureSize> ReadPngSize(const TPictureSource& source);
+[[nodiscard]] TDecoded<TPicture> DecodePng(const TPictureSource& source,
+                                           const TDecodeLimits& limits = {});
+// Any PNG file as 24-bit colour, alpha blended onto black.
+[[nodiscard]] TDecoded<TBitmap> ReadPngFile(const std::string& path);
+// Writes `bitmap` as a 24-bit PNG. Returns an error message, empty on success.
+[[nodiscard]] std::string WritePngFile(const std::string& path, const TBitmap& bitmap);

@@ -1,0 +1,54 @@
+#include "platform/posix/DecoderSupport.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+std::optional<std::string> CheckPictureSize(int64_t width, int64_t height,
+                                            const TDecodeLimits& limits) {
+  if (width <= 0 || height <= 0) return "picture has no pixels";
+  if (width > limits.MaxSide || height > limits.MaxSide || width * height > limits.MaxPixels)
+    return "picture too large (" + std::to_string(width) + "x" + std::to_string(height) + ")";
+  return std::nullopt;
+}
+
+TDecoded<std::span<const uint8_t>> SourceBytes(const TPictureSource& source,
+                                               std::vector<uint8_t>& storage) {
+  if (source.InMemory()) return source.Bytes();
+  const std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(source.Path().c_str(), "rb"),
+                                                &std::fclose);
+  if (!f) return TDecoded<std::span<const uint8_t>>::Fail(std::strerror(errno));
+  storage.clear();
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0)
+    storage.insert(storage.end(), chunk, chunk + n);
+  if (std::ferror(f.get())) return TDecoded<std::span<const uint8_t>>::Fail("read error");
+  return std::span<const uint8_t>(storage);
+}
+
+void ClearTopBytes(TBitmap& bitmap) {
+  TPixel* p = bitmap.Data();
+  const size_t n = static_cast<size_t>(bitmap.Width()) * bitmap.Height();
+  for (size_t i = 0; i < n; ++i) p[i] &= 0xFFFFFF;
+}
+
+TBitmap FlattenPicture(const TPicture& picture, TPixel background) {
+  TBitmap out = picture.Bitmap;
+  if (picture.Alpha.empty()) return out;
+  TPixel* p = out.Data();
+  const size_t n = static_cast<size_t>(out.Width()) * out.Height();
+  for (size_t i = 0; i < n && i < picture.Alpha.size(); ++i) {
+    const uint32_t a = picture.Alpha[i];
+    if (a == 255) continue;
+    TPixel blended = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const uint32_t f = (p[i] >> shift) & 0xFF;
+      const uint32_t b = (background >> shift) & 0xFF;
+      blended |= ((f * a + b * (255 - a) + 127) / 255) << shift;
+    }
+    p[i] = blended;
+  }
+  return out;
+}

@@ -1,0 +1,21 @@
+// Pieces the picture decoders share: the size checks and whole-file reads.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/PictureDecoder.h"
+
+// An error message when a picture of `width` x `height` breaks `limits`
+// (or is empty), else nothing.
+[[nodiscard]] std::optional<std::string> CheckPictureSize(int64_t width, int64_t height,
+                                                          const TDecodeLimits& limits);
+
+// The source's bytes: a view of memory, or the whole file read into `storage`.
+[[nodiscard]] TDecoded<std::span<const uint8_t>> SourceBytes(const TPictureSource& source,
+                                                             std::vector<uint8_t>& storage);
+
+// Clears the unused top byte of every pixel.
+void ClearTopBytes(TBitmap& bitmap);

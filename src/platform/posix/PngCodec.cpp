@@ -1,0 +1,220 @@
+// PNG through libpng. libpng reports errors by longjmp, so every call that can
+// fail runs inside a small step function that holds no C++ object with a
+// destructor; the resources live in the callers.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/PictureDecoder.h"
+#include "platform/posix/DecoderSupport.h"
+
+namespace {
+
+using TFile = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+struct TMemoryInput {
+  std::span<const uint8_t> Bytes;
+  size_t Pos = 0;
+};
+
+// State the error handler reaches through libpng's error pointer.
+struct TPngContext {
+  char Message[200] = "";
+  png_uint_32 Width = 0;
+  png_uint_32 Height = 0;
+  int RowsDone = 0;
+};
+
+void OnError(png_structp png, png_const_charp message) {
+  auto* ctx = static_cast<TPngContext*>(png_get_error_ptr(png));
+  std::snprintf(ctx->Message, sizeof ctx->Message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadFromMemory(png_structp png, png_bytep data, size_t length) {
+  auto* in = static_cast<TMemoryInput*>(png_get_io_ptr(png));
+  if (in->Bytes.size() - in->Pos < length) png_error(png, "unexpected end of data");
+  std::memcpy(data, in->Bytes.data() + in->Pos, length);
+  in->Pos += length;
+}
+
+class TPngReader {
+ public:
+  TPngReader() {
+    FPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, &FContext, OnError, OnWarning);
+    if (FPng) FInfo = png_create_info_struct(FPng);
+  }
+  ~TPngReader() { png_destroy_read_struct(&FPng, &FInfo, nullptr); }
+  TPngReader(const TPngReader&) = delete;
+  TPngReader& operator=(const TPngReader&) = delete;
+
+  [[nodiscard]] bool Valid() const { return FPng && FInfo; }
+  png_structp Png() { return FPng; }
+  png_infop Info() { return FInfo; }
+  TPngContext& Context() { return FContext; }
+
+ private:
+  TPngContext FContext;
+  png_structp FPng = nullptr;
+  png_infop FInfo = nullptr;
+};
+
+// Reads the header and sets the transforms that give 8-bit B, G, R, A bytes,
+// which on a little-endian machine are 0xAARRGGBB words.
+bool ReadHeaderStep(png_structp png, png_infop info, TPngContext& ctx) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+  png_read_info(png, info);
+  ctx.Width = png_get_image_width(png, info);
+  ctx.Height = png_get_image_height(png, info);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  return true;
+}
+
+bool ReadRowsStep(png_structp png, png_bytepp rows, int passes, TPngContext& ctx) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  for (int pass = 0; pass < passes; ++pass)
+    for (ctx.RowsDone = 0; ctx.RowsDone < static_cast<int>(ctx.Height); ++ctx.RowsDone)
+      png_read_row(png, rows[ctx.RowsDone], nullptr);
+  return true;
+}
+
+// Splits the alpha bytes off; none are kept when every pixel is opaque.
+std::vector<uint8_t> TakeAlpha(TBitmap& bitmap) {
+  const size_t n = static_cast<size_t>(bitmap.Width()) * bitmap.Height();
+  TPixel* p = bitmap.Data();
+  std::vector<uint8_t> alpha(n);
+  bool opaque = true;
+  for (size_t i = 0; i < n; ++i) {
+    alpha[i] = static_cast<uint8_t>(p[i] >> 24);
+    opaque = opaque && alpha[i] == 255;
+    p[i] &= 0xFFFFFF;
+  }
+  if (opaque) alpha.clear();
+  return alpha;
+}
+
+// Opens `source` on the reader; `file` or `memory` keeps the input alive.
+std::optional<std::string> Attach(TPngReader& r, const TPictureSource& source, TFile& file,
+                                  TMemoryInput& memory) {
+  if (!r.Valid()) return "out of memory";
+  if (source.InMemory()) {
+    memory.Bytes = source.Bytes();
+    png_set_read_fn(r.Png(), &memory, ReadFromMemory);
+    return std::nullopt;
+  }
+  file.reset(std::fopen(source.Path().c_str(), "rb"));
+  if (!file) return std::string(std::strerror(errno));
+  png_init_io(r.Png(), file.get());
+  return std::nullopt;
+}
+
+TDecoded<TPicture> DecodeAttached(TPngReader& r, const TDecodeLimits& limits) {
+  TPngContext& ctx = r.Context();
+  if (!ReadHeaderStep(r.Png(), r.Info(), ctx)) return TDecoded<TPicture>::Fail(ctx.Message);
+  if (auto e = CheckPictureSize(ctx.Width, ctx.Height, limits)) return TDecoded<TPicture>::Fail(*e);
+  TPicture picture;
+  picture.Bitmap.SetSize(static_cast<int>(ctx.Width), static_cast<int>(ctx.Height), 0xFF000000);
+  std::vector<png_bytep> rows(ctx.Height);
+  for (png_uint_32 y = 0; y < ctx.Height; ++y)
+    rows[y] = reinterpret_cast<png_bytep>(picture.Bitmap.Row(static_cast<int>(y)));
+  // Damaged data after the header keeps the rows decoded so far.
+  ReadRowsStep(r.Png(), rows.data(), png_set_interlace_handling(r.Png()), ctx);
+  picture.Alpha = TakeAlpha(picture.Bitmap);
+  return picture;
+}
+
+}  // namespace
+
+TDecoded<TPictureSize> ReadPngSize(const TPictureSource& source) {
+  TPngReader r;
+  TFile file(nullptr, &std::fclose);
+  TMemoryInput memory;
+  if (auto e = Attach(r, source, file, memory)) return TDecoded<TPictureSize>::Fail(*e);
+  if (!ReadHeaderStep(r.Png(), r.Info(), r.Context()))
+    return TDecoded<TPictureSize>::Fail(r.Context().Message);
+  return TPictureSize{static_cast<int>(std::min<png_uint_32>(r.Context().Width, 0x7FFFFFFF)),
+                      static_cast<int>(std::min<png_uint_32>(r.Context().Height, 0x7FFFFFFF))};
+}
+
+TDecoded<TPicture> DecodePng(const TPictureSource& source, const TDecodeLimits& limits) {
+  TPngReader r;
+  TFile file(nullptr, &std::fclose);
+  TMemoryInput memory;
+  if (auto e = Attach(r, source, file, memory)) return TDecoded<TPicture>::Fail(*e);
+  return DecodeAttached(r, limits);
+}
+
+TDecoded<TBitmap> ReadPngFile(const std::string& path) {
+  TDecoded<TPicture> picture = DecodePng(TPictureSource::File(path));
+  if (!picture.Ok()) return TDecoded<TBitmap>::Fail(picture.Error());
+  return FlattenPicture(picture.Value(), 0);
+}
+
+namespace {
+
+class TPngWriter {
+ public:
+  TPngWriter() {
+    FPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, &FContext, OnError, OnWarning);
+    if (FPng) FInfo = png_create_info_struct(FPng);
+  }
+  ~TPngWriter() { png_destroy_write_struct(&FPng, &FInfo); }
+  TPngWriter(const TPngWriter&) = delete;
+  TPngWriter& operator=(const TPngWriter&) = delete;
+
+  [[nodiscard]] bool Valid() const { return FPng && FInfo; }
+  png_structp Png() { return FPng; }
+  png_infop Info() { return FInfo; }
+  TPngContext& Context() { return FContext; }
+
+ private:
+  TPngContext FContext;
+  png_structp FPng = nullptr;
+  png_infop FInfo = nullptr;
+};
+
+bool WriteStep(png_structp png, png_infop info, FILE* file, const TBitmap& bitmap,
+               png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.Width()),
+               static_cast<png_uint_32>(bitmap.Height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Fast settings: the tool writes whole frames, often.
+  png_set_compression_level(png, 3);
+  png_write_info(png, info);
+  png_set_bgr(png);
+  png_set_filler(png, 0, PNG_FILLER_AFTER);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+std::string WritePngFile(const std::string& path, const TBitmap& bitmap) {
+  if (bitmap.IsEmpty()) return "cannot write an empty bitmap";
+  TPngWriter w;
+  if (!w.Valid()) return "out of memory";
+  TFile file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  if (!file) return path + ": " + std::strerror(errno);
+  std::vector<png_bytep> rows(static_cast<size_t>(bitmap.Height()));
+  for (int y = 0; y < bitmap.Height(); ++y)
+    rows[y] = reinterpret_cast<png_bytep>(const_cast<TPixel*>(bitmap.Row(y)));
+  if (!WriteStep(w.Png(), w.Info(), file.get(), bitmap, rows.data()))
+    return path + ": " + w.Context().Message;
+  if (std::fclose(file.release()) != 0) return path + ": " + std::strerror(errno);
+  return {};
+}
