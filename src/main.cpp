@@ -1,2 +1,19 @@
-// The saver's entry point; the run modes follow the command line.
-int main() { return 0; }
+// The saver's entry point: the command line picks the run mode, the settings
+// load for every mode, then exactly one of the modes runs.
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "shell/CommandLine.h"
+#include "shell/Settings.h"
+
+int main(int argc, char** argv) {
+  ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  LoadSaverSettings(ExecutablePath());
+  if (RunMode == rmChangePassword) {
+    if (PreviewParent != 0) ChangeSaverPassword();
+    return 0;
+  }
+  // The windows of the other modes are not built yet: they end at once.
+  return 0;
+}

@@ -1,3 +1,73 @@
-#include "Commands.h"
+// settings SAVER_PATH [--write]: what a saver at SAVER_PATH would load.
+#include <cstdio>
+#include <type_traits>
+#include <variant>
 
-int SettingsCommand(const TArgs&) { return 2; }
+#include "Commands.h"
+#include "shell/Settings.h"
+
+namespace {
+
+void PrintKey(const TSettingKey& key) {
+  std::visit(
+      [&](auto member) {
+        const auto& value = Settings.*member;
+        using T = std::remove_cvref_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          std::printf("%.*s=%s\n", int(key.Name.size()), key.Name.data(), value.c_str());
+        } else {
+          std::printf("%.*s=%lld\n", int(key.Name.size()), key.Name.data(),
+                      static_cast<long long>(value));
+        }
+      },
+      key.Field);
+}
+
+void PrintList(const char* name, const TStringList& list) {
+  for (size_t i = 0; i < list.size(); ++i) std::printf("%s[%zu]=%s\n", name, i, list[i].c_str());
+}
+
+}  // namespace
+
+int SettingsCommand(const TArgs& args) {
+  bool write = false;
+  std::string saverPath;
+  for (const std::string& a : args) {
+    if (a == "--write") {
+      write = true;
+    } else if (saverPath.empty() && !a.starts_with("--")) {
+      saverPath = a;
+    } else {
+      std::fprintf(stderr, "settings: unexpected argument '%s'\n", a.c_str());
+      return 2;
+    }
+  }
+  if (saverPath.empty()) {
+    std::fputs("settings: missing SAVER_PATH\n", stderr);
+    return 2;
+  }
+  LoadSaverSettings(saverPath);
+  std::printf("SaverDir=%s\nSaverName=%s\nSettingsFile=%s\nBuilderDir=%s\n", SaverDir.c_str(),
+              SaverName.c_str(), SettingsFile.c_str(), BuilderDir.c_str());
+  for (const TSettingKey& key : SettingKeys) PrintKey(key);
+  std::string styles;
+  for (size_t n = 0; n < Settings.TransitionSet.size(); ++n) {
+    if (!Settings.TransitionSet.test(n)) continue;
+    if (!styles.empty()) styles += ',';
+    styles += std::to_string(n);
+  }
+  std::printf("TransitionSet=%s\n", styles.c_str());
+  PrintList("PictureList", Settings.PictureList);
+  PrintList("MusicList", Settings.MusicList);
+  PrintList("FlashList", Settings.FlashList);
+  PrintList("VideoList", Settings.VideoList);
+  PrintList("WebList", Settings.WebList);
+  if (!write) return 0;
+  try {
+    WriteSettings();
+  } catch (const TSettingsWriteError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -4,7 +4,10 @@
 
 #include <bitset>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "base/Color.h"
@@ -90,10 +93,34 @@ extern std::string SaverName;
 extern std::string SettingsFile;
 extern std::string BuilderDir;
 
-// Reads every key of the settings file into Settings (and TransitionSet).
+// A settings write that the system refused.
+class TSettingsWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The whole start-up load for a saver whose executable is at
+// `executablePath`: seed the random generator, derive the paths, build the
+// media lists, read the settings.
+void LoadSaverSettings(const std::string& executablePath);
+// Derives SaverDir, SaverName, SettingsFile and BuilderDir, and empties the lists.
+void ResolvePaths(const std::string& executablePath);
+// Reads TransitionSet and every key field of Settings from SettingsFile.
 void ReadSettings();
 // Writes the written-back keys of Settings; throws TSettingsWriteError with
-// "Unable to write to <file>" when the system refuses a write.
+// "Unable to write to <file>" at the first write the system refuses.
 void WriteSettings();
-// The whole start-up load: seed, paths, media lists, settings.
-void LoadSaverSettings();
+
+// One key field of the settings record: its key, section and member.
+using TSettingField = std::variant<bool TSaverSetting::*, int32_t TSaverSetting::*,
+                                   TColor TSaverSetting::*, uint8_t TSaverSetting::*,
+                                   std::string TSaverSetting::*>;
+struct TSettingKey {
+  std::string_view Name;
+  std::string_view Section;
+  TSettingField Field;
+};
+// Every key field of TSaverSetting in declared order (lists and
+// TransitionSet excluded).
+extern const std::vector<TSettingKey> SettingKeys;
+[[nodiscard]] const TSettingKey* FindSettingKey(std::string_view name);

@@ -1,0 +1,43 @@
+// Settings files in the INI layout, read and written value by value with no
+// cache, as private-profile access does: every read looks at the file as it is
+// now and every write reaches the file at once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TIniFile {
+ public:
+  // Longest string value a read returns; longer values are cut.
+  static constexpr size_t MaxValueLength = 2047;
+  // Room for a section's key names, each followed by a zero byte.
+  static constexpr size_t KeyListBytes = 16384;
+
+  explicit TIniFile(std::string path) : FPath(std::move(path)) {}
+
+  [[nodiscard]] const std::string& Path() const { return FPath; }
+
+  // The trimmed value (surrounding quotes removed), or `def` when the section
+  // or key is missing. Names compare without regard to case.
+  [[nodiscard]] std::string ReadString(std::string_view section, std::string_view key,
+                                       std::string_view def) const;
+  // "0x"/"$" hexadecimal or decimal; `def` when missing, empty or not a number.
+  [[nodiscard]] int32_t ReadInteger(std::string_view section, std::string_view key,
+                                    int32_t def) const;
+  [[nodiscard]] bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+  // Key names of the section in file order, as many as fit in KeyListBytes.
+  [[nodiscard]] std::vector<std::string> ReadSectionKeys(std::string_view section) const;
+
+  // Replaces or adds section/key; false when the system refuses the write.
+  // Everything else in the file stays as it was, line endings included, and
+  // the file is replaced in one step so a failed write leaves it intact.
+  [[nodiscard]] bool WriteString(std::string_view section, std::string_view key,
+                                 std::string_view value);
+  [[nodiscard]] bool WriteInteger(std::string_view section, std::string_view key, int32_t value);
+  [[nodiscard]] bool WriteBool(std::string_view section, std::string_view key, bool value);
+
+ private:
+  std::string FPath;
+};

@@ -1,0 +1,18 @@
+// The desktop's notion of the window in front, provided by the front-end.
+#pragma once
+
+#include <cstdint>
+
+class TDesktop {
+ public:
+  virtual ~TDesktop() = default;
+  // The window that has the input focus now; 0 when unknown.
+  [[nodiscard]] virtual uint64_t ForegroundWindow() = 0;
+  // Brings `window` to the front (the window manager may decline).
+  virtual void SetForegroundWindow(uint64_t window) = 0;
+};
+
+// The desktop of this process; a front-end without one answers 0 and ignores
+// requests.
+TDesktop& Desktop();
+void SetDesktop(TDesktop* desktop);

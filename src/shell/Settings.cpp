@@ -1,0 +1,250 @@
+#include "shell/Settings.h"
+
+#include <optional>
+#include <type_traits>
+
+#include "base/IniFile.h"
+#include "base/StrUtil.h"
+#include "base/Paths.h"
+#include "base/Random.h"
+#include "platform/Files.h"
+#include "platform/Registry.h"
+#include "shell/MediaLists.h"
+
+TSaverSetting Settings;
+std::string SaverDir;
+std::string SaverName;
+std::string SettingsFile;
+std::string BuilderDir;
+
+namespace {
+
+// Selects the builder's fallback registry key.
+constexpr bool ProfessionalEdition = true;
+
+// The builder's install folders when the registry names none.
+constexpr const char* BuilderProDir = "/opt/kestrio/Screensaver Pro";
+constexpr const char* BuilderPlainDir = "/opt/kestrio/Screensaver";
+
+#define VS_KEY(name, section) \
+  TSettingKey { #name, section, &TSaverSetting::name }
+
+}  // namespace
+
+const std::vector<TSettingKey> SettingKeys = {
+    VS_KEY(StetchImage, "Set"),
+    VS_KEY(RandomImage, "Set"),
+    VS_KEY(AllowReverseTransition, "Set"),
+    VS_KEY(ClearOldImage, "Set"),
+    VS_KEY(ImageInterval, "Set"),
+    VS_KEY(BackgroundColor, "Set"),
+    VS_KEY(PicturePath, "Set"),
+    VS_KEY(PlayMusic, "Set"),
+    VS_KEY(RandomMusic, "Set"),
+    VS_KEY(LoopMusic, "Set"),
+    VS_KEY(MusicPath, "Set"),
+    VS_KEY(EffectSpeed, "Set"),
+    VS_KEY(Author, "Set"),
+    VS_KEY(Website, "Set"),
+    VS_KEY(ForceHide, "Caption"),
+    VS_KEY(Position, "Caption"),
+    VS_KEY(X, "Caption"),
+    VS_KEY(Y, "Caption"),
+    VS_KEY(IncludeFilename, "Caption"),
+    VS_KEY(Filepath, "Caption"),
+    VS_KEY(FileExt, "Caption"),
+    VS_KEY(IncludeAdditionalText, "Caption"),
+    VS_KEY(AddtionalText, "Caption"),
+    VS_KEY(FontName, "Caption"),
+    VS_KEY(FontSize, "Caption"),
+    VS_KEY(FontColor, "Caption"),
+    VS_KEY(FontBold, "Caption"),
+    VS_KEY(FontItalic, "Caption"),
+    VS_KEY(FontUnderline, "Caption"),
+    VS_KEY(FontStrikeout, "Caption"),
+    VS_KEY(MouseMove, "Set"),
+    VS_KEY(MousePress, "Set"),
+    VS_KEY(KeyboardPress, "Set"),
+    VS_KEY(ShowCursor, "Set"),
+    VS_KEY(FlashRandom, "Set"),
+    VS_KEY(FlashSize, "Set"),
+    VS_KEY(FlashQuality, "Set"),
+    VS_KEY(FlashColor, "Set"),
+    VS_KEY(FlashMute, "Set"),
+    VS_KEY(FlashStopTime, "Set"),
+    VS_KEY(FlashDownloadTime, "Set"),
+    VS_KEY(FlashPreview, "Set"),
+    VS_KEY(VideoRandom, "Set"),
+    VS_KEY(VideoSize, "Set"),
+    VS_KEY(VideoMute, "Set"),
+    VS_KEY(VideoDownloadTime, "Set"),
+    VS_KEY(VideoShowStatus, "Set"),
+    VS_KEY(VideoPreview, "Set"),
+    VS_KEY(WebRandom, "Set"),
+    VS_KEY(WebImage, "Set"),
+    VS_KEY(WebSound, "Set"),
+    VS_KEY(WebVideo, "Set"),
+    VS_KEY(WebScript, "Set"),
+    VS_KEY(WebActiveX, "Set"),
+    VS_KEY(WebOffline, "Set"),
+    VS_KEY(WebHideScrollBar, "Set"),
+    VS_KEY(WebFlatBorder, "Set"),
+    VS_KEY(WebStopPopup, "Set"),
+    VS_KEY(WebInterval, "Set"),
+    VS_KEY(WebShowStatus, "Set"),
+};
+
+namespace {
+
+#undef VS_KEY
+
+// The keys WriteSettings writes, in the order it writes them; Author, Website
+// and the list sections are never written.
+constexpr std::string_view WrittenKeys[] = {
+    "StetchImage", "RandomImage", "AllowReverseTransition", "ClearOldImage", "PlayMusic",
+    "RandomMusic", "LoopMusic", "ImageInterval", "BackgroundColor", "EffectSpeed", "PicturePath",
+    "MusicPath",
+    // "Caption"
+    "ForceHide", "Position", "X", "Y", "IncludeFilename", "Filepath", "FileExt",
+    "IncludeAdditionalText", "AddtionalText", "FontName", "FontSize", "FontColor", "FontBold",
+    "FontItalic", "FontUnderline", "FontStrikeout",
+    // "Set" again
+    "MouseMove", "MousePress", "KeyboardPress", "ShowCursor", "FlashRandom", "FlashMute",
+    "FlashSize", "FlashQuality", "FlashColor", "FlashStopTime", "FlashDownloadTime", "VideoRandom",
+    "VideoMute", "VideoSize", "VideoDownloadTime", "VideoShowStatus", "VideoPreview",
+    "FlashPreview", "WebRandom", "WebImage", "WebSound", "WebVideo", "WebScript", "WebActiveX",
+    "WebOffline", "WebHideScrollBar", "WebFlatBorder", "WebStopPopup", "WebInterval",
+    "WebShowStatus"};
+
+void ReadKey(const TIniFile& ini, const TSettingKey& key, TSaverSetting& s) {
+  static const TSaverSetting Defaults;
+  std::visit(
+      [&](auto member) {
+        using T = std::remove_reference_t<decltype(s.*member)>;
+        const T def = Defaults.*member;
+        if constexpr (std::is_same_v<T, bool>) {
+          s.*member = ini.ReadBool(key.Section, key.Name, def);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          s.*member = ini.ReadString(key.Section, key.Name, def);
+        } else if constexpr (std::is_same_v<T, uint8_t>) {
+          // Only the caption positions 1..5 exist; anything else means none.
+          const int32_t v = ini.ReadInteger(key.Section, key.Name, def);
+          s.*member = static_cast<uint8_t>(v >= 1 && v <= 5 ? v : 0);
+        } else {
+          s.*member = static_cast<T>(ini.ReadInteger(key.Section, key.Name, static_cast<int32_t>(def)));
+        }
+      },
+      key.Field);
+}
+
+bool WriteKey(TIniFile& ini, const TSettingKey& key, const TSaverSetting& s) {
+  return std::visit(
+      [&](auto member) {
+        using T = std::remove_cvref_t<decltype(s.*member)>;
+        if constexpr (std::is_same_v<T, bool>) {
+          return ini.WriteBool(key.Section, key.Name, s.*member);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          return ini.WriteString(key.Section, key.Name, s.*member);
+        } else if constexpr (std::is_same_v<T, TColor>) {
+          return ini.WriteString(key.Section, key.Name, std::to_string(s.*member));
+        } else {
+          return ini.WriteInteger(key.Section, key.Name, static_cast<int32_t>(s.*member));
+        }
+      },
+      key.Field);
+}
+
+// Key names of the "Transitions" section are 3n, 3n+1 or 3n+2 for style n; a
+// false value disables the style. Nothing re-enables a style.
+void ReadTransitionSet(const TIniFile& ini) {
+  TTransitionSet& set = Settings.TransitionSet;
+  set.reset();
+  for (int n = 1; n <= 127; ++n) set.set(n);
+  for (const std::string& key : ini.ReadSectionKeys("Transitions")) {
+    const std::optional<int32_t> number = ParseInt32(key);
+    if (!number) continue;
+    if (ini.ReadBool("Transitions", key, false)) continue;
+    const int32_t style = *number / 3;
+    if (style >= 0 && style <= 127) set.reset(static_cast<size_t>(style));
+  }
+  for (int n = 119; n <= 122; ++n) set.reset(n);
+}
+
+std::string BuilderDirFromRegistry() {
+  const std::string own = "\\Software\\Brontal\\" + SaverName;
+  const std::string fallback =
+      ProfessionalEdition ? "\\Software\\Brontal\\VorelPro" : "\\Software\\Brontal\\VorelSaver";
+  for (const std::string& key : {own, fallback}) {
+    if (RegistryKeyExists(key)) return ReadRegistryString(key, "").value_or("") + "/";
+  }
+  return {};
+}
+
+}  // namespace
+
+const TSettingKey* FindSettingKey(std::string_view name) {
+  for (const TSettingKey& key : SettingKeys) {
+    if (key.Name == name) return &key;
+  }
+  return nullptr;
+}
+
+void ListFilesByMask(const std::string& folder, const std::string& mask, TStringList& list,
+                     bool keepExtension) {
+  list.clear();
+  for (std::string name : ListFiles(IncludeTrailingSlash(folder), mask)) {
+    if (!keepExtension) {
+      const size_t dot = name.rfind('.');
+      if (dot != std::string::npos) name.erase(dot);
+    }
+    list.push_back(std::move(name));
+  }
+}
+
+void ResolvePaths(const std::string& executablePath) {
+  for (TStringList* list : {&Settings.PictureList, &Settings.MusicList, &Settings.FlashList,
+                            &Settings.VideoList, &Settings.WebList}) {
+    list->clear();
+  }
+  const size_t slash = executablePath.rfind('/');
+  SaverDir = slash == std::string::npos ? "./" : executablePath.substr(0, slash + 1);
+  SaverName = NameWithoutExt(executablePath);
+  // A short alias such as MYSAVE~1 stands for the settings file that shares
+  // its prefix.
+  if (const size_t tilde = SaverName.find('~'); tilde != std::string::npos) {
+    TStringList matches;
+    ListFilesByMask(SaverDir, SaverName.substr(0, tilde) + "*.002", matches, false);
+    if (!matches.empty()) SaverName = matches.front();
+  }
+  SettingsFile = SaverDir + SaverName + ".002";
+  BuilderDir = BuilderDirFromRegistry();
+  if (BuilderDir.size() < 3) {
+    BuilderDir = std::string(DirectoryExists(BuilderProDir) ? BuilderProDir : BuilderPlainDir) + "/";
+  }
+}
+
+void ReadSettings() {
+  const TIniFile ini(SettingsFile);
+  ReadTransitionSet(ini);
+  for (const TSettingKey& key : SettingKeys) ReadKey(ini, key, Settings);
+}
+
+void WriteSettings() {
+  TIniFile ini(SettingsFile);
+  for (std::string_view name : WrittenKeys) {
+    if (!WriteKey(ini, *FindSettingKey(name), Settings)) {
+      throw TSettingsWriteError("Unable to write to " + SettingsFile);
+    }
+  }
+}
+
+void LoadSaverSettings(const std::string& executablePath) {
+  Randomize();
+  ResolvePaths(executablePath);
+  LoadMediaList("Pictures", Settings.PictureList);
+  LoadMediaList("Music", Settings.MusicList);
+  LoadMediaList("Flash", Settings.FlashList);
+  LoadMediaList("Video", Settings.VideoList);
+  LoadMediaList("Web", Settings.WebList);
+  ReadSettings();
+}
