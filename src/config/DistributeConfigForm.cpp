@@ -1,0 +1,110 @@
+#include "config/DistributeConfigForm.h"
+
+#include <algorithm>
+#include <fstream>
+#include <utility>
+
+TSpinEditValue::TSpinEditValue(int32_t minValue, int32_t maxValue, int32_t value)
+    : FMinValue(minValue), FMaxValue(maxValue), FValue(std::clamp(value, minValue, maxValue)) {}
+
+void TSpinEditValue::SetValue(int32_t value) {
+  FValue = std::clamp(value, FMinValue, FMaxValue);
+}
+
+TDistributeConfigForm::TDistributeConfigForm(TSaverSetting& settings, TConfigSources sources,
+                                             TWriter writer)
+    : FSettings(settings), FSources(std::move(sources)), FWriter(std::move(writer)) {}
+
+void TDistributeConfigForm::Show() {
+  const TSaverSetting& s = FSettings;
+  ActivePage = cpOptions;
+  AuthorLabel = s.Author;
+  WebsiteLabel = s.Website;
+  TitlePanel = FSources.SaverName;
+  LoadReadme();
+  OriginalRadio.Checked = !s.StetchImage;
+  StretchRadio.Checked = s.StetchImage;
+  NormalizeRadio.Checked = !s.RandomImage;
+  RandomizeRadio.Checked = s.RandomImage;
+  BackcolorCb = s.BackgroundColor;
+  IntervalEdit.SetValue(s.ImageInterval);
+  SpeedEdit.SetValue(s.EffectSpeed);
+  PlayMusicCheck.Enabled = !s.MusicList.empty();
+  CaptionCheck.Enabled = s.Position != 0;
+  // A disabled box keeps the unchecked state it was created with.
+  if (CaptionCheck.Enabled) CaptionCheck.Checked = !s.ForceHide;
+  if (PlayMusicCheck.Enabled) PlayMusicCheck.Checked = s.PlayMusic;
+  MouseMoveCheck.Checked = s.MouseMove;
+  MousePressCheck.Checked = s.MousePress;
+  KeyboardCheck.Checked = s.KeyboardPress;
+  ShowCursorCheck.Checked = s.ShowCursor;
+  RunExitConditionRule();
+}
+
+void TDistributeConfigForm::LoadReadme() {
+  std::ifstream file(FSources.BuilderDir + "readme.txt", std::ios::binary);
+  if (!file) return;
+  Memo1.clear();
+  std::string line;
+  while (std::getline(file, line)) {
+    // The builder writes its read-me with CR LF line ends.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    Memo1.push_back(std::move(line));
+  }
+}
+
+void TDistributeConfigForm::RunExitConditionRule() {
+  // A visible cursor means mouse input is ignored, so the mouse conditions
+  // cannot apply; their ticks stay for when the cursor is hidden again.
+  const bool mouseCounts = !ShowCursorCheck.Checked;
+  MouseMoveCheck.Enabled = mouseCounts;
+  MousePressCheck.Enabled = mouseCounts;
+  const bool canExit =
+      KeyboardCheck.Checked || (mouseCounts && (MouseMoveCheck.Checked || MousePressCheck.Checked));
+  AlertLabelVisible = !canExit;
+}
+
+void TDistributeConfigForm::CheckRadio(TCheckControl& radio) {
+  const std::pair<TCheckControl*, TCheckControl*> groups[] = {
+      {&OriginalRadio, &StretchRadio},
+      {&NormalizeRadio, &RandomizeRadio},
+  };
+  for (auto [a, b] : groups) {
+    if (&radio == a || &radio == b) {
+      a->Checked = &radio == a;
+      b->Checked = &radio == b;
+    }
+  }
+}
+
+void TDistributeConfigForm::StoreControls() {
+  // Disabled controls count too: their state is what the dialog stores.
+  TSaverSetting& s = FSettings;
+  s.MouseMove = MouseMoveCheck.Checked;
+  s.MousePress = MousePressCheck.Checked;
+  s.KeyboardPress = KeyboardCheck.Checked;
+  s.ShowCursor = ShowCursorCheck.Checked;
+  s.BackgroundColor = BackcolorCb;
+  s.ImageInterval = IntervalEdit.Value();
+  s.StetchImage = StretchRadio.Checked;
+  s.RandomImage = RandomizeRadio.Checked;
+  s.EffectSpeed = SpeedEdit.Value();
+  s.PlayMusic = PlayMusicCheck.Checked;
+  s.ForceHide = !CaptionCheck.Checked;
+}
+
+TDistributeConfigForm::TOkResult TDistributeConfigForm::Ok() {
+  StoreControls();
+  try {
+    FWriter();
+  } catch (const TSettingsWriteError& e) {
+    // The dialog stays open so that nothing the user set is lost.
+    return {false, e.what()};
+  }
+  FClosed = true;
+  return {true, {}};
+}
+
+void TDistributeConfigForm::Cancel() {
+  FClosed = true;
+}
