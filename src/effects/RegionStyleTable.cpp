@@ -1,5 +1,76 @@
+// Rules of the region and pixel styles, in style order from 58.
+#include "effects/RegionStyles.h"
 #include "effects/StyleTable.h"
 
-// Filled in as the region and pixel styles are written; a null entry shows the
-// old picture until the transition completes.
-const std::array<TStyleRule, StyleCount - FirstRegionStyle + 1> RegionStyleRules = {};
+const std::array<TStyleRule, StyleCount - FirstRegionStyle + 1> RegionStyleRules = {
+    StyleCurveFromLeft,               // 58
+    StyleCurveFromRight,              // 59
+    StyleBlindsFromRight,             // 60
+    StyleBlindsFromLeft,              // 61
+    StyleBlindsLeftThenRight,         // 62
+    StyleBlindsRightThenLeft,         // 63
+    StyleCombHorizontal,              // 64
+    StyleRaggedFromRight,             // 65
+    StyleRaggedFromLeft,              // 66
+    StyleRaggedFromVCenter,           // 67
+    StyleRaggedToVCenter,             // 68
+    StyleCurveFromTop,                // 69
+    StyleCurveFromBottom,             // 70
+    StyleBlindsFromBottom,            // 71
+    StyleBlindsFromTop,               // 72
+    StyleBlindsTopThenBottom,         // 73
+    StyleBlindsBottomThenTop,         // 74
+    StyleCombVertical,                // 75
+    StyleRaggedFromBottom,            // 76
+    StyleRaggedFromTop,               // 77
+    StyleRaggedFromHCenter,           // 78
+    StyleRaggedToHCenter,             // 79
+    StyleCurveFromTopLeft,            // 80
+    StyleCurveFromTopRight,           // 81
+    StyleCurveFromBottomLeft,         // 82
+    StyleCurveFromBottomRight,        // 83
+    StyleIrisOpen,                    // 84
+    StyleIrisClose,                   // 85
+    StyleLatticeRightBottom,          // 86
+    StyleLatticeRightTop,             // 87
+    StyleLatticeLeftBottom,           // 88
+    StyleLatticeLeftTop,              // 89
+    StyleLatticeAlternateA,           // 90
+    StyleLatticeAlternateB,           // 91
+    StyleLatticeAlternateC,           // 92
+    StyleLatticeAlternateD,           // 93
+    StyleBlindsRightCombVertical,     // 94
+    StyleBlindsLeftCombVertical,      // 95
+    StyleCombHorizontalBlindsBottom,  // 96
+    StyleCombHorizontalBlindsTop,     // 97
+    StyleCombCross,                   // 98
+    StyleLatticeIntersection,         // 99
+    StyleRaggedRightBottom,           // 100
+    StyleRaggedRightTop,              // 101
+    StyleRaggedLeftBottom,            // 102
+    StyleRaggedLeftTop,               // 103
+    StyleRaggedRightHCenter,          // 104
+    StyleRaggedLeftHCenter,           // 105
+    StyleRaggedVCenterBottom,         // 106
+    StyleRaggedVCenterTop,            // 107
+    StyleRaggedFromCenter,            // 108
+    StyleRaggedToCenter,              // 109
+    StyleTriangleFromTopLeft,         // 110
+    StyleTriangleFromTopRight,        // 111
+    StyleTriangleFromBottomLeft,      // 112
+    StyleTriangleFromBottomRight,     // 113
+    StyleScissorsFromSides,           // 114
+    StyleScissorsFromTopBottom,       // 115
+    StylePinwheel,                    // 116
+    StyleTriangleGrid,                // 117
+    StyleCrossFade,                   // 118
+    StyleSwingTopLeft,                // 119
+    StyleSwingBottomLeft,             // 120
+    StyleSwingTopRight,               // 121
+    StyleSwingBottomRight,            // 122
+    StyleSparkleFromRight,            // 123
+    StyleSparkleFromLeft,             // 124
+    StyleSparkleFromBottom,           // 125
+    StyleSparkleFromTop,              // 126
+    StyleRandomBlocks,                // 127
+};
