@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/Random.h"
+
+namespace {
+
+std::vector<int> Draw(uint32_t seed, int n, int count) {
+  SetRandomSeed(seed);
+  std::vector<int> values;
+  for (int i = 0; i < count; ++i) values.push_back(Random(n));
+  return values;
+}
+
+TEST(Random, SameSeedSameSequence) {
+  EXPECT_EQ(Draw(42, 1000, 200), Draw(42, 1000, 200));
+  EXPECT_NE(Draw(42, 1000, 200), Draw(43, 1000, 200));
+}
+
+TEST(Random, NonPositiveRangeGivesZero) {
+  SetRandomSeed(7);
+  EXPECT_EQ(Random(0), 0);
+  EXPECT_EQ(Random(-5), 0);
+  EXPECT_EQ(Random(1), 0);
+}
+
+// Every bucket of a seeded run lies near its share; a bias in the reduction to
+// [0, n) (for example using the low bits) would show here.
+TEST(Random, StaysInRangeAndSpreadsEvenly) {
+  for (const int n : {2, 3, 10, 100, 1 << 20}) {
+    SetRandomSeed(1);
+    constexpr int draws = 100000;
+    std::vector<int> buckets(10);
+    for (int i = 0; i < draws; ++i) {
+      const int v = Random(n);
+      ASSERT_GE(v, 0);
+      ASSERT_LT(v, n);
+      ++buckets[static_cast<int64_t>(v) * 10 / n];
+    }
+    for (int b = 0; b < 10; ++b) {
+      // Bucket b holds the values v with v * 10 / n == b.
+      const int64_t lo = (static_cast<int64_t>(b) * n + 9) / 10;
+      const int64_t hi = (static_cast<int64_t>(b + 1) * n + 9) / 10;
+      const double expected = static_cast<double>(hi - lo) / n * draws;
+      EXPECT_NEAR(buckets[b], expected, 0.05 * draws / 10 + 1) << "n=" << n << " bucket " << b;
+    }
+  }
+}
+
+}  // namespace
