@@ -172,11 +172,12 @@ namespace {
 
 // Writes a temporary file beside `path` and renames it over the original, so
 // the file is never seen half written. A read-only file is refused as the
-// system would refuse writing it in place.
+// system would refuse writing it in place, even to root: the lack of write bits
+// is the file's read-only mark.
 bool WriteFileReplacing(const std::string& path, const std::string& content) {
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && ::access(path.c_str(), W_OK) != 0) return false;
+  if (exists && ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)) return false;
   const std::string temp = path + ".tmp-" + std::to_string(::getpid());
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;

@@ -1,0 +1,30 @@
+// Feeds arbitrary bytes to the INI engine as a settings file: reads of every
+// kind, the key list, and a write that must keep the other sections intact.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "base/IniFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = "/tmp/fuzz-ini-" + std::to_string(::getpid()) + ".002";
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  }
+  TIniFile ini(path);
+  for (const char* section : {"Set", "Caption", "Transitions", "Pictures"}) {
+    for (const std::string& key : ini.ReadSectionKeys(section)) {
+      (void)ini.ReadString(section, key, "");
+      (void)ini.ReadInteger(section, key, 0);
+    }
+  }
+  const std::string before = ini.ReadString("Pictures", "a", "none");
+  if (ini.WriteString("Set", "ImageInterval", "5")) {
+    if (ini.ReadInteger("Set", "ImageInterval", 0) != 5) __builtin_trap();
+    if (ini.ReadString("Pictures", "a", "none") != before) __builtin_trap();
+  }
+  return 0;
+}

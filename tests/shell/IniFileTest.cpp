@@ -1,0 +1,128 @@
+#include "base/IniFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "TempDir.h"
+
+namespace {
+
+TEST(IniFile, ReadsValuesWithoutRegardToCase) {
+  TTempDir dir;
+  const TIniFile ini(dir.Write("a.ini", "; comment\n[Set]\n  Name = some value  \nQuoted=\"x y\"\n"
+                                        "[Other]\nname=other\n"));
+  EXPECT_EQ(ini.ReadString("SET", "NAME", "def"), "some value");
+  EXPECT_EQ(ini.ReadString("set", "quoted", "def"), "x y");
+  EXPECT_EQ(ini.ReadString("Other", "Name", "def"), "other");
+  EXPECT_EQ(ini.ReadString("Set", "Missing", "def"), "def");
+  EXPECT_EQ(ini.ReadString("Nowhere", "Name", "def"), "def");
+}
+
+TEST(IniFile, MissingFileGivesDefaults) {
+  const TIniFile ini("/nonexistent/folder/file.002");
+  EXPECT_EQ(ini.ReadInteger("Set", "X", 7), 7);
+  EXPECT_TRUE(ini.ReadBool("Set", "X", true));
+  EXPECT_TRUE(ini.ReadSectionKeys("Set").empty());
+}
+
+TEST(IniFile, CutsLongValues) {
+  TTempDir dir;
+  const TIniFile ini(dir.Write("a.ini", "[S]\nk=" + std::string(1 << 20, 'v') + "\n"));
+  EXPECT_EQ(ini.ReadString("S", "k", ""), std::string(TIniFile::MaxValueLength, 'v'));
+}
+
+TEST(IniFile, IntegerConversions) {
+  struct TCase {
+    const char* Value;
+    int32_t Expected;
+  } cases[] = {
+      {"12", 12},   {"-5", -5},    {"0x1F", 31},          {"0XfF", 255},   {"$10", 16},
+      {"0x", 99},   {"", 99},      {"yes", 99},           {"12abc", 99},   {" 7 ", 7},
+      {"2", 2},     {"0", 0},      {"0xFFFFFFFF", -1},    {"99999999999", 99},
+  };
+  TTempDir dir;
+  std::string content = "[S]\n";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    content += "k" + std::to_string(i) + "=" + cases[i].Value + "\n";
+  }
+  const TIniFile ini(dir.Write("a.ini", content));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(ini.ReadInteger("S", "k" + std::to_string(i), 99), cases[i].Expected)
+        << "value '" << cases[i].Value << "'";
+  }
+}
+
+TEST(IniFile, KeyListStopsAtItsBufferSize) {
+  TTempDir dir;
+  // 100 names of 199 characters take 20000 bytes with their terminators.
+  std::string content = "[S]\n";
+  for (int i = 0; i < 100; ++i) {
+    std::string name = std::to_string(1000 + i) + std::string(195, 'n');
+    content += name + "=1\n";
+  }
+  const TIniFile ini(dir.Write("a.ini", content));
+  const auto keys = ini.ReadSectionKeys("s");
+  EXPECT_EQ(keys.size(), 81u);  // 81 * 200 + 1 <= 16384 < 82 * 200 + 1
+  EXPECT_EQ(keys.front().substr(0, 4), "1000");
+  EXPECT_EQ(keys.back().substr(0, 4), "1080");
+}
+
+TEST(IniFile, WriteKeepsEverythingElse) {
+  struct TCase {
+    const char* Name;
+    std::string Before;
+    const char* Section;
+    const char* Key;
+    std::string After;
+  } cases[] = {
+      {"replace", "; top\n[Set]\nA=1\nb=2\n\n[Pictures]\nx=1\n", "set", "B",
+       "; top\n[Set]\nA=1\nb=9\n\n[Pictures]\nx=1\n"},
+      {"add key after last line", "[Set]\nA=1\n\n[Pictures]\nx=1\n", "Set", "New",
+       "[Set]\nA=1\nNew=9\n\n[Pictures]\nx=1\n"},
+      {"add section", "[Pictures]\nx=1\n", "Set", "New", "[Pictures]\nx=1\n\n[Set]\nNew=9\n"},
+      {"empty file", "", "Set", "New", "[Set]\nNew=9\n"},
+      {"crlf stays crlf", "[Set]\r\nA=1\r\n", "Set", "B", "[Set]\r\nA=1\r\nB=9\r\n"},
+      {"empty section", "[Set]\n[Next]\n", "Set", "B", "[Set]\nB=9\n[Next]\n"},
+  };
+  for (const TCase& c : cases) {
+    TTempDir dir;
+    TIniFile ini(dir.Write("a.ini", c.Before));
+    ASSERT_TRUE(ini.WriteString(c.Section, c.Key, "9")) << c.Name;
+    EXPECT_EQ(dir.Read("a.ini"), c.After) << c.Name;
+  }
+}
+
+TEST(IniFile, WriteKeepsValueOnOneLine) {
+  TTempDir dir;
+  TIniFile ini(dir.Write("a.ini", "[S]\n"));
+  ASSERT_TRUE(ini.WriteString("S", "k", "two\nlines"));
+  EXPECT_EQ(ini.ReadString("S", "k", ""), "two lines");
+  EXPECT_EQ(ini.ReadSectionKeys("S").size(), 1u);
+}
+
+TEST(IniFile, RefusedWriteLeavesFileIntact) {
+  TTempDir dir;
+  const std::string path = dir.Write("a.ini", "[S]\nk=1\n");
+  ::chmod(path.c_str(), 0444);
+  TIniFile ini(path);
+  EXPECT_FALSE(ini.WriteString("S", "k", "2"));
+  EXPECT_EQ(dir.Read("a.ini"), "[S]\nk=1\n");
+  if (::geteuid() == 0) return;  // root may write into a read-only folder
+  ::chmod(dir.Path().c_str(), 0555);
+  TIniFile fresh(dir.Path() + "new.ini");
+  EXPECT_FALSE(fresh.WriteString("S", "k", "2"));
+}
+
+TEST(IniFile, WriteKeepsFileMode) {
+  TTempDir dir;
+  const std::string path = dir.Write("a.ini", "[S]\n");
+  ::chmod(path.c_str(), 0640);
+  TIniFile ini(path);
+  ASSERT_TRUE(ini.WriteString("S", "k", "1"));
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "shell/Settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "TempDir.h"
+#include "base/IniFile.h"
+
+namespace {
+
+// Each test gets its own saver folder and an empty emulated registry.
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("XDG_CONFIG_HOME", (FConfig.Path() + "config").c_str(), 1);
+    Settings = TSaverSetting{};
+  }
+  void Load(const std::string& name, const std::string& content) {
+    FDir.Write(name + ".002", content);
+    LoadSaverSettings(FDir.Path() + name + ".scr");
+  }
+  void SetRegistry(const std::string& content) { FConfig.Write("config/vorelsaver/registry.ini", content); }
+
+  TTempDir FDir;
+  TTempDir FConfig;
+};
+
+TEST_F(SettingsTest, MissingFileGivesDefaults) {
+  LoadSaverSettings(FDir.Path() + "Beach.scr");
+  EXPECT_EQ(SaverDir, FDir.Path());
+  EXPECT_EQ(SaverName, "Beach");
+  EXPECT_EQ(SettingsFile, FDir.Path() + "Beach.002");
+  EXPECT_EQ(Settings.ImageInterval, 3);
+  EXPECT_EQ(Settings.FontName, "MS Sans Serif");
+  EXPECT_EQ(Settings.FontColor, 16777215u);
+  EXPECT_TRUE(Settings.RandomImage);
+  EXPECT_TRUE(Settings.PictureList.empty());
+  EXPECT_EQ(Settings.TransitionSet.count(), 123u);
+  EXPECT_FALSE(Settings.TransitionSet.test(0));
+}
+
+TEST_F(SettingsTest, ValuesReadAsTheirTypesSay) {
+  Load("S", "[Caption]\nPosition=7\nFontColor=0xFF\nFontName=Arial\nX=-4\n"
+            "[Set]\nMousePress=yes\nMouseMove=2\nImageInterval=$A\nEffectSpeed=\nKeyboardPress=0\n");
+  EXPECT_EQ(Settings.Position, 0);
+  EXPECT_EQ(Settings.FontColor, 255u);
+  EXPECT_EQ(Settings.FontName, "Arial");
+  EXPECT_EQ(Settings.X, -4);
+  EXPECT_TRUE(Settings.MousePress);
+  EXPECT_TRUE(Settings.MouseMove);
+  EXPECT_EQ(Settings.ImageInterval, 10);
+  EXPECT_EQ(Settings.EffectSpeed, 3);
+  EXPECT_FALSE(Settings.KeyboardPress);
+}
+
+TEST_F(SettingsTest, CaptionPositions) {
+  for (const auto& [stored, expected] : std::initializer_list<std::pair<const char*, int>>{
+           {"0", 0}, {"1", 1}, {"5", 5}, {"6", 0}, {"-1", 0}, {"256", 0}, {"x", 0}}) {
+    Load("S", std::string("[Caption]\nPosition=") + stored + "\n");
+    EXPECT_EQ(Settings.Position, expected) << stored;
+  }
+}
+
+TEST_F(SettingsTest, TransitionKeys) {
+  struct TCase {
+    const char* Section;
+    std::vector<int> Disabled;
+  } cases[] = {
+      {"3=0\n", {1}},
+      {"5=0\n", {1}},
+      {"381=0\n", {127}},
+      {"384=0\n", {}},
+      {"30=1\n", {}},
+      {"6=\n7=abc\n", {2}},
+      {"0=0\n2=0\n", {}},  // style 0 is never enabled anyway
+      {"x=0\n-3=0\n", {}},
+      {"357=1\n360=1\n", {}},  // 119 and 120 cannot be enabled
+  };
+  for (const TCase& c : cases) {
+    Load("S", std::string("[Transitions]\n") + c.Section);
+    TTransitionSet expected;
+    for (int n = 1; n <= 127; ++n) expected.set(n);
+    for (int n = 119; n <= 122; ++n) expected.reset(n);
+    for (int n : c.Disabled) expected.reset(n);
+    EXPECT_EQ(Settings.TransitionSet, expected) << c.Section;
+  }
+}
+
+TEST_F(SettingsTest, ShortNameFindsTheLongSettingsFile) {
+  FDir.Write("MySaver Beach.002", "[Set]\nImageInterval=9\n");
+  LoadSaverSettings(FDir.Path() + "MYSAVE~1.SCR");
+  EXPECT_EQ(SaverName, "MySaver Beach");
+  EXPECT_EQ(Settings.ImageInterval, 9);
+
+  LoadSaverSettings(FDir.Path() + "OTHER~1.SCR");
+  EXPECT_EQ(SaverName, "OTHER~1");
+  EXPECT_EQ(Settings.ImageInterval, 3);
+}
+
+TEST_F(SettingsTest, BuilderFolderFromTheRegistry) {
+  struct TCase {
+    const char* Registry;
+    const char* Expected;
+  } cases[] = {
+      {"[Software\\Brontal\\S]\n@=/opt/own\n[Software\\Brontal\\VorelPro]\n@=/opt/pro\n",
+       "/opt/own/"},
+      {"[Software\\Brontal\\VorelPro]\n@=/opt/pro\n", "/opt/pro/"},
+      {"[Software\\Brontal\\VorelPro]\n@=/opt/pro/\n", "/opt/pro//"},
+      {"[Software\\Brontal\\VorelPro]\n@=\n", "/opt/kestrio/Screensaver/"},
+      {"", "/opt/kestrio/Screensaver/"},
+  };
+  for (const TCase& c : cases) {
+    SetRegistry(c.Registry);
+    LoadSaverSettings(FDir.Path() + "S.scr");
+    EXPECT_EQ(BuilderDir, c.Expected) << c.Registry;
+  }
+}
+
+TEST_F(SettingsTest, WriteAddsKeysAndLeavesListsAlone) {
+  Load("S", "[Pictures]\r\n/a/b.jpg=1\r\n");
+  Settings.ImageInterval = 42;
+  Settings.AddtionalText = "Hello";
+  Settings.Author = "never written";
+  WriteSettings();
+  const TIniFile ini(SettingsFile);
+  EXPECT_EQ(ini.ReadSectionKeys("Pictures"), std::vector<std::string>{"/a/b.jpg"});
+  EXPECT_EQ(ini.ReadInteger("Set", "ImageInterval", 0), 42);
+  EXPECT_EQ(ini.ReadString("Caption", "AddtionalText", ""), "Hello");
+  EXPECT_EQ(ini.ReadString("Set", "Author", "missing"), "missing");
+  const auto set = ini.ReadSectionKeys("Set");
+  ASSERT_EQ(set.size(), 42u);
+  EXPECT_EQ(set.front(), "StetchImage");
+  EXPECT_EQ(set.back(), "WebShowStatus");
+  EXPECT_EQ(ini.ReadSectionKeys("Caption").size(), 16u);
+  EXPECT_NE(FDir.Read("S.002").find("[Pictures]\r\n/a/b.jpg=1\r\n"), std::string::npos);
+
+  // What was written reads back as the same record.
+  const TSaverSetting written = Settings;
+  ReadSettings();
+  EXPECT_EQ(Settings.ImageInterval, written.ImageInterval);
+  EXPECT_EQ(Settings.AddtionalText, written.AddtionalText);
+}
+
+TEST_F(SettingsTest, RefusedWriteNamesTheFile) {
+  Load("S", "[Set]\n");
+  ::chmod(SettingsFile.c_str(), 0444);
+  try {
+    WriteSettings();
+    FAIL() << "the write should be refused";
+  } catch (const TSettingsWriteError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + SettingsFile);
+  }
+}
+
+TEST_F(SettingsTest, GarbageFileGivesDefaults) {
+  std::string garbage;
+  for (int i = 0; i < 200000; ++i) garbage += static_cast<char>((i * 7919) % 256);
+  Load("S", garbage);
+  EXPECT_EQ(Settings.ImageInterval, 3);
+  EXPECT_EQ(Settings.TransitionSet.count(), 123u);
+}
+
+}  // namespace
