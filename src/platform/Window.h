@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 
 #include "base/Geometry.h"
 #include "raster/Bitmap.h"
@@ -30,4 +31,11 @@ class TWindow {
 
   // Paints the surface inside `dirty`; set by the window's owner.
   std::function<void(const TRect& dirty)> OnPaint;
+
+  // The surface's canvas lock: held while one drawing step writes the
+  // surface, so that a thread can tell the canvas is busy (try_lock).
+  [[nodiscard]] std::recursive_mutex& CanvasLock() { return FCanvasLock; }
+
+ private:
+  std::recursive_mutex FCanvasLock;
 };

@@ -1,0 +1,37 @@
+// The worker that paces a threaded transition: it measures time, sleeps and
+// has the main thread run each frame step while it waits. It never touches
+// its owner except through those main-thread calls and a few atomic reads.
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+class TCustomVorelscreen;
+
+class TAnimateThread {
+ public:
+  // Starts running at once.
+  explicit TAnimateThread(TCustomVorelscreen& owner);
+  // Joins the thread; only after Finished() does this not block.
+  ~TAnimateThread();
+  TAnimateThread(const TAnimateThread&) = delete;
+  TAnimateThread& operator=(const TAnimateThread&) = delete;
+
+  void Terminate() { FTerminated = true; }
+  // The owner has given up on this worker: once its current frame step is
+  // back, it ends without calling its owner again.
+  void Abandon() {
+    FAbandoned = true;
+    FTerminated = true;
+  }
+  [[nodiscard]] bool Finished() const { return FFinished; }
+
+ private:
+  void Execute();
+
+  TCustomVorelscreen& FOwner;
+  std::atomic<bool> FTerminated = false;
+  std::atomic<bool> FAbandoned = false;
+  std::atomic<bool> FFinished = false;
+  std::thread FThread;  // last: starts after every other member exists
+};

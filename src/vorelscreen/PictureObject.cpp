@@ -1,0 +1,130 @@
+#include "vorelscreen/PictureObject.h"
+
+#include <cctype>
+#include <stdexcept>
+
+#include "raster/Blit.h"
+
+namespace {
+
+std::string Extension(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return path.substr(dot + 1);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+template <class T>
+T Take(TDecoded<T> decoded) {
+  if (!decoded.Ok()) throw std::runtime_error(decoded.Error());
+  return std::move(decoded.Value());
+}
+
+TPixel Blend(TPixel src, TPixel dst, unsigned a) {
+  TPixel out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const unsigned s = (src >> shift) & 0xFF;
+    const unsigned d = (dst >> shift) & 0xFF;
+    out |= ((s * a + d * (255 - a) + 127) / 255) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+void TPictureObject::Assign(const TPictureObject* source) {
+  if (source == this) return;
+  if (source) {
+    FKind = source->FKind;
+    FGraphic = source->FGraphic;
+  } else {
+    FKind = gkNone;
+    FGraphic = {};
+  }
+  Changed();
+}
+
+void TPictureObject::SetBitmap(TBitmap bitmap) {
+  FKind = gkBitmap;
+  FGraphic.Bitmap = std::move(bitmap);
+  FGraphic.Alpha.clear();
+  Changed();
+}
+
+void TPictureObject::SetTransparent(TPicture picture) {
+  FKind = picture.Alpha.empty() ? gkBitmap : gkTransparent;
+  FGraphic = std::move(picture);
+  Changed();
+}
+
+TBitmap& TPictureObject::MakeBitmap() {
+  if (FKind != gkBitmap) {
+    FKind = gkBitmap;
+    FGraphic = {};
+  }
+  return FGraphic.Bitmap;
+}
+
+void TPictureObject::Clear() {
+  FKind = gkNone;
+  FGraphic = {};
+  Changed();
+}
+
+// The graphic class comes from the extension alone, as the platform's loader
+// chooses it; the previous graphic stays when decoding fails.
+void TPictureObject::LoadFromFile(const std::string& path) {
+  const std::string ext = Extension(path);
+  const std::string kind = Lower(ext);
+  const TPictureSource source = TPictureSource::File(path);
+  if (kind == "bmp") {
+    SetBitmap(Take(DecodeBmp(source)));
+  } else if (kind == "ico") {
+    SetTransparent(Take(DecodeIco(source)));
+  } else if (kind == "png") {
+    SetTransparent(Take(DecodePng(source)));
+  } else {
+    throw std::runtime_error("Unknown picture file extension (." + ext + ")");
+  }
+}
+
+void TPictureObject::Draw(TBitmap& dst, TPoint at) const {
+  const TBitmap& src = FGraphic.Bitmap;
+  if (FGraphic.Alpha.empty()) {
+    CopyRect(dst, at, src, src.Bounds());
+    return;
+  }
+  const TRect target =
+      TRect::FromSize(at.X, at.Y, src.Width(), src.Height()).Intersected(dst.Bounds());
+  for (int y = target.Top; y < target.Bottom; ++y) {
+    const int sy = y - at.Y;
+    const uint8_t* alpha = FGraphic.Alpha.data() + static_cast<size_t>(sy) * src.Width();
+    for (int x = target.Left; x < target.Right; ++x) {
+      const int sx = x - at.X;
+      if (alpha[sx] != 0) dst.At(x, y) = Blend(src.At(sx, sy), dst.At(x, y), alpha[sx]);
+    }
+  }
+}
+
+void TPictureObject::StretchDraw(TBitmap& dst, const TRect& r) const {
+  const TBitmap& src = FGraphic.Bitmap;
+  if (FGraphic.Alpha.empty()) {
+    StretchCopy(dst, r, src, src.Bounds());
+    return;
+  }
+  if (r.IsEmpty() || src.IsEmpty()) return;
+  const TRect target = r.Intersected(dst.Bounds());
+  for (int y = target.Top; y < target.Bottom; ++y) {
+    const int sy = static_cast<int>(int64_t{y - r.Top} * src.Height() / r.Height());
+    for (int x = target.Left; x < target.Right; ++x) {
+      const int sx = static_cast<int>(int64_t{x - r.Left} * src.Width() / r.Width());
+      const unsigned a = FGraphic.Alpha[static_cast<size_t>(sy) * src.Width() + sx];
+      if (a != 0) dst.At(x, y) = Blend(src.At(sx, sy), dst.At(x, y), a);
+    }
+  }
+}

@@ -1,0 +1,178 @@
+// The animation driver: preparing a transition, stepping its progress frame
+// by frame (on a worker's pace or in a pumping loop), stopping and pausing.
+#include <algorithm>
+
+#include "raster/Blit.h"
+#include "vorelscreen/AnimateThread.h"
+#include "vorelscreen/Vorelscreen.h"
+
+namespace {
+
+// Runs `f` when the scope ends, also by an exception.
+template <class F>
+struct TAtExit {
+  F Fn;
+  ~TAtExit() { Fn(); }
+};
+template <class F>
+TAtExit(F) -> TAtExit<F>;
+
+}  // namespace
+
+void TCustomVorelscreen::StartTransition() {
+  if (FBusy || !FPicture.HasGraphic()) return;
+  FBusy = true;
+  try {
+    PrepareTransition();
+    if (!FManual) Animate();
+  } catch (...) {
+    ReleaseTransitionBitmaps();
+    FBusy = false;
+    throw;
+  }
+}
+
+// The part of the screen that the new frame will cover.
+TRect TCustomVorelscreen::ScreenTargetRect() const {
+  if (!FStretch) return FPictureRect;
+  if (FStretchFine) return FitRect(FPictureRect, ClientRect());
+  return ClientRect();
+}
+
+void TCustomVorelscreen::PrepareTransition() {
+  const TPixel background = ColorToPixel(Color());
+  FEndAtOnce = false;
+  {
+    std::lock_guard lock(FScreenLock);
+    if (FScreenBitmap.Width() != FPicture.Width() || FScreenBitmap.Height() != FPicture.Height())
+      FScreenBitmap.SetSize(FPicture.Width(), FPicture.Height(), background);
+  }
+  UpdatePictureRect();
+  const int w = FScreenBitmap.Width();
+  const int h = FScreenBitmap.Height();
+  // What the screen shows under the coming picture; parts that were never
+  // painted count as background.
+  FOldBitmap = std::make_unique<TBitmap>(w, h, background);
+  {
+    std::lock_guard lock(FPaintBufferLock);
+    StretchCopy(*FOldBitmap, FOldBitmap->Bounds(), FPaintBuffer, ScreenTargetRect());
+  }
+  FNewBitmap = std::make_unique<TBitmap>(w, h, background);
+  FPicture.Draw(*FNewBitmap, {0, 0});
+  SetProgress(StartValue());
+}
+
+void TCustomVorelscreen::ReleaseTransitionBitmaps() {
+  FOldBitmap.reset();
+  FNewBitmap.reset();
+}
+
+void TCustomVorelscreen::SetProgress(uint8_t value) {
+  value = std::min<uint8_t>(value, 100);
+  if (!FBusy || value == FProgress) return;
+  // A frame that shrinks what it covers leaves stale parts behind.
+  if (value < FProgress && !FPainting) InvalidatePictureArea(FScreenBitmap.Bounds());
+  FProgress = value;
+  ComposeFrame();
+  if (!Destroying() && OnProgress) OnProgress(*this);
+}
+
+void TCustomVorelscreen::StepFrame() {
+  const int progress = FProgress;
+  const int step = FStep;
+  if (FReverse)
+    SetProgress(static_cast<uint8_t>(progress < step ? 0 : progress - step));
+  else
+    SetProgress(static_cast<uint8_t>(progress + step));  // at most 200
+}
+
+void TCustomVorelscreen::StepFrameForWorker() {
+  ++FWorkerStepDepth;
+  TAtExit done{[this] { --FWorkerStepDepth; }};
+  StepFrame();
+}
+
+void TCustomVorelscreen::Animate() {
+  if (FThreaded) {
+    ReapWorkers(false);
+    FAnimateThread = std::make_unique<TAnimateThread>(*this);
+    return;
+  }
+  AnimateHere();
+}
+
+// The stepping loop without a worker: the wait between frames pumps the
+// message queue so that the program stays responsive.
+void TCustomVorelscreen::AnimateHere() {
+  TEventLoop& loop = Loop();
+  bool done = false;
+  do {
+    const uint64_t t0 = loop.TickCount();
+    StepFrame();
+    done = TransitionEnded();
+    while (!done && FBusy && !FManual && !FStopping) {
+      const uint64_t elapsed = loop.TickCount() - t0;
+      if (elapsed > FDelay) break;
+      loop.ProcessMessages(static_cast<uint32_t>(FDelay + 1 - elapsed));
+    }
+  } while (!done && FBusy && !FManual && !FStopping);
+  if (done) FinishTransition();
+}
+
+void TCustomVorelscreen::FinishTransition() {
+  if (FAnimateThread) FEndedThreads.push_back(std::move(FAnimateThread));
+  if (FManual && !FStopping) return;  // paused: the transition stays prepared
+  FBusy = false;
+  FEndAtOnce = false;
+  ReleaseTransitionBitmaps();
+  if (!Destroying() && !FStopping && OnComplete) OnComplete(*this);
+}
+
+// The worker's termination handler. A worker that left because it saw
+// Manual set, while Manual has been cleared again since, hands over to a new
+// worker instead of ending the transition.
+void TCustomVorelscreen::WorkerEnded(bool sawManual) {
+  if (sawManual && FBusy && !FManual && !FStopping && !TransitionEnded()) {
+    if (FAnimateThread) FEndedThreads.push_back(std::move(FAnimateThread));
+    Animate();
+    return;
+  }
+  FinishTransition();
+}
+
+void TCustomVorelscreen::StopTransition() {
+  if (!FBusy || FStopping) return;
+  FStopping = true;
+  TAtExit clear{[this] { FStopping = false; }};
+  if (!FAnimateThread) {
+    FinishTransition();
+    return;
+  }
+  FAnimateThread->Terminate();
+  if (FWorkerStepDepth > 0) {
+    // Called from a frame the worker waits for: it cannot end before this
+    // returns, so it is let go and the transition ends here.
+    FAnimateThread->Abandon();
+    FinishTransition();
+    return;
+  }
+  // The worker's pending frame step and its FinishTransition run in here.
+  while (FAnimateThread) Loop().ProcessMessages(FDelay + 1);
+}
+
+void TCustomVorelscreen::ReapWorkers(bool wait) {
+  if (wait) {
+    for (const auto& worker : FEndedThreads)
+      while (!worker->Finished()) Loop().ProcessMessages(1);
+  }
+  std::erase_if(FEndedThreads, [](const auto& worker) { return worker->Finished(); });
+}
+
+void TCustomVorelscreen::SetManual(bool value) {
+  if (value == FManual) return;
+  FManual = value;
+  if (!FBusy)
+    FProgress = StartValue();
+  else if (!value && !FAnimateThread)  // a worker still leaving hands over itself
+    Animate();
+}

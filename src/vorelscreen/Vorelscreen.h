@@ -1,0 +1,263 @@
+// The transition component: holds the coming picture and the shown frame,
+// paints them over a background onto its host window, loads picture files,
+// runs transitions frame by frame and draws the caption.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Color.h"
+#include "base/Geometry.h"
+#include "platform/EventLoop.h"
+#include "raster/Bitmap.h"
+#include "raster/Region.h"
+#include "vorelscreen/GraphicControl.h"
+#include "vorelscreen/PictureObject.h"
+
+using TShowStyle = uint8_t;  // 0 custom or immediate, 1..127 the styles
+
+enum TBackgroundMode : uint8_t { bmNone, bmTiled, bmStretched, bmCentered };
+
+enum TThreadPriority : uint8_t {
+  tpIdle,
+  tpLowest,
+  tpLower,
+  tpNormal,
+  tpHigher,
+  tpHighest,
+  tpTimeCritical
+};
+
+class TCustomVorelscreen;
+class TAnimateThread;
+
+// `picture` is the new picture, `screen` the frame being composed.
+using TCustomDrawEvent =
+    std::function<void(TCustomVorelscreen& sender, const TBitmap& picture, TBitmap& screen)>;
+using TVorelscreenEvent = std::function<void(TCustomVorelscreen& sender)>;
+
+// The caption's font; sizes in points at 96 pixels per inch.
+struct TCaptionFont {
+  std::string Name = "MS Sans Serif";
+  int Size = 8;
+  TColor Color = clBlack;  // 0x00BBGGRR
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  bool StrikeOut = false;
+};
+
+class TAbout {};
+
+// The largest rectangle with the aspect ratio of `s` that fits in `d`,
+// centred in `d`; it enlarges as well as shrinks.
+[[nodiscard]] TRect FitRect(const TRect& s, const TRect& d);
+
+class TCustomVorelscreen : public TGraphicControl {
+ public:
+  TCustomVorelscreen();
+  ~TCustomVorelscreen() override;
+
+  TAbout About;  // carries no data
+
+  // The loop whose clock, pump and main thread the component uses; the
+  // process's Application() unless set.
+  void SetEventLoop(TEventLoop* loop) { FLoop = loop; }
+  [[nodiscard]] TEventLoop& Loop() const { return FLoop ? *FLoop : Application(); }
+
+  // --- properties -------------------------------------------------------
+  [[nodiscard]] bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool value);
+  [[nodiscard]] TBackgroundMode BgMode() const { return FBgMode; }
+  void SetBgMode(TBackgroundMode value);
+  [[nodiscard]] TPictureObject& BgPicture() { return FBgPicture; }
+  void SetBgPicture(const TPictureObject* value) { FBgPicture.Assign(value); }
+  [[nodiscard]] bool Center() const { return FCenter; }
+  void SetCenter(bool value);
+  [[nodiscard]] uint16_t Delay() const { return FDelay; }
+  void SetDelay(uint16_t value) { FDelay = value; }
+  [[nodiscard]] bool Manual() const { return FManual; }
+  void SetManual(bool value);
+  [[nodiscard]] TPictureObject& Picture() { return FPicture; }
+  [[nodiscard]] const TPictureObject& Picture() const { return FPicture; }
+  void SetPicture(const TPictureObject* value) { FPicture.Assign(value); }
+  [[nodiscard]] bool Reverse() const { return FReverse; }
+  void SetReverse(bool value) { FReverse = value; }
+  [[nodiscard]] bool Stretch() const { return FStretch; }
+  void SetStretch(bool value);
+  [[nodiscard]] bool StretchFine() const { return FStretchFine; }
+  void SetStretchFine(bool value);
+  [[nodiscard]] uint16_t Step() const { return FStep; }
+  void SetStep(int value);
+  [[nodiscard]] TShowStyle Style() const { return FStyle; }
+  void SetStyle(TShowStyle value) { FStyle = value; }
+  [[nodiscard]] bool Threaded() const { return FThreaded; }
+  void SetThreaded(bool value) { FThreaded = value; }
+  [[nodiscard]] TThreadPriority ThreadPriority() const { return FThreadPriority; }
+  void SetThreadPriority(TThreadPriority value) { FThreadPriority = value; }
+
+  // --- events -----------------------------------------------------------
+  TCustomDrawEvent OnAfterNewFrame;
+  TCustomDrawEvent OnBeforeNewFrame;
+  // Style 0's frame handler; it may set ScreenClip() to shape the reveal.
+  TCustomDrawEvent OnCustomDraw;
+  TVorelscreenEvent OnChange;    // Picture changed
+  TVorelscreenEvent OnComplete;  // a transition reached its end
+  TVorelscreenEvent OnMouseEnter;
+  TVorelscreenEvent OnMouseLeave;
+  TVorelscreenEvent OnProgress;  // a frame was composed
+
+  // --- transitions --------------------------------------------------------
+  // Begins a transition to Picture; ignored while Busy or without a graphic.
+  // Threaded it returns at once; otherwise when the transition has ended,
+  // been stopped or paused. Errors roll back to idle and propagate.
+  void StartTransition();
+  // Ends a running transition at once, without OnComplete.
+  void StopTransition();
+  // Moves the transition to `value` and renders that frame.
+  void SetProgress(uint8_t value);
+  // Discards the shown frame, leaving only the background.
+  void ClearScreen();
+
+  // --- picture loading and caption ------------------------------------------
+  // Decodes, fits and pads a picture file into Picture; any failure is
+  // swallowed and leaves what the failed step had not reached.
+  void LoadPictureFromFile(const std::string& fileName);
+  // The same, reporting the reason of a failure (empty on success).
+  std::string TryLoadPictureFromFile(const std::string& fileName);
+  void FitPictureToControl(bool enlarge);
+  void PadPicture();
+  // Writes the caption straight onto the host's surface.
+  void DrawCaption();
+  // Where DrawCaption puts the top-left corner of a text of size tw x th.
+  [[nodiscard]] TPoint CaptionPlace(int tw, int th) const;
+
+  [[nodiscard]] bool ShrinkToFit() const { return FShrinkToFit; }
+  void SetShrinkToFit(bool value) { FShrinkToFit = value; }
+  [[nodiscard]] bool EnlargeToFit() const { return FEnlargeToFit; }
+  void SetEnlargeToFit(bool value) { FEnlargeToFit = value; }
+  [[nodiscard]] bool PadToClient() const { return FPadToClient; }
+  void SetPadToClient(bool value) { FPadToClient = value; }
+  [[nodiscard]] const TRect& ImageRect() const { return FImageRect; }
+  // Copy of the last loaded picture after fitting, before padding; none
+  // until the first load.
+  [[nodiscard]] const TPictureObject* PreviousPicture() const { return FPreviousPicture.get(); }
+  void SetPreviousPicture(std::unique_ptr<TPictureObject> value) {
+    FPreviousPicture = std::move(value);
+  }
+
+  std::string CaptionText;
+  TCaptionFont CaptionFont;
+  uint8_t CaptionPosition = 0;  // 0 none, 1..5 (see DrawCaption), others as 3
+  int32_t CaptionX = 0;
+  int32_t CaptionY = 0;
+
+  // --- state shared with the frame composer and the tests ---------------------
+  [[nodiscard]] const TBitmap& ScreenBitmap() const { return FScreenBitmap; }
+  [[nodiscard]] const TBitmap& PaintBuffer() const { return FPaintBuffer; }
+  [[nodiscard]] const TBitmap* OldBitmap() const { return FOldBitmap.get(); }
+  [[nodiscard]] const TBitmap* NewBitmap() const { return FNewBitmap.get(); }
+  [[nodiscard]] const TRect& PictureRect() const { return FPictureRect; }
+  [[nodiscard]] uint8_t Progress() const { return FProgress; }
+  [[nodiscard]] bool Busy() const { return FBusy; }
+  [[nodiscard]] bool Stopping() const { return FStopping; }
+  [[nodiscard]] bool Painting() const { return FPainting; }
+  [[nodiscard]] bool HasAnimateThread() const { return FAnimateThread != nullptr; }
+  // The per-canvas lock of ScreenBitmap; ClearScreen gives up while another
+  // thread holds it.
+  [[nodiscard]] std::recursive_mutex& ScreenCanvasLock() { return FScreenLock; }
+  // The clip that OnCustomDraw may select on the frame.
+  [[nodiscard]] std::optional<TRegion>& ScreenClip() { return FScreenClip; }
+
+  // Maps `r` (ScreenBitmap coordinates) to the host window and invalidates it.
+  void InvalidatePictureArea(TRect r);
+  void UpdatePictureRect();
+  void SizeToPicture();
+
+  void HandlePaint(const TRect& dirty) override;
+  void MouseEnter() override;
+  void MouseLeave() override;
+
+ protected:
+  void Paint() override;
+  void Resized() override;
+  virtual void PictureChanged();
+  void BgPictureChanged();
+
+ private:
+  friend class TAnimateThread;
+
+  void PrepareTransition();
+  void Animate();
+  void AnimateHere();
+  void StepFrame();
+  // StepFrame as the worker has the main thread run it.
+  void StepFrameForWorker();
+  void FinishTransition();
+  void WorkerEnded(bool sawManual);
+  // Joins the workers that have ended; with `wait`, first waits for all.
+  void ReapWorkers(bool wait);
+  void ComposeFrame();
+  void ReleaseTransitionBitmaps();
+  [[nodiscard]] TBitmap DecodeJpegForControl(const TPictureSource& source);
+  [[nodiscard]] bool AtEnd() const { return FProgress == (FReverse ? 0 : 100); }
+  // At the end, or a run that can never get there was cut short.
+  [[nodiscard]] bool TransitionEnded() const { return AtEnd() || FEndAtOnce; }
+  [[nodiscard]] uint8_t StartValue() const { return FReverse ? 100 : 0; }
+  [[nodiscard]] TRect ScreenTargetRect() const;
+  void PaintBackground();
+  void PaintFrame();
+
+  TEventLoop* FLoop = nullptr;
+
+  bool FAutoSize = true;
+  TBackgroundMode FBgMode = bmTiled;
+  TPictureObject FBgPicture;
+  bool FCenter = false;
+  // The worker reads these without a lock; only the main thread writes them.
+  std::atomic<uint16_t> FDelay = 30;
+  std::atomic<bool> FManual = false;
+  TPictureObject FPicture;
+  std::atomic<bool> FReverse = false;
+  bool FStretch = false;
+  bool FStretchFine = false;
+  uint16_t FStep = 4;
+  TShowStyle FStyle = 101;
+  bool FThreaded = true;
+  TThreadPriority FThreadPriority = tpNormal;
+
+  TBitmap FScreenBitmap;
+  std::recursive_mutex FScreenLock;
+  TBitmap FPaintBuffer;
+  std::recursive_mutex FPaintBufferLock;
+  std::unique_ptr<TBitmap> FOldBitmap;
+  std::unique_ptr<TBitmap> FNewBitmap;
+  std::optional<TRegion> FScreenClip;
+  TRect FPictureRect;
+  std::atomic<uint8_t> FProgress = 0;
+  bool FBusy = false;
+  std::atomic<bool> FStopping = false;
+  bool FPainting = false;
+  std::unique_ptr<TAnimateThread> FAnimateThread;
+  // Workers that have let go of the component, waiting to be joined.
+  std::vector<std::unique_ptr<TAnimateThread>> FEndedThreads;
+  int FWorkerStepDepth = 0;  // frame steps being run for the worker
+  // A reversed style-0 run without OnCustomDraw: the composer keeps putting
+  // the progress back to 100, so the run ends after its first frame.
+  std::atomic<bool> FEndAtOnce = false;
+
+  TRect FImageRect;
+  std::unique_ptr<TPictureObject> FPreviousPicture;
+  bool FShrinkToFit = false;
+  bool FEnlargeToFit = false;
+  bool FPadToClient = false;
+};
+
+// The published form of the component; adds nothing.
+class TVorelscreen : public TCustomVorelscreen {};
