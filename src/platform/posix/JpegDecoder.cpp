@@ -1,0 +1,208 @@
+// JPEG through libjpeg-turbo. libjpeg reports errors by longjmp, so every
+// libjpeg call runs inside a small step function that holds no C++ object
+// with a destructor; the resources live in TJpegReader.
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstring>
+#include <memory>
+
+#include "platform/PictureDecoder.h"
+#include "platform/posix/DecoderSupport.h"
+
+namespace {
+
+struct TJpegError {
+  jpeg_error_mgr Manager;
+  jmp_buf Jump;
+  char Message[JMSG_LENGTH_MAX] = "";
+};
+
+void OnError(j_common_ptr info) {
+  auto* e = reinterpret_cast<TJpegError*>(info->err);
+  info->err->format_message(info, e->Message);
+  std::longjmp(e->Jump, 1);
+}
+
+// Warnings (corrupt data, premature end) leave the decode running: libjpeg
+// fills what is missing, and the picture keeps what was decoded.
+void OnMessage(j_common_ptr, int) {}
+
+class TJpegReader {
+ public:
+  TJpegReader() {
+    FInfo.err = jpeg_std_error(&FError.Manager);
+    FError.Manager.error_exit = OnError;
+    FError.Manager.emit_message = OnMessage;
+  }
+  ~TJpegReader() {
+    if (FCreated) jpeg_destroy_decompress(&FInfo);
+  }
+  TJpegReader(const TJpegReader&) = delete;
+  TJpegReader& operator=(const TJpegReader&) = delete;
+
+  jpeg_decompress_struct& Info() { return FInfo; }
+  TJpegError& Error() { return FError; }
+  [[nodiscard]] std::string Message() const { return FError.Message; }
+  bool& Created() { return FCreated; }
+  std::unique_ptr<FILE, int (*)(FILE*)>& File() { return FFile; }
+
+ private:
+  jpeg_decompress_struct FInfo{};
+  TJpegError FError{};
+  bool FCreated = false;
+  std::unique_ptr<FILE, int (*)(FILE*)> FFile{nullptr, &std::fclose};
+};
+
+bool OpenStep(jpeg_decompress_struct& info, TJpegError& error, bool& created, FILE* file,
+              std::span<const uint8_t> bytes, unsigned long memoryCap) {
+  if (setjmp(error.Jump)) return false;
+  jpeg_create_decompress(&info);
+  created = true;
+  // Past this, libjpeg fails instead of allocating (a progressive picture
+  // keeps all its coefficients in memory).
+  info.mem->max_memory_to_use = static_cast<long>(memoryCap);
+  if (file)
+    jpeg_stdio_src(&info, file);
+  else
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  return true;
+}
+
+bool StartStep(jpeg_decompress_struct& info, TJpegError& error, unsigned scale) {
+  if (setjmp(error.Jump)) return false;
+  info.scale_num = scale;
+  info.scale_denom = 8;
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  // Four bytes per pixel either way; BGRX bytes are 0xXXRRGGBB words.
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+  jpeg_start_decompress(&info);
+  return true;
+}
+
+bool ReadStep(jpeg_decompress_struct& info, TJpegError& error, JSAMPARRAY rows, JDIMENSION count,
+              JDIMENSION& read) {
+  if (setjmp(error.Jump)) return false;
+  read = jpeg_read_scanlines(&info, rows, count);
+  return true;
+}
+
+std::optional<std::string> Open(TJpegReader& r, const TPictureSource& source,
+                                const TDecodeLimits& limits) {
+  if (!source.InMemory()) {
+    r.File().reset(std::fopen(source.Path().c_str(), "rb"));
+    if (!r.File()) return std::string(std::strerror(errno));
+  } else if (source.Bytes().empty()) {
+    return std::string("empty file");
+  }
+  const auto cap = static_cast<unsigned long>(std::min<int64_t>(limits.MaxPixels * 8, 1L << 31));
+  if (!OpenStep(r.Info(), r.Error(), r.Created(), r.File().get(), source.Bytes(), cap))
+    return r.Message();
+  return std::nullopt;
+}
+
+// Converts decoded rows to 0x00RRGGBB in place. CMYK from Adobe files is
+// stored inverted, as nearly every CMYK JPEG is.
+void FinishRow(TPixel* row, int width, bool cmyk, bool inverted) {
+  if (!cmyk) {
+    for (int x = 0; x < width; ++x) row[x] &= 0xFFFFFF;
+    return;
+  }
+  auto* bytes = reinterpret_cast<uint8_t*>(row);
+  for (int x = 0; x < width; ++x) {
+    uint32_t c = bytes[4 * x], m = bytes[4 * x + 1], y = bytes[4 * x + 2], k = bytes[4 * x + 3];
+    if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+    row[x] = ((c * k + 127) / 255) << 16 | ((m * k + 127) / 255) << 8 | (y * k + 127) / 255;
+  }
+}
+
+bool IsCmyk(const jpeg_decompress_struct& info) {
+  return info.out_color_space == JCS_CMYK;
+}
+
+// The smallest scale n/8 whose output still covers `target`.
+unsigned ChooseScale(const jpeg_decompress_struct& info, TPictureSize target) {
+  for (unsigned n = 1; n < 8; ++n) {
+    const int64_t w = (int64_t{info.image_width} * n + 7) / 8;
+    const int64_t h = (int64_t{info.image_height} * n + 7) / 8;
+    if (w >= target.Width && h >= target.Height) return n;
+  }
+  return 8;
+}
+
+// Nearest source index for each of `to` destination positions (pixel centres).
+std::vector<int> SampleMap(int from, int to) {
+  std::vector<int> map(static_cast<size_t>(to));
+  for (int i = 0; i < to; ++i)
+    map[i] = static_cast<int>((int64_t{2} * i + 1) * from / (int64_t{2} * to));
+  return map;
+}
+
+}  // namespace
+
+TDecoded<TPictureSize> ReadJpegSize(const TPictureSource& source) {
+  TJpegReader r;
+  if (auto e = Open(r, source, {})) return TDecoded<TPictureSize>::Fail(*e);
+  return TPictureSize{static_cast<int>(r.Info().image_width),
+                      static_cast<int>(r.Info().image_height)};
+}
+
+TDecoded<TBitmap> DecodeJpeg(const TPictureSource& source, const TDecodeLimits& limits) {
+  TJpegReader r;
+  if (auto e = Open(r, source, limits)) return TDecoded<TBitmap>::Fail(*e);
+  jpeg_decompress_struct& info = r.Info();
+  if (auto e = CheckPictureSize(info.image_width, info.image_height, limits))
+    return TDecoded<TBitmap>::Fail(*e);
+  if (!StartStep(info, r.Error(), 8)) return TDecoded<TBitmap>::Fail(r.Message());
+  TBitmap bitmap(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+  // Rows go straight into the bitmap; a hard error keeps the rows decoded.
+  while (info.output_scanline < info.output_height) {
+    const int y = static_cast<int>(info.output_scanline);
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(bitmap.Row(y));
+    JDIMENSION read = 0;
+    if (!ReadStep(info, r.Error(), &row, 1, read) || read == 0) break;
+    FinishRow(bitmap.Row(y), bitmap.Width(), IsCmyk(info), info.saw_Adobe_marker);
+  }
+  return bitmap;
+}
+
+TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TPictureSize target,
+                                   const TDecodeLimits& limits) {
+  if (auto e = CheckPictureSize(target.Width, target.Height, limits))
+    return TDecoded<TBitmap>::Fail(*e);
+  TJpegReader r;
+  if (auto e = Open(r, source, limits)) return TDecoded<TBitmap>::Fail(*e);
+  jpeg_decompress_struct& info = r.Info();
+  if (!StartStep(info, r.Error(), ChooseScale(info, target)))
+    return TDecoded<TBitmap>::Fail(r.Message());
+  const int sw = static_cast<int>(info.output_width);
+  const int sh = static_cast<int>(info.output_height);
+  const std::vector<int> columns = SampleMap(sw, target.Width);
+  const std::vector<int> rows = SampleMap(sh, target.Height);
+  TBitmap bitmap(target.Width, target.Height);
+  // One band of decoded rows at the reduced scale; each destination row takes
+  // its pixels from the band row it maps to.
+  const int bandRows = std::max(1, info.rec_outbuf_height);
+  std::vector<TPixel> band(static_cast<size_t>(sw) * bandRows);
+  std::vector<JSAMPROW> pointers(bandRows);
+  for (int i = 0; i < bandRows; ++i)
+    pointers[i] = reinterpret_cast<JSAMPROW>(band.data() + static_cast<size_t>(i) * sw);
+  int y = 0;
+  while (y < target.Height && info.output_scanline < info.output_height) {
+    const int first = static_cast<int>(info.output_scanline);
+    JDIMENSION read = 0;
+    if (!ReadStep(info, r.Error(), pointers.data(), bandRows, read) || read == 0) break;
+    for (; y < target.Height && rows[y] < first + static_cast<int>(read); ++y) {
+      TPixel* source = band.data() + static_cast<size_t>(rows[y] - first) * sw;
+      TPixel* out = bitmap.Row(y);
+      for (int x = 0; x < target.Width; ++x) out[x] = source[columns[x]];
+      FinishRow(out, target.Width, IsCmyk(info), info.saw_Adobe_marker);
+    }
+  }
+  return bitmap;
+}

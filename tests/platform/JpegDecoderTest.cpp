@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "Fixtures.h"
+#include "platform/PictureDecoder.h"
+
+namespace {
+
+enum TJpegKind { jkColor444, jkColor420, jkGray, jkAdobeCmyk };
+
+// Encodes `b` at quality 100; CMYK stores the inverted ink values that Adobe
+// applications write.
+std::vector<uint8_t> EncodeJpeg(const TBitmap& b, TJpegKind kind) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &data, &size);
+  info.image_width = b.Width();
+  info.image_height = b.Height();
+  info.input_components = kind == jkGray ? 1 : kind == jkAdobeCmyk ? 4 : 3;
+  info.in_color_space = kind == jkGray ? JCS_GRAYSCALE : kind == jkAdobeCmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 100, TRUE);
+  const int sampling = kind == jkColor420 ? 2 : 1;
+  info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = sampling;
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(b.Width()) * info.input_components);
+  for (int y = 0; y < b.Height(); ++y) {
+    for (int x = 0; x < b.Width(); ++x) {
+      const TPixel p = b.At(x, y);
+      const uint8_t r = p >> 16, g = (p >> 8) & 0xFF, bl = p & 0xFF;
+      uint8_t* out = &row[static_cast<size_t>(x) * info.input_components];
+      if (kind == jkGray) {
+        out[0] = g;
+      } else if (kind == jkAdobeCmyk) {
+        out[0] = r, out[1] = g, out[2] = bl, out[3] = 255;  // inverted, no black ink
+      } else {
+        out[0] = r, out[1] = g, out[2] = bl;
+      }
+    }
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&info, &p, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<uint8_t> out(data, data + size);
+  std::free(data);
+  return out;
+}
+
+// Four flat quadrants, so that lossy coding keeps their colours closely.
+constexpr TPixel kQuadrants[4] = {0xE01010, 0x10E010, 0x1010E0, 0xE0E0E0};
+TBitmap Quadrants(int w, int h) {
+  TBitmap b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.At(x, y) = kQuadrants[(y >= h / 2) * 2 + (x >= w / 2)];
+  return b;
+}
+
+bool Near(TPixel a, TPixel b, int tolerance) {
+  for (int shift = 0; shift <= 16; shift += 8)
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+        tolerance)
+      return false;
+  return (a >> 24) == 0;
+}
+
+// Checks the colour a quarter of the way into each quadrant.
+void ExpectQuadrants(const TBitmap& b, const std::vector<TPixel>& expected) {
+  const int xs[2] = {b.Width() / 4, b.Width() * 3 / 4};
+  const int ys[2] = {b.Height() / 4, b.Height() * 3 / 4};
+  for (int q = 0; q < 4; ++q) {
+    const TPixel p = b.At(xs[q % 2], ys[q / 2]);
+    EXPECT_TRUE(Near(p, expected[q], 6)) << "quadrant " << q << ": " << std::hex << p;
+  }
+}
+
+TEST(JpegDecoder, DecodesEachColourLayout) {
+  const TBitmap picture = Quadrants(32, 32);
+  const std::vector<TPixel> color(kQuadrants, kQuadrants + 4);
+  const std::vector<TPixel> gray = {0x101010, 0xE0E0E0, 0x101010, 0xE0E0E0};
+  struct TCase {
+    TJpegKind Kind;
+    std::vector<TPixel> Expected;
+  };
+  for (const TCase& c : std::vector<TCase>{
+           {jkColor444, color}, {jkColor420, color}, {jkGray, gray}, {jkAdobeCmyk, color}}) {
+    SCOPED_TRACE(c.Kind);
+    const std::vector<uint8_t> jpeg = EncodeJpeg(picture, c.Kind);
+    const auto size = ReadJpegSize(TPictureSource::Memory(jpeg));
+    ASSERT_TRUE(size.Ok()) << size.Error();
+    EXPECT_EQ(size.Value(), (TPictureSize{32, 32}));
+    const auto decoded = DecodeJpeg(TPictureSource::Memory(jpeg));
+    ASSERT_TRUE(decoded.Ok()) << decoded.Error();
+    ASSERT_EQ(decoded.Value().Width(), 32);
+    ASSERT_EQ(decoded.Value().Height(), 32);
+    ExpectQuadrants(decoded.Value(), c.Expected);
+  }
+}
+
+TEST(JpegDecoder, ScaledDecodeGivesTheTargetSize) {
+  const std::vector<uint8_t> jpeg = EncodeJpeg(Quadrants(96, 64), jkColor420);
+  const std::vector<TPixel> expected(kQuadrants, kQuadrants + 4);
+  for (const TPictureSize target :
+       {TPictureSize{12, 8}, TPictureSize{13, 9}, TPictureSize{40, 27}, TPictureSize{96, 64},
+        TPictureSize{95, 63}, TPictureSize{200, 100}, TPictureSize{1, 1}}) {
+    SCOPED_TRACE(testing::Message() << target.Width << "x" << target.Height);
+    const auto scaled = DecodeJpegScaled(TPictureSource::Memory(jpeg), target);
+    ASSERT_TRUE(scaled.Ok()) << scaled.Error();
+    ASSERT_EQ(scaled.Value().Width(), target.Width);
+    ASSERT_EQ(scaled.Value().Height(), target.Height);
+    if (target.Width >= 8) ExpectQuadrants(scaled.Value(), expected);
+  }
+}
+
+TEST(JpegDecoder, ScaledDecodeAtFullSizeEqualsTheFullDecode) {
+  const TBitmap picture = PatternBitmap(45, 37);
+  for (TJpegKind kind : {jkColor444, jkColor420, jkAdobeCmyk}) {
+    const std::vector<uint8_t> jpeg = EncodeJpeg(picture, kind);
+    const auto full = DecodeJpeg(TPictureSource::Memory(jpeg));
+    const auto scaled = DecodeJpegScaled(TPictureSource::Memory(jpeg), {45, 37});
+    ASSERT_TRUE(full.Ok() && scaled.Ok());
+    EXPECT_EQ(full.Value(), scaled.Value()) << kind;
+  }
+}
+
+TEST(JpegDecoder, ReadsFromAFile) {
+  const std::vector<uint8_t> jpeg = EncodeJpeg(Quadrants(16, 16), jkColor444);
+  const std::string path = TempPath("picture.jpg");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(jpeg.data(), 1, jpeg.size(), f);
+  std::fclose(f);
+  const auto file = DecodeJpeg(TPictureSource::File(path));
+  const auto memory = DecodeJpeg(TPictureSource::Memory(jpeg));
+  ASSERT_TRUE(file.Ok()) << file.Error();
+  EXPECT_EQ(file.Value(), memory.Value());
+  EXPECT_EQ(ReadJpegSize(TPictureSource::File(path)).Value(), (TPictureSize{16, 16}));
+  std::remove(path.c_str());
+  EXPECT_FALSE(DecodeJpeg(TPictureSource::File(path)).Ok());
+  EXPECT_FALSE(ReadJpegSize(TPictureSource::File(path)).Ok());
+}
+
+// Position of the first marker of `type`.
+size_t MarkerOffset(const std::vector<uint8_t>& jpeg, uint8_t type) {
+  for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == type) return i;
+  ADD_FAILURE() << "no marker " << int{type};
+  return 0;
+}
+
+TEST(JpegDecoder, BadInputFailsOrKeepsTheDecodedRows) {
+  const std::vector<uint8_t> good = EncodeJpeg(Quadrants(64, 64), jkColor444);
+  std::vector<uint8_t> huge = good;
+  const size_t at = MarkerOffset(huge, 0xC0) + 5;  // the frame's height
+  huge[at] = huge[at + 2] = 0xFD;                  // 65000 x 65000
+  huge[at + 1] = huge[at + 3] = 0xE8;
+  EXPECT_EQ(ReadJpegSize(TPictureSource::Memory(huge)).Value(), (TPictureSize{65000, 65000}));
+  const auto hugeFull = DecodeJpeg(TPictureSource::Memory(huge));
+  ASSERT_FALSE(hugeFull.Ok());
+  EXPECT_NE(hugeFull.Error().find("too large"), std::string::npos) << hugeFull.Error();
+  EXPECT_FALSE(DecodeJpegScaled(TPictureSource::Memory(good), {100000, 100000}).Ok());
+
+  const std::vector<uint8_t> noise = {0xFF, 0xD8, 0xFF, 0x12, 0x34, 0x00, 0x99};
+  for (const auto& bytes :
+       {std::vector<uint8_t>{}, std::vector<uint8_t>(good.begin(), good.begin() + 100), noise}) {
+    EXPECT_FALSE(ReadJpegSize(TPictureSource::Memory(bytes)).Ok());
+    EXPECT_FALSE(DecodeJpeg(TPictureSource::Memory(bytes)).Ok());
+    EXPECT_FALSE(DecodeJpegScaled(TPictureSource::Memory(bytes), {10, 10}).Ok());
+  }
+  // Cut in the middle of the pixel data: full size, the top still right.
+  const size_t scan = MarkerOffset(good, 0xDA);
+  const std::vector<uint8_t> truncated(good.begin(), good.begin() + (scan + good.size()) / 2);
+  for (const auto& decoded : {DecodeJpeg(TPictureSource::Memory(truncated)),
+                              DecodeJpegScaled(TPictureSource::Memory(truncated), {64, 64})}) {
+    ASSERT_TRUE(decoded.Ok()) << decoded.Error();
+    ASSERT_EQ(decoded.Value().Width(), 64);
+    EXPECT_TRUE(Near(decoded.Value().At(8, 8), kQuadrants[0], 6));
+  }
+}
+
+}  // namespace
