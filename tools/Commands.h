@@ -2,9 +2,30 @@
 // and returns the process exit status.
 #pragma once
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "raster/Bitmap.h"
 
 using TArgs = std::vector<std::string>;
 
 int SettingsCommand(const TArgs& args);
+int StylesCommand(const TArgs& args);
+int RenderCommand(const TArgs& args);
+int SheetCommand(const TArgs& args);
+
+// Shared by render and sheet. Each prints its one-line error itself and
+// returns false.
+using TOptions = std::map<std::string, std::string>;
+bool ParseOptions(const TArgs& args, std::string_view command, TOptions& options);
+// Takes --key from `options` when present; absent leaves `value` unchanged.
+bool TakeNumber(TOptions& options, std::string_view command, const std::string& key, int low,
+                int high, int& value);
+bool TakeText(TOptions& options, std::string_view command, const std::string& key,
+              std::string& value);
+bool NoOptionsLeft(const TOptions& options, std::string_view command);
+bool LoadPicturePair(const std::string& oldPath, const std::string& newPath,
+                     std::string_view command, TBitmap& oldBitmap, TBitmap& newBitmap);
+bool SavePng(const std::string& path, const TBitmap& bitmap, std::string_view command);

@@ -14,6 +14,11 @@ struct TCommand {
 
 constexpr TCommand Commands[] = {
     {"settings", SettingsCommand, "settings SAVER_PATH [--write]"},
+    {"styles", StylesCommand, "styles"},
+    {"render", RenderCommand,
+     "render --old OLD --new NEW --style N --progress P [--step S] [--seed K] --out OUT.png"},
+    {"sheet", SheetCommand,
+     "sheet --old OLD --new NEW --progress P [--step S] [--seed K] --out SHEET.png"},
 };
 
 int Usage() {

@@ -1,0 +1,44 @@
+#include "effects/FrameContext.h"
+
+#include "base/Arith.h"
+#include "effects/PrimitivesShapes.h"
+#include "raster/Blit.h"
+
+TFrameQuantities ComputeFrameQuantities(int width, int height, int progress, int step) {
+  TFrameQuantities q;
+  q.W = width;
+  q.H = height;
+  q.P = progress;
+  if (height > width) {
+    q.GrowH = MulDiv(height, progress, 100);
+    q.GrowW = MulDiv(q.GrowH, width, height);
+    q.StepLen = MulDiv(height, step, 90);
+  } else {
+    q.GrowW = MulDiv(width, progress, 100);
+    q.GrowH = MulDiv(q.GrowW, height, width);
+    q.StepLen = MulDiv(width, step, 90);
+  }
+  q.HalfW = Div(width, 2);
+  q.HalfH = Div(height, 2);
+  q.HalfGrowW = Div(q.GrowW, 2);
+  q.HalfGrowH = Div(q.GrowH, 2);
+  return q;
+}
+
+TFrameContext::TFrameContext(TBitmap& screen, const TBitmap& newBitmap, const TFrameQuantities& q,
+                             std::vector<TRect>& changed)
+    : TFrameQuantities(q),
+      ScreenBitmap(screen),
+      NewBitmap(newBitmap),
+      Dest{0, 0, q.W, q.H},
+      Src{0, 0, q.W, q.H},
+      Changed(changed) {}
+
+void TFrameContext::DrawPiece(bool mirrorX, bool mirrorY) {
+  if (mirrorX || mirrorY) {
+    MirrorStretchCopy(ScreenBitmap, Dest, NewBitmap, Src, mirrorX, mirrorY);
+  } else {
+    StretchCopy(ScreenBitmap, Dest, NewBitmap, Src);
+  }
+  Changed.push_back(Dest);
+}

@@ -1,0 +1,235 @@
+// Whole frames: the ends of a transition, the pieces drawn regardless of the
+// progress, style 0, bad style numbers and empty pictures.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "TestPictures.h"
+#include "base/Random.h"
+#include "effects/ComposeFrame.h"
+#include "effects/StyleTable.h"
+
+namespace {
+
+// Pixels where the frame is not the old picture.
+std::vector<TPoint> ChangedPixels(const TBitmap& frame, const TBitmap& old) {
+  std::vector<TPoint> out;
+  for (int y = 0; y < frame.Height(); ++y) {
+    for (int x = 0; x < frame.Width(); ++x) {
+      if (frame.At(x, y) != old.At(x, y)) out.push_back({x, y});
+    }
+  }
+  return out;
+}
+
+const std::pair<int, int> Sizes[] = {{37, 23}, {23, 37}, {32, 32}, {61, 1}};
+
+TEST(ComposeFrame, ProgressHundredGivesTheNewPictureForEveryStyle) {
+  SetRandomSeed(7);
+  for (const auto& [w, h] : Sizes) {
+    const TBitmap old = OldPicture(w, h), picture = NewPicture(w, h);
+    for (int style = 0; style <= StyleCount; ++style) {
+      TBitmap frame;
+      const TFrameResult r = ComposeFrame(frame, old, picture, 100, style, 4);
+      ASSERT_TRUE(frame == picture) << "style " << style << " " << w << "x" << h;
+      ASSERT_TRUE(r.Composed);
+    }
+  }
+}
+
+// At 0 only the earlier pieces of the multi-piece styles show anything new, and
+// only inside the rectangles they report.
+TEST(ComposeFrame, ProgressZeroKeepsTheOldPictureOutsideEarlierPieces) {
+  SetRandomSeed(7);
+  for (const auto& [w, h] : Sizes) {
+    const TBitmap old = OldPicture(w, h), picture = NewPicture(w, h);
+    for (int style = 1; style <= StyleCount; ++style) {
+      TBitmap frame;
+      const TFrameResult r = ComposeFrame(frame, old, picture, 0, style, 4);
+      std::vector<TRect> earlier(r.Changed.begin(), r.Changed.end() - 1);
+      for (const TPoint& p : ChangedPixels(frame, old)) {
+        bool inside = false;
+        for (const TRect& e : earlier) inside = inside || e.Contains(p.X, p.Y);
+        ASSERT_TRUE(inside) << "style " << style << " " << w << "x" << h << " pixel " << p.X << ","
+                            << p.Y;
+      }
+    }
+  }
+}
+
+TEST(ComposeFrame, ProgressZeroPiecesShownRegardless) {
+  const int w = 10, h = 8;
+  const TBitmap old = OldPicture(w, h), picture = NewPicture(w, h);
+  struct TCase {
+    int Style;
+    std::vector<TPoint> Pixels;  // in row order
+  };
+  std::vector<TPoint> column0, style57;
+  for (int y = 0; y < h; ++y) column0.push_back({0, y});
+  // The top-left quarter's last column at the left edge, the top-right
+  // quarter's last row along the top edge.
+  for (int x = 0; x < w; ++x) {
+    if (x == 0 || x >= 4) style57.push_back({x, 0});
+  }
+  for (int y = 1; y <= 4; ++y) style57.push_back({0, y});
+  const TCase cases[] = {
+      {ssWipeToVCenter, column0},
+      {ssCornersWipeToCenter, {{0, 0}, {0, 7}, {9, 7}}},
+      {ssQuartersSlideIn, style57},
+      {ssSlideFromRight, {}},
+      {ssCrossFade, {}},
+  };
+  for (const TCase& c : cases) {
+    TBitmap frame;
+    ComposeFrame(frame, old, picture, 0, c.Style, 4);
+    const std::vector<TPoint> changed = ChangedPixels(frame, old);
+    EXPECT_EQ(changed, c.Pixels) << "style " << c.Style;
+    for (const TPoint& p : changed) EXPECT_EQ(frame.At(p.X, p.Y) >> 16, 0x02u);
+  }
+  // Piece 1 of style 12 is in place: the left column of the new picture.
+  TBitmap frame;
+  ComposeFrame(frame, old, picture, 0, ssWipeToVCenter, 4);
+  for (int y = 0; y < h; ++y) EXPECT_EQ(frame.At(0, y), picture.At(0, y));
+}
+
+TEST(ComposeFrame, InPlaceAndSmearPixels) {
+  const TBitmap old = OldPicture(800, 4), picture = NewPicture(800, 4);
+  TBitmap frame;
+  ComposeFrame(frame, old, picture, 50, ssWipeFromLeft, 4);
+  for (int x = 0; x < 800; ++x) {
+    ASSERT_EQ(frame.At(x, 2), x < 400 ? picture.At(x, 2) : old.At(x, 2)) << x;
+  }
+  // Columns 400..439 of the new picture fill columns 400..799 of the frame,
+  // in order and each ten times.
+  ComposeFrame(frame, old, picture, 50, ssSmearFromLeft, 4);
+  for (int x = 0; x < 800; ++x) {
+    const int column = x < 400 ? x : 400 + (x - 400) / 10;
+    ASSERT_EQ(frame.At(x, 1), picture.At(column, 1)) << x;
+  }
+}
+
+// The roll's strip shows the picture ahead of the front mirrored: the source
+// column falls as the frame column rises.
+TEST(ComposeFrame, RollStripIsMirrored) {
+  const TBitmap old = OldPicture(100, 3), picture = NewPicture(100, 3);
+  TBitmap frame;
+  ComposeFrame(frame, old, picture, 50, ssRollFromLeft, 4);  // front 50, fold 10
+  for (int x = 0; x < 50; ++x) ASSERT_EQ(frame.At(x, 1), picture.At(x, 1));
+  int previous = 1000;
+  for (int x = 50; x < 60; ++x) {
+    const int column = (frame.At(x, 1) >> 8) & 0xFF;
+    EXPECT_EQ(frame.At(x, 1) >> 16, 0x02u) << x;
+    EXPECT_GE(column, 60) << x;
+    EXPECT_LT(column, 70) << x;
+    EXPECT_LE(column, previous) << x;
+    previous = column;
+  }
+  EXPECT_GT((frame.At(50, 1) >> 8) & 0xFF, (frame.At(59, 1) >> 8) & 0xFF);
+  for (int x = 61; x < 100; ++x) ASSERT_EQ(frame.At(x, 1), old.At(x, 1)) << x;
+}
+
+TEST(ComposeFrame, InvalidatedRectangles) {
+  const TBitmap old = OldPicture(80, 60), picture = NewPicture(80, 60);
+  TBitmap frame;
+  EXPECT_EQ(ComposeFrame(frame, old, picture, 50, ssWipeFromLeft, 4).Changed,
+            (std::vector<TRect>{{0, 0, 40, 60}}));
+  EXPECT_EQ(ComposeFrame(frame, old, picture, 50, ssCrossFade, 4).Changed,
+            (std::vector<TRect>{{0, 0, 80, 60}}));
+  EXPECT_EQ(ComposeFrame(frame, old, picture, 50, ssIrisOpen, 4).Changed,
+            (std::vector<TRect>{{0, 0, 80, 60}}));
+  EXPECT_EQ(ComposeFrame(frame, old, picture, 50, ssWipeToVCenter, 4).Changed,
+            (std::vector<TRect>{{0, 0, 21, 60}, {59, 0, 80, 60}}));
+}
+
+TEST(ComposeFrame, StyleAbove127LeavesTheOldPictureAndReportsNothing) {
+  const TBitmap old = OldPicture(12, 9), picture = NewPicture(12, 9);
+  for (int style : {128, 200, 255}) {
+    int before = 0;
+    TFrameHooks hooks;
+    hooks.BeforeNewFrame = [&](const TBitmap&, TBitmap&) { ++before; };
+    TBitmap frame;
+    const TFrameResult r = ComposeFrame(frame, old, picture, 50, style, 4, hooks);
+    EXPECT_TRUE(frame == old);
+    EXPECT_FALSE(r.Composed);
+    EXPECT_TRUE(r.Changed.empty());
+    EXPECT_EQ(before, 1);
+    ComposeFrame(frame, old, picture, 100, style, 4);
+    EXPECT_TRUE(frame == old) << "not even at 100";
+  }
+}
+
+TEST(ComposeFrame, CustomStyle) {
+  const TBitmap old = OldPicture(12, 9), picture = NewPicture(12, 9);
+  TBitmap frame;
+  // Without a handler the new picture shows at once and the run is complete.
+  TFrameResult r = ComposeFrame(frame, old, picture, 10, 0, 4);
+  EXPECT_TRUE(frame == picture);
+  EXPECT_TRUE(r.ProgressSetTo100);
+  // A handler that leaves no clip: the whole new picture in between, the old
+  // one at 0.
+  TFrameHooks hooks;
+  hooks.CustomDraw = [](const TBitmap&, TBitmap&, std::optional<TRegion>&) {};
+  r = ComposeFrame(frame, old, picture, 30, 0, 4, hooks);
+  EXPECT_TRUE(frame == picture);
+  EXPECT_FALSE(r.ProgressSetTo100);
+  ComposeFrame(frame, old, picture, 0, 0, 4, hooks);
+  EXPECT_TRUE(frame == old);
+  // A handler's clip shapes the reveal.
+  hooks.CustomDraw = [](const TBitmap&, TBitmap&, std::optional<TRegion>& clip) {
+    clip = TRegion(TRect{2, 3, 5, 4});
+  };
+  ComposeFrame(frame, old, picture, 30, 0, 4, hooks);
+  EXPECT_EQ(ChangedPixels(frame, old), (std::vector<TPoint>{{2, 3}, {3, 3}, {4, 3}}));
+}
+
+TEST(ComposeFrame, WhatBeforeNewFrameDrawsStaysUnderTheNewPicture) {
+  const TBitmap old = OldPicture(10, 10), picture = NewPicture(10, 10);
+  TFrameHooks hooks;
+  hooks.BeforeNewFrame = [](const TBitmap&, TBitmap& screen) { screen.At(9, 9) = 0x123456; };
+  TBitmap frame;
+  ComposeFrame(frame, old, picture, 50, ssWipeFromLeft, 4, hooks);
+  EXPECT_EQ(frame.At(9, 9), 0x123456u);
+  EXPECT_EQ(frame.At(0, 0), picture.At(0, 0));
+}
+
+TEST(ComposeFrame, EmptyPicturesDrawNothingAndDoNotCrash) {
+  const std::pair<int, int> sizes[] = {{0, 0}, {0, 40}, {40, 0}};
+  for (const auto& [w, h] : sizes) {
+    const TBitmap old(w, h), picture(w, h);
+    for (int style = 0; style <= 255; ++style) {
+      for (int p : {0, 1, 50, 99, 100}) {
+        TBitmap frame(3, 3);
+        ComposeFrame(frame, old, picture, p, style, 4);
+        ASSERT_EQ(frame.Width(), w);
+        ASSERT_EQ(frame.Height(), h);
+      }
+    }
+  }
+}
+
+TEST(ComposeFrame, OutOfRangeProgressAndStepAreClamped) {
+  const TBitmap old = OldPicture(20, 10), picture = NewPicture(20, 10);
+  TBitmap frame, expected;
+  ComposeFrame(frame, old, picture, 250, ssWipeFromLeft, 4);
+  EXPECT_TRUE(frame == picture);
+  ComposeFrame(frame, old, picture, -5, ssWipeFromLeft, 4);
+  EXPECT_TRUE(frame == old);
+  ComposeFrame(frame, old, picture, 40, ssBlindsFromRight, 0);
+  ComposeFrame(expected, old, picture, 40, ssBlindsFromRight, 1);
+  EXPECT_TRUE(frame == expected);
+}
+
+TEST(StyleNames, EveryStyleHasItsOwnName) {
+  EXPECT_EQ(StyleName(1), "ssSqueezeFromRight");
+  EXPECT_EQ(StyleName(57), "ssQuartersSlideIn");
+  EXPECT_EQ(StyleName(118), "ssCrossFade");
+  EXPECT_EQ(StyleName(127), "ssRandomBlocks");
+  EXPECT_EQ(StyleName(0), "");
+  EXPECT_EQ(StyleName(128), "");
+  for (int a = 1; a <= StyleCount; ++a) {
+    EXPECT_TRUE(StyleName(a).starts_with("ss"));
+    for (int b = a + 1; b <= StyleCount; ++b) EXPECT_NE(StyleName(a), StyleName(b));
+  }
+}
+
+}  // namespace

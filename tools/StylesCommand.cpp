@@ -1,0 +1,17 @@
+// styles: the style numbers and their constants' names, one "N name" a line.
+#include <cstdio>
+
+#include "Commands.h"
+#include "effects/StyleNames.h"
+
+int StylesCommand(const TArgs& args) {
+  if (!args.empty()) {
+    std::fprintf(stderr, "styles: unexpected argument '%s'\n", args[0].c_str());
+    return 1;
+  }
+  for (int n = 1; n <= StyleCount; ++n) {
+    const std::string_view name = StyleName(n);
+    std::printf("%d %.*s\n", n, int(name.size()), name.data());
+  }
+  return 0;
+}
