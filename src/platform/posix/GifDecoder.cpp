@@ -1,0 +1,137 @@
+// GIF through giflib: the first image of the file on a bitmap of the logical
+// screen's size. Records are read one at a time, so the later frames of an
+// animation cost nothing.
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/PictureDecoder.h"
+#include "platform/posix/DecoderSupport.h"
+
+namespace {
+
+struct TMemoryInput {
+  std::span<const uint8_t> Bytes;
+  size_t Pos = 0;
+};
+
+int ReadFromMemory(GifFileType* gif, GifByteType* data, int length) {
+  auto* in = static_cast<TMemoryInput*>(gif->UserData);
+  const size_t n = std::min(static_cast<size_t>(std::max(length, 0)), in->Bytes.size() - in->Pos);
+  std::memcpy(data, in->Bytes.data() + in->Pos, n);
+  in->Pos += n;
+  return static_cast<int>(n);
+}
+
+struct TGifCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+using TGifFile = std::unique_ptr<GifFileType, TGifCloser>;
+
+std::string GifError(int code) {
+  const char* text = GifErrorString(code);
+  return text ? text : "unreadable GIF";
+}
+
+// Opens the file and reads the logical screen descriptor.
+TDecoded<TGifFile> Open(const TPictureSource& source, TMemoryInput& memory) {
+  int error = 0;
+  GifFileType* gif;
+  if (source.InMemory()) {
+    memory.Bytes = source.Bytes();
+    gif = DGifOpen(&memory, ReadFromMemory, &error);
+  } else {
+    gif = DGifOpenFileName(source.Path().c_str(), &error);
+  }
+  if (!gif) return TDecoded<TGifFile>::Fail(GifError(error));
+  return TGifFile(gif);
+}
+
+TPixel PaletteColor(const ColorMapObject* map, int index) {
+  if (!map || index < 0 || index >= map->ColorCount) return 0;
+  const GifColorType& c = map->Colors[index];
+  return TPixel{c.Red} << 16 | TPixel{c.Green} << 8 | c.Blue;
+}
+
+// Skips records up to the first image descriptor and reads it.
+std::optional<std::string> FindFirstImage(GifFileType* gif) {
+  for (;;) {
+    GifRecordType type;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return GifError(gif->Error);
+    if (type == IMAGE_DESC_RECORD_TYPE) {
+      if (DGifGetImageDesc(gif) == GIF_ERROR) return GifError(gif->Error);
+      return std::nullopt;
+    }
+    if (type == TERMINATE_RECORD_TYPE) return std::string("GIF holds no image");
+    if (type != EXTENSION_RECORD_TYPE) continue;
+    int code;
+    GifByteType* block;
+    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return GifError(gif->Error);
+    while (block)
+      if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return GifError(gif->Error);
+  }
+}
+
+// The image's rows in the order they are stored (interlaced: four passes).
+std::vector<int> RowOrder(int height, bool interlaced) {
+  std::vector<int> order;
+  order.reserve(static_cast<size_t>(height));
+  if (!interlaced) {
+    for (int y = 0; y < height; ++y) order.push_back(y);
+    return order;
+  }
+  constexpr int start[4] = {0, 4, 2, 1};
+  constexpr int step[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = start[pass]; y < height; y += step[pass]) order.push_back(y);
+  return order;
+}
+
+// Draws the image at its offset, clipped to the screen. Damaged data ends the
+// drawing; the rows read so far stay.
+void DrawImage(GifFileType* gif, TBitmap& screen) {
+  const GifImageDesc& d = gif->Image;
+  const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+  std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
+  for (int row : RowOrder(d.Height, d.Interlace)) {
+    if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) return;
+    const int y = d.Top + row;
+    if (y < 0 || y >= screen.Height()) continue;
+    const int x0 = std::max(0, -d.Left);
+    const int x1 = std::min(d.Width, screen.Width() - d.Left);
+    TPixel* out = screen.Row(y);
+    for (int x = x0; x < x1; ++x) out[d.Left + x] = PaletteColor(map, line[x]);
+  }
+}
+
+}  // namespace
+
+TDecoded<TPictureSize> ReadGifSize(const TPictureSource& source) {
+  TMemoryInput memory;
+  auto gif = Open(source, memory);
+  if (!gif.Ok()) return TDecoded<TPictureSize>::Fail(gif.Error());
+  return TPictureSize{gif.Value()->SWidth, gif.Value()->SHeight};
+}
+
+TDecoded<TBitmap> DecodeGif(const TPictureSource& source, const TDecodeLimits& limits) {
+  TMemoryInput memory;
+  auto opened = Open(source, memory);
+  if (!opened.Ok()) return TDecoded<TBitmap>::Fail(opened.Error());
+  GifFileType* gif = opened.Value().get();
+  if (auto e = CheckPictureSize(gif->SWidth, gif->SHeight, limits))
+    return TDecoded<TBitmap>::Fail(*e);
+  if (auto e = FindFirstImage(gif)) return TDecoded<TBitmap>::Fail(*e);
+  const GifImageDesc& d = gif->Image;
+  if (d.Width <= 0 || d.Height <= 0 || d.Width > limits.MaxSide || d.Height > limits.MaxSide)
+    return TDecoded<TBitmap>::Fail("GIF image has a bad size");
+  if (!d.ColorMap && !gif->SColorMap) return TDecoded<TBitmap>::Fail("GIF has no colour table");
+  // Screen not covered by the image shows the file's background colour.
+  TBitmap screen(gif->SWidth, gif->SHeight, PaletteColor(gif->SColorMap, gif->SBackGroundColor));
+  DrawImage(gif, screen);
+  return screen;
+}
