@@ -43,6 +43,15 @@ void ForEachClippedRow(const TRegion* clip, const TRect& area, RowFn&& fn) {
 struct TAxisMap {
   int First = 0;
   std::vector<int> Source;
+  // 1 or -1 when neighbours sample neighbours (a plain or mirrored 1:1 copy).
+  [[nodiscard]] int Stride() const {
+    for (const int stride : {1, -1}) {
+      bool all = true;
+      for (size_t i = 1; i < Source.size() && all; ++i) all = Source[i] == Source[i - 1] + stride;
+      if (all) return stride;
+    }
+    return 0;
+  }
 };
 
 // Nearest neighbour by pixel centres: destination pixel j of n samples source
@@ -102,6 +111,7 @@ void StretchCopy(TBitmap& dst, const TRect& dstRect, const TBitmap& src, const T
                    ys.First + static_cast<int>(ys.Source.size())};
   const int* column = xs.Source.data() - xs.First;
   const int* row = ys.Source.data() - ys.First;
+  const int stride = xs.Stride();
   ForEachClippedRow(clip, area, [&](int y, std::span<const TSpan> spans, bool sameAsAbove) {
     TPixel* out = dst.Row(y);
     // Enlarged rows repeat: copy the row above instead of sampling again.
@@ -111,8 +121,16 @@ void StretchCopy(TBitmap& dst, const TRect& dstRect, const TBitmap& src, const T
       return;
     }
     const TPixel* in = src.Row(row[y]);
-    for (const TSpan& sp : spans)
-      for (int x = sp.Left; x < sp.Right; ++x) out[x] = in[column[x]];
+    for (const TSpan& sp : spans) {
+      const TPixel* from = in + column[sp.Left];
+      const int n = sp.Right - sp.Left;
+      if (stride == 1)
+        std::memcpy(out + sp.Left, from, n * sizeof(TPixel));
+      else if (stride == -1)
+        std::reverse_copy(from - n + 1, from + 1, out + sp.Left);
+      else
+        for (int x = sp.Left; x < sp.Right; ++x) out[x] = in[column[x]];
+    }
   });
 }
 
