@@ -16,6 +16,33 @@ void CopyPiece(TFrameContext& c) {
   }
 }
 
+void CopyOld(TBitmap& screen, const TBitmap& oldBitmap, const TRect& r) {
+  CopyRect(screen, {r.Left, r.Top}, oldBitmap, r);
+}
+
+// The old picture everywhere except `covered`, which the new picture is about
+// to overwrite completely: a frame need not pay for pixels it replaces.
+void CopyOldAround(TBitmap& screen, const TBitmap& oldBitmap, TRect covered) {
+  covered.Intersect(screen.Bounds());
+  if (covered.IsEmpty()) {
+    CopyOld(screen, oldBitmap, oldBitmap.Bounds());
+    return;
+  }
+  const int w = screen.Width(), h = screen.Height();
+  CopyOld(screen, oldBitmap, {0, 0, w, covered.Top});
+  CopyOld(screen, oldBitmap, {0, covered.Bottom, w, h});
+  CopyOld(screen, oldBitmap, {0, covered.Top, covered.Left, covered.Bottom});
+  CopyOld(screen, oldBitmap, {covered.Right, covered.Top, w, covered.Bottom});
+}
+
+// The part of the frame the last piece of a rectangle style writes in full.
+TRect LastPieceCover(const TFrameContext& c) {
+  if (c.P == 100) return c.ScreenBitmap.Bounds();
+  const TRect inside = c.Src.Intersected(c.NewBitmap.Bounds());
+  if (c.P == 0 || c.Src.IsEmpty() || inside != c.Src) return {};
+  return c.Dest;
+}
+
 // Style 0: the handler shapes the reveal with a clip; without one the new
 // picture shows at once and the transition is complete.
 void ApplyCustom(TFrameContext& c, const TFrameHooks& hooks, TFrameResult& result) {
@@ -53,12 +80,18 @@ TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
   if (screen.Width() != newBitmap.Width() || screen.Height() != newBitmap.Height()) {
     screen.SetSize(newBitmap.Width(), newBitmap.Height());
   }
-  CopyRect(screen, {0, 0}, oldBitmap, oldBitmap.Bounds());
-  if (hooks.BeforeNewFrame) hooks.BeforeNewFrame(newBitmap, screen);
+  const TDrawMode mode = StyleDrawMode(style);
+  // A rectangle style's geometry does not depend on the frame's pixels, so
+  // unless a hook wants to see the old picture first, the old picture is
+  // copied only where the new one will not cover it.
+  const bool oldFirst = mode != dmRectangle || hooks.BeforeNewFrame;
+  if (oldFirst) {
+    CopyRect(screen, {0, 0}, oldBitmap, oldBitmap.Bounds());
+    if (hooks.BeforeNewFrame) hooks.BeforeNewFrame(newBitmap, screen);
+  }
   const TFrameQuantities q =
       ComputeFrameQuantities(newBitmap.Width(), newBitmap.Height(), std::clamp(progress, 0, 100),
                              std::clamp(step, 1, 100));
-  const TDrawMode mode = StyleDrawMode(style);
   if (mode == dmNone) return result;
   result.Composed = true;
   TFrameContext c(screen, newBitmap, q, result.Changed);
@@ -68,6 +101,8 @@ TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
   } else if (rule) {
     rule(c);
   }
+  if (!oldFirst) CopyOldAround(screen, oldBitmap, LastPieceCover(c));
+  c.DrawPieces();
   LayNewPicture(c, mode, rule != nullptr);
   result.Changed.push_back(c.Dest);
   return result;

@@ -34,11 +34,17 @@ TFrameContext::TFrameContext(TBitmap& screen, const TBitmap& newBitmap, const TF
       Src{0, 0, q.W, q.H},
       Changed(changed) {}
 
-void TFrameContext::DrawPiece(bool mirrorX, bool mirrorY) {
-  if (mirrorX || mirrorY) {
-    MirrorStretchCopy(ScreenBitmap, Dest, NewBitmap, Src, mirrorX, mirrorY);
-  } else {
-    StretchCopy(ScreenBitmap, Dest, NewBitmap, Src);
-  }
+void TFrameContext::AddPiece(bool mirrorX, bool mirrorY) {
+  Pieces.push_back({Dest, Src, mirrorX, mirrorY});
   Changed.push_back(Dest);
+}
+
+void TFrameContext::DrawPieces() {
+  for (const TPiece& p : Pieces) {
+    if (p.MirrorX || p.MirrorY) {
+      MirrorStretchCopy(ScreenBitmap, p.Dest, NewBitmap, p.Src, p.MirrorX, p.MirrorY);
+    } else {
+      StretchCopy(ScreenBitmap, p.Dest, NewBitmap, p.Src);
+    }
+  }
 }

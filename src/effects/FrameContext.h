@@ -29,9 +29,17 @@ struct TFrameQuantities {
 [[nodiscard]] TFrameQuantities ComputeFrameQuantities(int width, int height, int progress,
                                                       int step);
 
+// An earlier piece of a multi-piece rectangle style.
+struct TPiece {
+  TRect Dest;
+  TRect Src;
+  bool MirrorX = false;
+  bool MirrorY = false;
+};
+
 // What a style rule reads and writes. A rectangle style leaves its last piece in
-// Dest/Src (earlier pieces it draws with DrawPiece); a region style leaves its
-// clip in Region; a pixel style rewrites ScreenBitmap itself.
+// Dest/Src and hands earlier ones to AddPiece; a region style leaves its clip in
+// Region; a pixel style rewrites ScreenBitmap itself.
 struct TFrameContext : TFrameQuantities {
   TFrameContext(TBitmap& screen, const TBitmap& newBitmap, const TFrameQuantities& q,
                 std::vector<TRect>& changed);
@@ -42,8 +50,11 @@ struct TFrameContext : TFrameQuantities {
   TRect Src;                      // in NewBitmap coordinates; the whole picture at first
   std::optional<TRegion> Region;  // clip for the new picture; none at first
   std::vector<TRect>& Changed;    // rectangles invalidated so far, in order
+  std::vector<TPiece> Pieces;     // earlier pieces, drawn in order before the last
 
-  // Draws an earlier piece of a multi-piece style now: Src of the new picture
-  // stretched into Dest (mirrored along the flagged axes), and records Dest.
-  void DrawPiece(bool mirrorX = false, bool mirrorY = false);
+  // Adds the current Dest/Src as an earlier piece, mirrored along the flagged
+  // axes, and records Dest as invalidated.
+  void AddPiece(bool mirrorX = false, bool mirrorY = false);
+  // Draws the earlier pieces over the frame.
+  void DrawPieces();
 };

@@ -105,7 +105,7 @@ struct TRectTerms {
   TTerm L, T, R, B;
 };
 
-struct TPiece {
+struct TPieceTerms {
   TRectTerms Dest;
   TRectTerms Src;
   bool MirrorX = false;
@@ -114,7 +114,7 @@ struct TPiece {
 
 struct TRectStyle {
   int Count = 0;
-  TPiece Pieces[4];
+  TPieceTerms Pieces[4];
 };
 
 constexpr TRectTerms Full = {tZero, tZero, tF, tF};
@@ -124,23 +124,23 @@ constexpr TRectStyle Whole(TRectTerms dest) {
   return {1, {{dest, Full}}};
 }
 // One piece: `src` stretched into `dest`.
-constexpr TPiece Piece(TRectTerms dest, TRectTerms src) {
+constexpr TPieceTerms Piece(TRectTerms dest, TRectTerms src) {
   return {dest, src};
 }
 // One piece revealed in place.
-constexpr TPiece Same(TRectTerms r) {
+constexpr TPieceTerms Same(TRectTerms r) {
   return {r, r};
 }
-constexpr TRectStyle One(TPiece p) {
+constexpr TRectStyle One(TPieceTerms p) {
   return {1, {p}};
 }
-constexpr TRectStyle Two(TPiece a, TPiece b) {
+constexpr TRectStyle Two(TPieceTerms a, TPieceTerms b) {
   return {2, {a, b}};
 }
-constexpr TRectStyle Four(TPiece a, TPiece b, TPiece c, TPiece d) {
+constexpr TRectStyle Four(TPieceTerms a, TPieceTerms b, TPieceTerms c, TPieceTerms d) {
   return {4, {a, b, c, d}};
 }
-constexpr TPiece Mirrored(TPiece p, bool x, bool y) {
+constexpr TPieceTerms Mirrored(TPieceTerms p, bool x, bool y) {
   p.MirrorX = x;
   p.MirrorY = y;
   return p;
@@ -152,7 +152,7 @@ constexpr TRectTerms Transposed(TRectTerms r) {
 }
 constexpr TRectStyle Transposed(TRectStyle s) {
   for (int i = 0; i < s.Count; ++i) {
-    TPiece& p = s.Pieces[i];
+    TPieceTerms& p = s.Pieces[i];
     p = {Transposed(p.Dest), Transposed(p.Src), p.MirrorY, p.MirrorX};
   }
   return s;
@@ -232,10 +232,10 @@ void RectangleRule(TFrameContext& c) {
   const TAxis x = {c.W, c.GrowW, c.HalfW, c.HalfGrowW, FoldExtent(c.W, c.GrowW, c.HalfGrowW)};
   const TAxis y = {c.H, c.GrowH, c.HalfH, c.HalfGrowH, FoldExtent(c.H, c.GrowH, c.HalfGrowH)};
   for (int i = 0; i < s.Count; ++i) {
-    const TPiece& p = s.Pieces[i];
+    const TPieceTerms& p = s.Pieces[i];
     c.Dest = Eval(p.Dest, x, y);
     c.Src = Eval(p.Src, x, y);
-    if (i + 1 < s.Count) c.DrawPiece(p.MirrorX, p.MirrorY);
+    if (i + 1 < s.Count) c.AddPiece(p.MirrorX, p.MirrorY);
   }
 }
 

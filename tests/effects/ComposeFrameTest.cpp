@@ -128,6 +128,24 @@ TEST(ComposeFrame, RollStripIsMirrored) {
   for (int x = 61; x < 100; ++x) ASSERT_EQ(frame.At(x, 1), old.At(x, 1)) << x;
 }
 
+// Without a before-frame hook the old picture is copied only where the new one
+// will not cover it; the frame must be the same as with the full copy first.
+TEST(ComposeFrame, SkippingCoveredOldPixelsChangesNothing) {
+  TFrameHooks watcher;
+  watcher.BeforeNewFrame = [](const TBitmap&, TBitmap&) {};
+  for (const auto& [w, h] : Sizes) {
+    const TBitmap old = OldPicture(w, h), picture = NewPicture(w, h);
+    for (int style = 1; style <= 57; ++style) {
+      for (int p = 0; p <= 100; p += 3) {
+        TBitmap fast, full;
+        ComposeFrame(fast, old, picture, p, style, 4);
+        ComposeFrame(full, old, picture, p, style, 4, watcher);
+        ASSERT_TRUE(fast == full) << "style " << style << " " << w << "x" << h << " P=" << p;
+      }
+    }
+  }
+}
+
 TEST(ComposeFrame, InvalidatedRectangles) {
   const TBitmap old = OldPicture(80, 60), picture = NewPicture(80, 60);
   TBitmap frame;
