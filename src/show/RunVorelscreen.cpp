@@ -1,0 +1,187 @@
+#include "show/RunVorelscreen.h"
+
+#include "base/Paths.h"
+#include "base/Random.h"
+#include "platform/Files.h"
+
+namespace {
+
+// Frame step and pause per effect speed 1 (fastest) to 5 (slowest).
+struct TSpeed {
+  int Step;
+  uint16_t Delay;  // milliseconds between frames
+};
+constexpr TSpeed Speeds[] = {{10, 1}, {6, 20}, {4, 30}, {2, 30}, {1, 30}};
+
+constexpr uint32_t FirstTickMs = 100;
+
+// The style to show next: uniform over the enabled styles 1..127, or 0 when
+// none of them is enabled.
+TShowStyle ChooseStyle(const TTransitionSet& set) {
+  bool any = false;
+  for (int s = 1; s <= 127 && !any; ++s) any = set.test(static_cast<size_t>(s));
+  if (!any) return 0;
+  int s = 0;
+  do {
+    s = Random(127) + 1;
+  } while (!set.test(static_cast<size_t>(s)));
+  return static_cast<TShowStyle>(s);
+}
+
+}  // namespace
+
+bool AllPicturesEqual(const TStringList& list) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    for (size_t j = i + 1; j < list.size(); ++j) {
+      if (list[i] != list[j]) return false;
+    }
+  }
+  return true;
+}
+
+TRunVorelscreen::TRunVorelscreen(TWindow& host, bool previewMode, TEventLoop& loop) : FLoop(loop) {
+  try {
+    Construct(host, previewMode);
+  } catch (...) {  // the host runs on without a show
+  }
+}
+
+void TRunVorelscreen::Construct(TWindow& host, bool previewMode) {
+  FViewer = std::make_unique<TVorelscreen>();
+  TVorelscreen& v = *FViewer;
+  v.SetEventLoop(&FLoop);
+  v.SetParent(&host);
+  v.SetColor(clBlack);
+  v.SetAlign(alClient);
+  v.SetAutoSize(false);
+  v.SetBgMode(bmNone);
+  v.SetCenter(true);
+  v.SetStretch(false);
+  v.SetStretchFine(false);
+  ApplySettings();
+  FPreviewMode = previewMode;
+  v.SetShrinkToFit(true);
+  if (FPreviewMode) v.SetPadToClient(true);
+  v.OnComplete = [this](TCustomVorelscreen&) { TransitionComplete(); };
+  FCurrentPicture.clear();
+  FLastIndex = -1;
+  FShowTimer = std::make_unique<TTimer>(FLoop);
+  FShowTimer->OnTimer = [this] { ShowTimerTick(); };
+  FShowTimer->SetInterval(FirstTickMs);
+  FShowTimer->SetEnabled(true);
+}
+
+void TRunVorelscreen::ApplySettings() {
+  TVorelscreen& v = *FViewer;
+  v.SetEnlargeToFit(Settings.StetchImage);
+  v.SetColor(Settings.BackgroundColor);
+  if (Settings.EffectSpeed >= 1 && Settings.EffectSpeed <= 5) {
+    const TSpeed& speed = Speeds[Settings.EffectSpeed - 1];
+    v.SetStep(speed.Step);
+    v.SetDelay(speed.Delay);
+  }
+  v.CaptionPosition = Settings.Position;
+  v.CaptionX = Settings.X;
+  v.CaptionY = Settings.Y;
+  TCaptionFont font;
+  font.Name = Settings.FontName;
+  font.Size = Settings.FontSize;
+  font.Color = Settings.FontColor;
+  font.Bold = Settings.FontBold;
+  font.Italic = Settings.FontItalic;
+  font.Underline = Settings.FontUnderline;
+  font.StrikeOut = Settings.FontStrikeout;
+  v.CaptionFont = font;
+}
+
+void TRunVorelscreen::ShowTimerTick() {
+  FShowTimer->SetEnabled(false);
+  // The product wraps as a 32-bit signed multiplication would.
+  FShowTimer->SetInterval(static_cast<uint32_t>(Settings.ImageInterval) * 1000u);
+  ChooseAndLoadPicture();
+  StartNextTransition();
+}
+
+void TRunVorelscreen::TransitionComplete() {
+  if (FShowTimer) FShowTimer->SetEnabled(true);
+}
+
+int TRunVorelscreen::ChooseIndex() {
+  const TStringList& list = Settings.PictureList;
+  const int count = static_cast<int>(list.size());
+  if (AllPicturesEqual(list)) return 0;
+  if (Settings.RandomImage) {
+    // Ends: the list holds two different entries, so one differs from the last.
+    int index = 0;
+    do {
+      index = Random(count);
+    } while (count > 1 && list[static_cast<size_t>(index)] == FCurrentPicture);
+    return index;
+  }
+  ++FLastIndex;
+  if (FLastIndex > count - 1) FLastIndex = 0;
+  return FLastIndex;
+}
+
+void TRunVorelscreen::ChooseAndLoadPicture() {
+  try {
+    const TStringList& list = Settings.PictureList;
+    if (!list.empty()) FCurrentPicture = list[static_cast<size_t>(ChooseIndex())];
+    if (!FileExists(FCurrentPicture)) {
+      if (Trace.Picture && !list.empty()) Trace.Picture(FCurrentPicture, false);
+      return;
+    }
+    const std::string failure = FViewer->TryLoadPictureFromFile(FCurrentPicture);
+    if (Trace.Picture) Trace.Picture(FCurrentPicture, failure.empty());
+    ComposeCaption();
+  } catch (...) {  // the component keeps the picture it had
+  }
+}
+
+void TRunVorelscreen::StopRunningTransition() {
+  const uint8_t progress = FViewer->Progress();
+  FViewer->StopTransition();
+  if (Trace.Stop) Trace.Stop(progress);
+}
+
+void TRunVorelscreen::StartNextTransition() {
+  try {
+    if (Settings.PictureList.empty()) return;
+    TVorelscreen& v = *FViewer;
+    if (v.Busy()) {
+      StopRunningTransition();
+      ChooseAndLoadPicture();
+    }
+    v.SetStyle(ChooseStyle(Settings.TransitionSet));
+    if (Settings.AllowReverseTransition) v.SetReverse(Random(3) == 0);
+    if (Settings.ClearOldImage) {
+      v.ClearScreen();
+      v.Update();
+    }
+    if (Trace.Transition && !v.Busy() && v.Picture().HasGraphic())
+      Trace.Transition(v.Style(), v.Reverse());
+    v.StartTransition();
+  } catch (...) {  // the show rests on the last frame
+  }
+}
+
+void TRunVorelscreen::ComposeCaption() {
+  TVorelscreen& v = *FViewer;
+  v.CaptionText.clear();
+  if (Settings.ForceHide || Settings.Position == 0 || FPreviewMode) return;
+  std::string text;
+  if (Settings.IncludeFilename) {
+    text = NameWithoutExt(FCurrentPicture);
+    if (Settings.Filepath) text = ExtractFilePath(FCurrentPicture) + text;
+    if (Settings.FileExt) text += ExtractFileExt(FCurrentPicture);
+  }
+  if (Settings.IncludeAdditionalText) text = Settings.AddtionalText + text;
+  v.CaptionText = text;
+  if (Trace.Caption) Trace.Caption(text);
+  if (!text.empty()) v.Repaint();
+}
+
+void TRunVorelscreen::StopShow() {
+  if (FViewer && FViewer->Busy()) StopRunningTransition();
+  if (FShowTimer) FShowTimer->SetEnabled(false);
+}

@@ -1,0 +1,74 @@
+// The slideshow controller: turns the settings and the picture list into a
+// running show inside a host window. One timer paces it: each tick chooses
+// and loads the next picture, picks a transition style and starts the
+// transition; the transition's completion arms the timer again.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/EventLoop.h"
+#include "platform/Window.h"
+#include "shell/Settings.h"
+#include "vorelscreen/Vorelscreen.h"
+
+// True when no two entries of `list` differ (so also for zero or one entry).
+[[nodiscard]] bool AllPicturesEqual(const TStringList& list);
+
+// What the show does, for the companion tool's log and for tests; each
+// member is optional. The saver itself leaves them unset.
+struct TShowTrace {
+  std::function<void(const std::string& path, bool loaded)> Picture;
+  std::function<void(const std::string& text)> Caption;
+  std::function<void(TShowStyle style, bool reverse)> Transition;
+  // A running transition was abandoned (a new tick found it busy, or the
+  // host stopped the show).
+  std::function<void(uint8_t progress)> Stop;
+};
+
+class TRunVorelscreen {
+ public:
+  // Creates the component over `host`'s client area, configures it from
+  // Settings and starts the timer: the first picture comes 100 ms later.
+  // A failure on the way is swallowed; the steps after it do not happen.
+  TRunVorelscreen(TWindow& host, bool previewMode, TEventLoop& loop = Application());
+  TRunVorelscreen(const TRunVorelscreen&) = delete;
+  TRunVorelscreen& operator=(const TRunVorelscreen&) = delete;
+
+  void ApplySettings();
+  void ShowTimerTick();
+  void ChooseAndLoadPicture();
+  void StartNextTransition();
+  void ComposeCaption();
+  void TransitionComplete();
+
+  // What a host does when it closes: stop the running transition and
+  // disable the timer.
+  void StopShow();
+
+  // The component and the timer, for the host window; null only when the
+  // construction failed before creating them.
+  [[nodiscard]] TVorelscreen* Viewer() const { return FViewer.get(); }
+  [[nodiscard]] TTimer* ShowTimer() const { return FShowTimer.get(); }
+  [[nodiscard]] const std::string& CurrentPicture() const { return FCurrentPicture; }
+  [[nodiscard]] int32_t LastIndex() const { return FLastIndex; }
+  [[nodiscard]] bool PreviewMode() const { return FPreviewMode; }
+
+  TShowTrace Trace;
+
+ private:
+  void Construct(TWindow& host, bool previewMode);
+  void StopRunningTransition();
+  [[nodiscard]] int ChooseIndex();
+
+  TEventLoop& FLoop;
+  // The component lives as long as the controller, which its host window
+  // owns; the timer goes first, so no tick reaches a dead component.
+  std::unique_ptr<TVorelscreen> FViewer;
+  std::unique_ptr<TTimer> FShowTimer;
+  std::string FCurrentPicture;
+  int32_t FLastIndex = -1;
+  bool FPreviewMode = false;
+};

@@ -1,0 +1,377 @@
+#include "show/RunVorelscreen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/Random.h"
+#include "platform/PictureDecoder.h"
+#include "platform/headless/HeadlessLoop.h"
+#include "platform/headless/HeadlessWindow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int ScreenW = 40;
+constexpr int ScreenH = 30;
+
+// One line per thing the show did, with its virtual time.
+struct TEntry {
+  uint64_t At;
+  std::string Event;
+  std::string Detail;
+};
+
+class TShowTest : public testing::Test {
+ protected:
+  TShowTest() : FDir(fs::temp_directory_path() / ("show-test-" + std::to_string(getpid()))) {
+    fs::create_directories(FDir);
+    Settings = TSaverSetting{};
+    Settings.TransitionSet.set();
+    Settings.TransitionSet.reset(0);
+    Settings.ImageInterval = 1;
+    Settings.EffectSpeed = 1;
+    SetRandomSeed(7);
+  }
+  ~TShowTest() override {
+    Show.reset();
+    fs::remove_all(FDir);
+  }
+
+  // A picture file of one colour; the colour is the picture's identity.
+  std::string Picture(const std::string& name, TPixel colour, int w = 8, int h = 6) {
+    const std::string path = (FDir / name).string();
+    EXPECT_EQ(WritePngFile(path, TBitmap(w, h, colour)), "");
+    Colours[path] = colour;
+    return path;
+  }
+
+  void Start(bool preview = false) {
+    Show.reset();
+    Started = Loop.TickCount();
+    Show = std::make_unique<TRunVorelscreen>(Window, preview, Loop);
+    ASSERT_NE(Show->Viewer(), nullptr);
+    TShowTrace& t = Show->Trace;
+    t.Picture = [this](const std::string& path, bool loaded) {
+      Log("picture", path + (loaded ? "" : " (not loaded)"));
+      Pictures.push_back(path);
+    };
+    t.Caption = [this](const std::string& text) { Log("caption", text); };
+    t.Transition = [this](TShowStyle style, bool reverse) {
+      Log("transition", std::to_string(style) + (reverse ? "r" : ""));
+      Styles.push_back(style);
+    };
+    t.Stop = [this](uint8_t progress) { Log("stop", std::to_string(progress)); };
+    TVorelscreen& v = *Show->Viewer();
+    v.OnProgress = [this](TCustomVorelscreen& s) { Log("frame", std::to_string(s.Progress())); };
+    auto inner = v.OnComplete;
+    v.OnComplete = [this, inner](TCustomVorelscreen& s) {
+      Log("complete", "");
+      ++Completed;
+      inner(s);
+    };
+  }
+
+  void Log(const std::string& event, const std::string& detail) {
+    Entries.push_back({Loop.TickCount(), event, detail});
+  }
+  [[nodiscard]] std::vector<TEntry> Only(const std::string& event) const {
+    std::vector<TEntry> out;
+    for (const TEntry& e : Entries)
+      if (e.Event == event) out.push_back(e);
+    return out;
+  }
+  [[nodiscard]] TPixel Centre() { return Window.Surface().At(ScreenW / 2, ScreenH / 2); }
+
+  fs::path FDir;
+  THeadlessLoop Loop;
+  THeadlessWindow Window{ScreenW, ScreenH};
+  std::unique_ptr<TRunVorelscreen> Show;
+  std::map<std::string, TPixel> Colours;
+  std::vector<TEntry> Entries;
+  std::vector<std::string> Pictures;
+  std::vector<int> Styles;
+  int Completed = 0;
+  uint64_t Started = 0;  // virtual time of the controller's construction
+};
+
+TEST_F(TShowTest, AnEmptyListTicksOnceAndShowsNothing) {
+  Settings.BackgroundColor = 0x00336699;
+  Start();
+  Loop.Advance(99);
+  EXPECT_TRUE(Show->ShowTimer()->Enabled());
+  Loop.Advance(1);
+  EXPECT_FALSE(Show->ShowTimer()->Enabled());
+  EXPECT_EQ(Show->ShowTimer()->Interval(), 1000u);
+  Loop.Advance(60000);
+  EXPECT_TRUE(Entries.empty());
+  EXPECT_FALSE(Show->Viewer()->Busy());
+  EXPECT_EQ(Loop.ActiveTimerCount(), 0);
+  Show->Viewer()->Repaint();
+  EXPECT_EQ(Centre(), ColorToPixel(0x00336699));
+}
+
+TEST_F(TShowTest, ListOrderStartsWithTheFirstAndWraps) {
+  Settings.RandomImage = false;
+  const std::vector<std::string> list = {Picture("a.png", 0xFF0000), Picture("b.png", 0x00FF00),
+                                         Picture("c.png", 0x0000FF)};
+  Settings.PictureList = list;
+  Start();
+  std::vector<TPixel> shown;
+  Show->Viewer()->OnComplete = [this, &shown,
+                                inner = Show->Viewer()->OnComplete](TCustomVorelscreen& s) {
+    shown.push_back(Centre());
+    inner(s);
+  };
+  Loop.Advance(100 + 7 * 1200);
+  ASSERT_GE(Pictures.size(), 7u);
+  for (size_t i = 0; i < 7; ++i) {
+    EXPECT_EQ(Pictures[i], list[i % 3]) << i;
+    EXPECT_EQ(shown[i], Colours[list[i % 3]]) << i;
+  }
+  EXPECT_EQ(Show->LastIndex(), static_cast<int32_t>((Pictures.size() - 1) % 3));
+}
+
+TEST_F(TShowTest, RandomOrderNeverRepeatsWhileTwoEntriesDiffer) {
+  const std::string a = Picture("a.png", 0xFF0000);
+  const std::string b = Picture("b.png", 0x00FF00);
+  struct TCase {
+    std::vector<std::string> List;
+    bool Alternate;  // two distinct entries: the pictures must alternate
+  };
+  const TCase cases[] = {{{a, b}, true}, {{a, a, b, a}, true}, {{a, b, b}, true}};
+  for (const TCase& c : cases) {
+    Settings.PictureList = c.List;
+    Pictures.clear();
+    Start();
+    Loop.Advance(100 + 30 * 1200);
+    ASSERT_GE(Pictures.size(), 20u);
+    for (size_t i = 1; i < Pictures.size(); ++i) ASSERT_NE(Pictures[i], Pictures[i - 1]) << i;
+  }
+}
+
+TEST_F(TShowTest, AListOfOnePathShowsItEveryTime) {
+  const std::string a = Picture("a.png", 0xFF0000);
+  for (bool random : {true, false}) {
+    Settings.RandomImage = random;
+    Settings.PictureList = {a, a, a};
+    Pictures.clear();
+    Start();
+    Loop.Advance(100 + 10 * 1200);
+    EXPECT_GE(Pictures.size(), 9u);
+    for (const std::string& p : Pictures) EXPECT_EQ(p, a);
+  }
+}
+
+TEST(AllPicturesEqual, ComparesEveryPairExactly) {
+  const std::pair<TStringList, bool> cases[] = {
+      {{}, true},
+      {{"x"}, true},
+      {{"x", "x", "x"}, true},
+      {{"x", "X"}, false},
+      {{"x", "x", "y"}, false},
+      {{"y", "x", "x"}, false},
+  };
+  for (const auto& [list, equal] : cases) EXPECT_EQ(AllPicturesEqual(list), equal);
+}
+
+// Frames of the first transition, and of the second, which first renders the
+// old screen at progress 0; the worker sleeps Delay between frames.
+TEST_F(TShowTest, FramesAndDurationFollowTheEffectSpeed) {
+  struct TCase {
+    int32_t Speed;
+    int Step;
+    int Delay;
+  };
+  const TCase cases[] = {{1, 10, 1}, {2, 6, 20}, {3, 4, 30}, {4, 2, 30},
+                         {5, 1, 30}, {9, 4, 30}, {0, 4, 30}};
+  Settings.RandomImage = false;
+  Settings.PictureList = {Picture("a.png", 0xFF0000), Picture("b.png", 0x00FF00)};
+  Settings.ImageInterval = 1;
+  for (const TCase& c : cases) {
+    Settings.EffectSpeed = c.Speed;
+    Entries.clear();
+    Start();
+    EXPECT_EQ(Show->Viewer()->Step(), c.Step) << c.Speed;
+    EXPECT_EQ(Show->Viewer()->Delay(), c.Delay) << c.Speed;
+    const int frames = (100 + c.Step - 1) / c.Step;
+    Loop.Advance(100 + 2 * (1000 + frames * c.Delay) + 10);
+    const std::vector<TEntry> starts = Only("transition");
+    const std::vector<TEntry> ends = Only("complete");
+    ASSERT_GE(ends.size(), 2u) << c.Speed;
+    std::vector<std::string> first, second;
+    for (const TEntry& e : Entries) {
+      if (e.Event != "frame") continue;
+      if (e.At <= ends[0].At)
+        first.push_back(e.Detail);
+      else if (e.At <= ends[1].At)
+        second.push_back(e.Detail);
+    }
+    std::vector<std::string> want;
+    for (int p = c.Step; p < 100; p += c.Step) want.push_back(std::to_string(p));
+    want.push_back("100");
+    EXPECT_EQ(first, want) << c.Speed;
+    want.insert(want.begin(), "0");
+    EXPECT_EQ(second, want) << c.Speed;
+    EXPECT_EQ(starts[0].At - Started, 100u);
+    EXPECT_EQ(ends[0].At - starts[0].At, static_cast<uint64_t>((frames - 1) * c.Delay)) << c.Speed;
+  }
+}
+
+TEST_F(TShowTest, ImageIntervalSecondsPassBetweenOneEndAndTheNextStart) {
+  Settings.RandomImage = false;
+  Settings.PictureList = {Picture("a.png", 0xFF0000), Picture("b.png", 0x00FF00)};
+  Settings.ImageInterval = 3;
+  Settings.EffectSpeed = 3;  // 25 frames 30 ms apart: 720 ms
+  Start();
+  Loop.Advance(60000);
+  const std::vector<TEntry> starts = Only("transition");
+  const std::vector<TEntry> ends = Only("complete");
+  ASSERT_GE(ends.size(), 10u);
+  EXPECT_EQ(starts[0].At, 100u);
+  for (size_t i = 0; i + 1 < starts.size(); ++i) {
+    EXPECT_EQ(ends[i].At - starts[i].At, 720u) << i;
+    EXPECT_EQ(starts[i + 1].At - ends[i].At, 3000u) << i;
+  }
+}
+
+TEST_F(TShowTest, ImageIntervalZeroKeepsTheFirstPicture) {
+  Settings.ImageInterval = 0;
+  Settings.PictureList = {Picture("a.png", 0xFF0000), Picture("b.png", 0x00FF00)};
+  Start();
+  Loop.Advance(60000);
+  EXPECT_EQ(Pictures.size(), 1u);
+  EXPECT_EQ(Completed, 1);
+  EXPECT_TRUE(Show->ShowTimer()->Enabled());
+  EXPECT_EQ(Show->ShowTimer()->Interval(), 0u);
+  EXPECT_EQ(Centre(), Colours[Pictures[0]]);
+}
+
+TEST_F(TShowTest, WithoutEnabledStylesEveryTransitionIsStyleZeroAndTheShowGoesOn) {
+  Settings.TransitionSet.reset();
+  Settings.TransitionSet.set(0);  // not a style the show can pick
+  Settings.AllowReverseTransition = true;
+  Settings.PictureList = {Picture("a.png", 0xFF0000), Picture("b.png", 0x00FF00)};
+  Start();
+  Loop.Advance(100 + 20 * 1100);
+  ASSERT_GE(Styles.size(), 15u);
+  for (int s : Styles) EXPECT_EQ(s, 0);
+  bool reversed = false;
+  for (const TEntry& e : Only("transition")) reversed = reversed || e.Detail == "0r";
+  EXPECT_TRUE(reversed);  // a reversed style-0 transition also completed
+  EXPECT_EQ(Completed, static_cast<int>(Styles.size()));
+}
+
+TEST_F(TShowTest, StylesComeOnlyFromTheEnabledSet) {
+  Settings.TransitionSet.reset();
+  for (int s : {3, 64, 127}) Settings.TransitionSet.set(s);
+  Settings.PictureList = {Picture("a.png", 0xFF0000), Picture("b.png", 0x00FF00)};
+  Start();
+  Loop.Advance(100 + 60 * 1100);
+  std::map<int, int> seen;
+  for (int s : Styles) ++seen[s];
+  EXPECT_EQ(seen.size(), 3u);
+  for (const auto& [style, count] : seen) EXPECT_TRUE(style == 3 || style == 64 || style == 127);
+}
+
+TEST_F(TShowTest, AMissingFileLoadsNothingAndTheTransitionRunsToThePictureOnScreen) {
+  Settings.RandomImage = false;
+  const std::string a = Picture("a.png", 0xFF0000);
+  const std::string gone = (FDir / "gone.png").string();
+  const std::string broken = (FDir / "broken.png").string();
+  std::FILE* f = std::fopen(broken.c_str(), "wb");
+  std::fputs("not a picture", f);
+  std::fclose(f);
+  Settings.PictureList = {a, gone, broken};
+  Start();
+  Loop.Advance(2200);  // transitions start at 100, 1109 and 2118 and last 9 ms
+  ASSERT_EQ(Pictures.size(), 3u);
+  const std::vector<TEntry> pictures = Only("picture");
+  EXPECT_EQ(pictures[1].Detail, gone + " (not loaded)");
+  EXPECT_EQ(pictures[2].Detail, broken + " (not loaded)");
+  EXPECT_EQ(Completed, 3);
+  EXPECT_EQ(Centre(), Colours[a]);
+}
+
+TEST_F(TShowTest, CaptionsFollowTheSettings) {
+  const std::string sea = Picture("sea.png", 0x123456);
+  const std::string folder = FDir.string() + "/";
+  struct TCase {
+    bool Filename, Path, Ext, Additional, ForceHide, Preview;
+    uint8_t Position;
+    std::string Want;
+  };
+  const TCase cases[] = {
+      {true, true, true, false, false, false, 1, folder + "sea.png"},
+      {false, false, false, true, false, false, 2, "Holiday"},
+      {true, false, false, true, false, false, 3, "Holidaysea"},
+      {true, false, true, false, false, false, 4, "sea.png"},
+      {false, false, false, false, false, false, 5, ""},
+      {true, true, true, true, true, false, 1, ""},
+      {true, true, true, true, false, false, 0, ""},
+      {true, true, true, true, false, true, 1, ""},
+  };
+  Settings.AddtionalText = "Holiday";
+  Settings.PictureList = {sea};
+  for (const TCase& c : cases) {
+    Settings.IncludeFilename = c.Filename;
+    Settings.Filepath = c.Path;
+    Settings.FileExt = c.Ext;
+    Settings.IncludeAdditionalText = c.Additional;
+    Settings.ForceHide = c.ForceHide;
+    Settings.Position = c.Position;
+    Start(c.Preview);
+    Show->Viewer()->CaptionText = "stale";
+    Show->ChooseAndLoadPicture();
+    EXPECT_EQ(Show->Viewer()->CaptionText, c.Want) << c.Want;
+  }
+}
+
+TEST_F(TShowTest, PreviewPadsToTheClient) {
+  Settings.PictureList = {Picture("a.png", 0xFF0000)};
+  Start(true);
+  EXPECT_TRUE(Show->PreviewMode());
+  EXPECT_TRUE(Show->Viewer()->PadToClient());
+  EXPECT_TRUE(Show->Viewer()->ShrinkToFit());
+  Start(false);
+  EXPECT_FALSE(Show->Viewer()->PadToClient());
+}
+
+TEST_F(TShowTest, ATickDuringATransitionStopsItAndChoosesAgain) {
+  Settings.RandomImage = false;
+  Settings.EffectSpeed = 5;  // 100 frames, 3 s
+  Settings.PictureList = {Picture("a.png", 0xFF0000), Picture("b.png", 0x00FF00),
+                          Picture("c.png", 0x0000FF)};
+  Start();
+  Loop.Advance(100 + 500);
+  ASSERT_TRUE(Show->Viewer()->Busy());
+  Show->ShowTimerTick();
+  EXPECT_EQ(Pictures, (std::vector<std::string>{Settings.PictureList[0], Settings.PictureList[1],
+                                                Settings.PictureList[2]}));
+  EXPECT_EQ(Only("stop").size(), 1u);
+  Loop.Advance(4000);
+  EXPECT_EQ(Completed, 1);  // the stopped one never completes
+  EXPECT_EQ(Centre(), Colours[Settings.PictureList[2]]);
+}
+
+TEST_F(TShowTest, StopShowEndsTheShowWhereItIs) {
+  Settings.EffectSpeed = 5;
+  Settings.PictureList = {Picture("a.png", 0xFF0000), Picture("b.png", 0x00FF00)};
+  Start();
+  Loop.Advance(100 + 1000);
+  ASSERT_TRUE(Show->Viewer()->Busy());
+  const uint8_t progress = Show->Viewer()->Progress();
+  Show->StopShow();
+  EXPECT_FALSE(Show->Viewer()->Busy());
+  EXPECT_FALSE(Show->ShowTimer()->Enabled());
+  EXPECT_EQ(Show->Viewer()->Progress(), progress);
+  Loop.Advance(60000);
+  EXPECT_EQ(Pictures.size(), 1u);
+  EXPECT_EQ(Completed, 0);
+}
+
+}  // namespace
