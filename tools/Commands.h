@@ -15,6 +15,7 @@ int SettingsCommand(const TArgs& args);
 int StylesCommand(const TArgs& args);
 int RenderCommand(const TArgs& args);
 int SheetCommand(const TArgs& args);
+int RunCommand(const TArgs& args);
 
 // Shared by render and sheet. Each prints its one-line error itself and
 // returns false.

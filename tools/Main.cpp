@@ -19,6 +19,8 @@ constexpr TCommand Commands[] = {
      "render --old OLD --new NEW --style N --progress P [--step S] [--seed K] --out OUT.png"},
     {"sheet", SheetCommand,
      "sheet --old OLD --new NEW --progress P [--step S] [--seed K] --out SHEET.png"},
+    {"run", RunCommand,
+     "run SAVER_PATH --mode s|p [--screen WxH] [--seconds T] [--seed K] [--log FILE] [--frames DIR]"},
 };
 
 int Usage() {
