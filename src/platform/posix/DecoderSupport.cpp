@@ -1,5 +1,6 @@
 #include "platform/posix/DecoderSupport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,15 +15,16 @@ std::optional<std::string> CheckPictureSize(int64_t width, int64_t height,
 }
 
 TDecoded<std::span<const uint8_t>> SourceBytes(const TPictureSource& source,
-                                               std::vector<uint8_t>& storage) {
-  if (source.InMemory()) return source.Bytes();
+                                               std::vector<uint8_t>& storage, size_t limit) {
+  if (source.InMemory()) return source.Bytes().first(std::min(limit, source.Bytes().size()));
   const std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(source.Path().c_str(), "rb"),
                                                 &std::fclose);
   if (!f) return TDecoded<std::span<const uint8_t>>::Fail(std::strerror(errno));
   storage.clear();
   uint8_t chunk[65536];
   size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0)
+  while (storage.size() < limit &&
+         (n = std::fread(chunk, 1, std::min(sizeof chunk, limit - storage.size()), f.get())) > 0)
     storage.insert(storage.end(), chunk, chunk + n);
   if (std::ferror(f.get())) return TDecoded<std::span<const uint8_t>>::Fail("read error");
   return std::span<const uint8_t>(storage);

@@ -13,9 +13,11 @@
 [[nodiscard]] std::optional<std::string> CheckPictureSize(int64_t width, int64_t height,
                                                           const TDecodeLimits& limits);
 
-// The source's bytes: a view of memory, or the whole file read into `storage`.
+// The source's first `limit` bytes (all by default): a view of memory, or the
+// file read into `storage`.
 [[nodiscard]] TDecoded<std::span<const uint8_t>> SourceBytes(const TPictureSource& source,
-                                                             std::vector<uint8_t>& storage);
+                                                             std::vector<uint8_t>& storage,
+                                                             size_t limit = SIZE_MAX);
 
 // Clears the unused top byte of every pixel.
 void ClearTopBytes(TBitmap& bitmap);
