@@ -42,17 +42,22 @@ std::vector<TRect> Blocks(unsigned seed) {
   return rects;
 }
 
-// Strips growing from the left with a fringe of scattered cells ahead of them,
-// denser near the front: thousands of small rectangles on a 4-pixel row pitch.
-std::vector<TRect> Sparkles(unsigned seed) {
-  const int band = W / 10, cell = band / 20, count = band / cell, reach = W / 2;
+// Strips growing from the left (or, transposed, from the top) with a fringe of
+// scattered cells ahead of them, denser near the front: thousands of small
+// rectangles on a pitch of half a cell.
+std::vector<TRect> Sparkles(unsigned seed, bool vertical) {
+  const int length = vertical ? H : W, across = vertical ? W : H;
+  const int band = length / 10, cell = band / 20, count = band / cell, reach = length / 2;
   std::mt19937 rng(seed);
   std::vector<TRect> rects;
-  for (int y = 0; y < H; y += cell / 2) {
-    rects.push_back({0, y, reach, y + cell});
+  const auto add = [&](int l, int t, int r, int b) {
+    rects.push_back(vertical ? TRect{t, l, b, r} : TRect{l, t, r, b});
+  };
+  for (int y = 0; y < across; y += cell / 2) {
+    add(0, y, reach, y + cell);
     for (int k = count; k >= 1; --k)
       if (static_cast<int>(rng() % k) <= 1)
-        rects.push_back({reach + (k - 1) * cell, y, reach + k * cell, y + cell});
+        add(reach + (k - 1) * cell, y, reach + k * cell, y + cell);
   }
   return rects;
 }
@@ -64,7 +69,8 @@ struct TInputs {
   TBitmap Small = Noise(W / 3, H / 3, 2);
   TBitmap Large = Noise(W * 2, H * 2, 3);
   std::vector<TRect> BlockRects = Blocks(3);
-  std::vector<TRect> SparkleRects = Sparkles(5);
+  std::vector<TRect> SparkleRects = Sparkles(5, false);
+  std::vector<TRect> SparkleColumnRects = Sparkles(6, true);
   TRegion Rows = TRegion::FromRects(Strips(false));
   TRegion Columns = TRegion::FromRects(Strips(true));
   TRegion Grid = Rows.United(Columns);
@@ -102,6 +108,8 @@ void RegisterCases(const TInputs& in) {
        [&](S& s) { Build(s, [&] { return TRegion::FromRects(in.BlockRects); }); }},
       {"FromRectsSparkles",
        [&](S& s) { Build(s, [&] { return TRegion::FromRects(in.SparkleRects); }); }},
+      {"FromRectsSparkleColumns",
+       [&](S& s) { Build(s, [&] { return TRegion::FromRects(in.SparkleColumnRects); }); }},
       {"UnionStripGrid", [&](S& s) { Build(s, [&] { return in.Rows.United(in.Columns); }); }},
       {"XorRoundRects", [&](S& s) { Build(s, [&] { return in.Outer.Xored(in.Inner); }); }},
       {"PolygonTriangle",

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <iterator>
 
 #include "raster/RegionBands.h"
 
@@ -33,8 +35,15 @@ void CombineSpans(std::span<const TRect> a, std::span<const TRect> b, unsigned i
     const int xa = ia < a.size() ? (inA ? a[ia].Right : a[ia].Left) : INT_MAX;
     const int xb = ib < b.size() ? (inB ? b[ib].Right : b[ib].Left) : INT_MAX;
     const int x = std::min(xa, xb);
-    if (xa == x && !(inA = !inA)) ++ia;
-    if (xb == x && !(inB = !inB)) ++ib;
+    // An edge at INT_MAX must not be confused with a used-up operand.
+    if (xa == x && ia < a.size()) {
+      inA = !inA;
+      if (!inA) ++ia;
+    }
+    if (xb == x && ib < b.size()) {
+      inB = !inB;
+      if (!inB) ++ib;
+    }
     const bool now = (inside >> (2 * inA + inB)) & 1;
     if (now == in) continue;
     if (now)
@@ -138,42 +147,49 @@ bool ByLeft(const TRect& a, const TRect& b) {
   return a.Left < b.Left;
 }
 
+// Top, then Left, as one unsigned number, so that sorting compares once.
+uint64_t TopLeftKey(const TRect& r) {
+  const auto biased = [](int v) { return static_cast<uint32_t>(v) ^ 0x80000000u; };
+  return uint64_t{biased(r.Top)} << 32 | biased(r.Left);
+}
+
 }  // namespace
 
-// Sweeps down the distinct top and bottom edges, keeping the rectangles that
-// cover the current y range sorted by Left; each range becomes one band. The
-// cost grows with the pieces per band, not with the square of their number.
+// Sweeps down the rectangles sorted by Top, keeping those that cover the
+// current y range sorted by Left; each range up to the next top or bottom edge
+// becomes one band. The cost grows with the pieces per band, not with the
+// square of their number.
 TRegion TRegion::FromRects(std::span<const TRect> rects) {
   std::vector<TRect> items;
   items.reserve(rects.size());
-  std::vector<int> ys;
-  ys.reserve(2 * rects.size());
   for (const TRect& r : rects) {
     const TRect n = r.Normalized();
-    if (n.IsEmpty()) continue;
-    items.push_back(n);
-    ys.push_back(n.Top);
-    ys.push_back(n.Bottom);
+    if (!n.IsEmpty()) items.push_back(n);
   }
   if (items.size() <= 1) return items.empty() ? TRegion() : TRegion(items.front());
-  std::sort(items.begin(), items.end(), [](const TRect& a, const TRect& b) {
-    return a.Top < b.Top || (a.Top == b.Top && a.Left < b.Left);
-  });
-  std::sort(ys.begin(), ys.end());
-  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-  std::vector<TRect> out;
+  const auto byTopLeft = [](const TRect& p, const TRect& q) {
+    return TopLeftKey(p) < TopLeftKey(q);
+  };
+  if (!std::is_sorted(items.begin(), items.end(), byTopLeft))
+    std::sort(items.begin(), items.end(), byTopLeft);
+  std::vector<TRect> out, active, merged;
   TBandWriter writer(out);
-  std::vector<TRect> active;
   std::vector<TSpan> spans;
   size_t next = 0;
-  for (size_t k = 0; k + 1 < ys.size(); ++k) {
-    const int top = ys[k];
-    std::erase_if(active, [top](const TRect& r) { return r.Bottom <= top; });
-    const size_t old = active.size();
-    while (next < items.size() && items[next].Top == top) active.push_back(items[next++]);
-    std::inplace_merge(active.begin(), active.begin() + old, active.end(), ByLeft);
+  int top = items.front().Top;
+  while (next < items.size() || !active.empty()) {
+    const size_t first = next;
+    while (next < items.size() && items[next].Top == top) ++next;
+    merged.clear();
+    std::merge(active.begin(), active.end(), items.begin() + first, items.begin() + next,
+               std::back_inserter(merged), ByLeft);
+    std::swap(active, merged);
+    int bottom = next < items.size() ? items[next].Top : INT_MAX;
+    for (const TRect& r : active) bottom = std::min(bottom, r.Bottom);
     MergeSorted(active, spans);
-    writer.AddBand(top, ys[k + 1], spans);
+    writer.AddBand(top, bottom, spans);
+    std::erase_if(active, [bottom](const TRect& r) { return r.Bottom <= bottom; });
+    top = active.empty() && next < items.size() ? items[next].Top : bottom;
   }
   return FromBands(std::move(out));
 }

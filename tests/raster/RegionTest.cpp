@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -275,6 +276,26 @@ TEST(Region, PolygonShapes) {
   const TPoint line[] = {{0, 0}, {5, 5}, {10, 10}};
   EXPECT_TRUE(TRegion::Polygon(line).IsEmpty());
   EXPECT_TRUE(TRegion::Polygon({}).IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Edges at the ends of the int range must not be mistaken for sentinels.
+TEST(Region, ExtremeCoordinates) {
+  constexpr int hi = INT_MAX, lo = INT_MIN;
+  const TRegion wide(TRect{lo, 0, hi, 2});
+  const TRegion corner(TRect{hi - 3, 1, hi, 4});
+  const TRegion u = wide.United(corner);
+  EXPECT_TRUE(u.IsValid());
+  EXPECT_EQ(u.Rects(), (std::vector<TRect>{{lo, 0, hi, 2}, {hi - 3, 2, hi, 4}}));
+  EXPECT_EQ(wide.Intersected(corner).Rects(), (std::vector<TRect>{{hi - 3, 1, hi, 2}}));
+  EXPECT_EQ(wide.Subtracted(corner).Rects(),
+            (std::vector<TRect>{{lo, 0, hi, 1}, {lo, 1, hi - 3, 2}}));
+  EXPECT_EQ(TRegion::FromRects(std::vector<TRect>{{lo, 0, hi, 2}, {hi - 3, 1, hi, 4}}), u);
+  EXPECT_TRUE(u.Contains(hi - 1, 3));
+  EXPECT_FALSE(u.Contains(hi - 4, 3));
 }
 
 }  // namespace
