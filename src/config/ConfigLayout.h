@@ -96,4 +96,4 @@ constexpr int ConfigClientWidth = 412;
 constexpr int ConfigClientHeight = 304;
 
 // The maker's address, shown on the "About" page.
-constexpr const char* MakerWebsite = "https://www.kestrio.com";
+constexpr const char* MakerWebsite = "https://kestrio.com";

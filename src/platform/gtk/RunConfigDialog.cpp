@@ -1,0 +1,23 @@
+#include <gtk/gtk.h>
+
+#include <cstdio>
+
+#include "config/DistributeConfigForm.h"
+#include "platform/ConfigDialog.h"
+#include "platform/gtk/ConfigDialogView.h"
+#include "platform/gtk/GtkDialogStyle.h"
+#include "shell/Settings.h"
+
+int RunConfigDialog(int argc, char** argv) {
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "vorelsaver: cannot open the display\n");
+    return 1;
+  }
+  InstallConfigDialogStyle();
+  TDistributeConfigForm form(Settings, {SaverName, BuilderDir}, [] { WriteSettings(); });
+  TConfigDialogView view(form);
+  view.OnClosed = [] { gtk_main_quit(); };
+  view.Show();
+  gtk_main();
+  return 0;
+}

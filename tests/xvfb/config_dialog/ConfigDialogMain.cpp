@@ -1,0 +1,16 @@
+// Opens the settings dialog for a saver installed at the given path, as the
+// saver itself does for /c: load its settings, then run the dialog.
+#include <cstdio>
+
+#include "platform/ConfigDialog.h"
+#include "shell/Settings.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <saver path> [toolkit options]\n", argv[0]);
+    return 2;
+  }
+  LoadSaverSettings(argv[1]);
+  argv[1] = argv[0];
+  return RunConfigDialog(argc - 1, argv + 1);
+}
