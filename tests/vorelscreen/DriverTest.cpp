@@ -1,0 +1,285 @@
+// Frame sequences, stopping, pausing and failures of the animation driver, with
+// the real worker thread and with the stepping loop.
+#include <stdexcept>
+
+#include "Fixture.h"
+
+namespace {
+
+struct TDriverCase {
+  const char* Name;
+  int Step;
+  bool Reverse;
+  std::vector<int> Frames;
+};
+
+std::vector<int> Range(int from, int to, int step) {
+  std::vector<int> v;
+  for (int p = from; p <= to; p += step) v.push_back(p);
+  return v;
+}
+
+const TDriverCase DriverCases[] = {
+    {"Step3", 3, false,
+     [] {
+       auto v = Range(3, 99, 3);
+       v.push_back(100);
+       return v;
+     }()},
+    {"Reverse30", 30, true, {100, 70, 40, 10, 0}},
+    {"Step100", 100, false, {100}},
+};
+
+class TDriverTest : public TComponentTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  TDriverTest() {
+    Vs.SetThreaded(GetParam());
+    Vs.SetStyle(1);
+    Vs.SetPicture(&Pic);
+    Paint();
+  }
+  TPictureObject Pic = PictureOf(Numbered(12, 10));
+};
+
+TEST_P(TDriverTest, FrameSequences) {
+  for (const TDriverCase& c : DriverCases) {
+    SCOPED_TRACE(c.Name);
+    TVorelscreen vs;
+    vs.SetEventLoop(&Loop);
+    vs.SetParent(&Window);
+    std::vector<int> frames;
+    int completions = 0;
+    vs.OnProgress = [&](TCustomVorelscreen& s) { frames.push_back(s.Progress()); };
+    vs.OnComplete = [&](TCustomVorelscreen&) { ++completions; };
+    vs.SetThreaded(GetParam());
+    vs.SetStyle(1);
+    vs.SetStep(c.Step);
+    vs.SetReverse(c.Reverse);
+    vs.SetPicture(&Pic);
+    vs.StartTransition();
+    while (vs.Busy()) Loop.Advance(100);
+    EXPECT_EQ(frames, c.Frames);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(vs.OldBitmap(), nullptr);
+    EXPECT_EQ(vs.NewBitmap(), nullptr);
+    vs.SetParent(nullptr);
+  }
+}
+
+// Each frame lasts Delay ms on the loop's clock (the frame itself takes no
+// virtual time).
+TEST_P(TDriverTest, FramesArePacedByDelay) {
+  std::vector<uint64_t> times;
+  Vs.OnProgress = [&](TCustomVorelscreen&) { times.push_back(Loop.TickCount()); };
+  Vs.SetStep(25);
+  Vs.SetDelay(40);
+  const uint64_t start = Loop.TickCount();
+  Vs.StartTransition();
+  RunToEnd();
+  // The stepping loop waits until more than Delay ms have passed.
+  const uint64_t period = GetParam() ? 40 : 41;
+  ASSERT_EQ(times.size(), 4u);
+  for (size_t i = 0; i < times.size(); ++i) EXPECT_EQ(times[i] - start, period * i) << i;
+}
+
+TEST_P(TDriverTest, LastFrameShowsTheNewPictureAndStaysAfterwards) {
+  Vs.StartTransition();
+  RunToEnd();
+  EXPECT_EQ(Completions, 1);
+  EXPECT_EQ(Vs.ScreenBitmap(), Pic.Bitmap());
+  // The picture is at the top left of the client area (no centring).
+  EXPECT_EQ(Crop(Window.Surface(), {0, 0, 12, 10}), Pic.Bitmap());
+  Paint();
+  EXPECT_EQ(Crop(Window.Surface(), {0, 0, 12, 10}), Pic.Bitmap());
+}
+
+TEST_P(TDriverTest, StartWithoutPictureOrWhileBusyDoesNothing) {
+  TVorelscreen empty;
+  empty.SetEventLoop(&Loop);
+  int events = 0;
+  empty.OnProgress = [&](TCustomVorelscreen&) { ++events; };
+  empty.OnComplete = [&](TCustomVorelscreen&) { ++events; };
+  empty.StartTransition();
+  EXPECT_FALSE(empty.Busy());
+  EXPECT_EQ(events, 0);
+
+  Vs.SetManual(true);  // stays prepared and busy
+  Vs.StartTransition();
+  ASSERT_TRUE(Vs.Busy());
+  const std::vector<int> before = Frames;
+  Vs.StartTransition();
+  EXPECT_EQ(Frames, before);
+  Vs.StopTransition();
+}
+
+// The stop comes from a timer while the driver waits between frames 40 and
+// 50 (frames every 30 or 31 ms from 0, the timer at 100).
+TEST_P(TDriverTest, StopMidwayKeepsThePartialFrame) {
+  Vs.SetStep(10);
+  TTimer stopper(Loop);
+  stopper.SetInterval(100);
+  stopper.OnTimer = [&] {
+    stopper.SetEnabled(false);
+    Vs.StopTransition();
+  };
+  Vs.StartTransition();
+  RunToEnd();
+  EXPECT_FALSE(Vs.Busy());
+  EXPECT_FALSE(Vs.HasAnimateThread());
+  EXPECT_EQ(Completions, 0);
+  EXPECT_EQ(Frames, (std::vector<int>{10, 20, 30, 40}));
+  const int last = Frames.back();
+  EXPECT_EQ(Vs.Progress(), last);
+  const TBitmap partial = Vs.ScreenBitmap();
+  EXPECT_NE(partial, Pic.Bitmap());
+  EXPECT_EQ(Crop(Window.Surface(), {0, 0, 12, 10}), partial);
+  // Nothing more happens later, and a second stop does nothing.
+  Loop.Advance(1000);
+  Vs.StopTransition();
+  EXPECT_EQ(Frames.back(), last);
+  EXPECT_EQ(Completions, 0);
+
+  // The next transition snapshots the partial frame as the old screen.
+  Vs.SetManual(true);
+  Vs.StartTransition();
+  ASSERT_NE(Vs.OldBitmap(), nullptr);
+  EXPECT_EQ(*Vs.OldBitmap(), partial);
+  Vs.StopTransition();
+}
+
+TEST_P(TDriverTest, SecondForwardRunStartsWithFrameZeroOverTheWholeArea) {
+  Vs.SetStep(50);
+  Vs.StartTransition();
+  RunToEnd();
+  EXPECT_EQ(Frames, (std::vector<int>{50, 100}));
+  Frames.clear();
+  bool wholeAreaInvalid = false;
+  Vs.OnBeforeNewFrame = [&](TCustomVorelscreen& s, const TBitmap&, TBitmap&) {
+    if (s.Progress() == 0) wholeAreaInvalid = Window.InvalidBounds() == TRect{0, 0, 12, 10};
+  };
+  Vs.StartTransition();
+  RunToEnd();
+  EXPECT_EQ(Frames, (std::vector<int>{0, 50, 100}));
+  EXPECT_TRUE(wholeAreaInvalid);
+}
+
+TEST_P(TDriverTest, ManualPausesAndResumes) {
+  Vs.SetManual(true);
+  Vs.StartTransition();
+  EXPECT_TRUE(Vs.Busy());
+  EXPECT_TRUE(Frames.empty());  // progress already at the start value
+  Vs.SetProgress(40);
+  Vs.SetProgress(40);
+  EXPECT_EQ(Frames, (std::vector<int>{40}));
+  Loop.Advance(500);
+  EXPECT_EQ(Frames.size(), 1u);
+  Vs.SetStep(30);
+  Vs.SetManual(false);
+  RunToEnd();
+  EXPECT_EQ(Frames, (std::vector<int>{40, 70, 100}));
+  EXPECT_EQ(Completions, 1);
+
+  // Idle: switching Manual resets the progress without a frame or event.
+  Frames.clear();
+  Vs.SetReverse(true);
+  Vs.SetManual(true);
+  EXPECT_EQ(Vs.Progress(), 100);
+  Vs.SetReverse(false);
+  Vs.SetManual(false);
+  EXPECT_EQ(Vs.Progress(), 0);
+  EXPECT_TRUE(Frames.empty());
+}
+
+TEST_P(TDriverTest, ManualSetWhileRunningPausesAtTheNextFrame) {
+  Vs.SetStep(10);
+  Vs.OnProgress = [this](TCustomVorelscreen& s) {
+    Frames.push_back(s.Progress());
+    if (s.Progress() == 30) s.SetManual(true);
+  };
+  Vs.StartTransition();
+  for (int i = 0; i < 20; ++i) Loop.Advance(50);
+  EXPECT_TRUE(Vs.Busy());
+  EXPECT_FALSE(Vs.HasAnimateThread());
+  EXPECT_EQ(Frames, (std::vector<int>{10, 20, 30}));
+  EXPECT_NE(Vs.OldBitmap(), nullptr);
+  Vs.SetManual(false);
+  RunToEnd();
+  EXPECT_EQ(Frames.back(), 100);
+  EXPECT_EQ(Completions, 1);
+}
+
+TEST_P(TDriverTest, StyleZeroWithoutHandlerEndsAfterOneFrameInBothDirections) {
+  for (bool reverse : {false, true}) {
+    SCOPED_TRACE(reverse);
+    Frames.clear();
+    Completions = 0;
+    Vs.SetStyle(0);
+    Vs.SetReverse(reverse);
+    Vs.SetManual(true);  // idle: puts the progress at the start value
+    Vs.SetManual(false);
+    Vs.StartTransition();
+    RunToEnd();
+    EXPECT_EQ(Frames, (std::vector<int>{100}));
+    EXPECT_EQ(Completions, 1);
+    EXPECT_EQ(Vs.ScreenBitmap(), Pic.Bitmap());
+  }
+}
+
+// A failing frame: threaded, the transition ends as if complete; without a
+// worker the error reaches the caller and the component is idle again.
+TEST_P(TDriverTest, FailingFrame) {
+  Vs.SetStep(25);
+  Vs.OnProgress = [this](TCustomVorelscreen& s) {
+    Frames.push_back(s.Progress());
+    if (s.Progress() == 50) throw std::runtime_error("frame");
+  };
+  if (GetParam()) {
+    Vs.StartTransition();
+    RunToEnd();
+    EXPECT_EQ(Frames, (std::vector<int>{25, 50}));
+    EXPECT_EQ(Completions, 1);
+  } else {
+    EXPECT_THROW(Vs.StartTransition(), std::runtime_error);
+    EXPECT_EQ(Frames, (std::vector<int>{25, 50}));
+    EXPECT_EQ(Completions, 0);
+  }
+  EXPECT_FALSE(Vs.Busy());
+  EXPECT_EQ(Vs.OldBitmap(), nullptr);
+  EXPECT_EQ(Vs.NewBitmap(), nullptr);
+}
+
+// A stop requested from inside a frame (the worker waits for that frame).
+TEST_P(TDriverTest, StopFromInsideAFrame) {
+  Vs.SetStep(20);
+  Vs.OnProgress = [this](TCustomVorelscreen& s) {
+    Frames.push_back(s.Progress());
+    if (s.Progress() == 40) s.StopTransition();
+  };
+  Vs.StartTransition();
+  for (int i = 0; i < 20; ++i) Loop.Advance(50);
+  EXPECT_FALSE(Vs.Busy());
+  EXPECT_EQ(Frames, (std::vector<int>{20, 40}));
+  EXPECT_EQ(Completions, 0);
+}
+
+TEST_P(TDriverTest, DestroyingDuringATransitionWaitsAndFiresNothing) {
+  int completions = 0;
+  {
+    TVorelscreen vs;
+    vs.SetEventLoop(&Loop);
+    vs.SetThreaded(GetParam());
+    vs.SetPicture(&Pic);
+    vs.SetManual(!GetParam());  // without a worker, a start would run to the end
+    vs.OnComplete = [&](TCustomVorelscreen&) { ++completions; };
+    vs.StartTransition();
+    Loop.Advance(35);
+    EXPECT_TRUE(vs.Busy());
+  }
+  Loop.Advance(1000);
+  EXPECT_EQ(completions, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, TDriverTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Threaded" : "Stepping"; });
+
+}  // namespace

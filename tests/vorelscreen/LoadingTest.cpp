@@ -1,0 +1,209 @@
+// Picture loading: decoder choice by extension, flattening, fitting, padding
+// and what a failed load leaves behind.
+#include <filesystem>
+#include <string>
+
+#include "Fixture.h"
+#include "platform/PictureDecoder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr TColor Green = 0x00FF00;
+constexpr TPixel GreenPixel = 0x00FF00;
+
+class TLoadingTest : public ::testing::Test {
+ protected:
+  TLoadingTest() {
+    Dir = fs::temp_directory_path() /
+          ("vs_loading_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(Dir);
+    Vs.SetAutoSize(false);
+    Vs.SetColor(Green);
+  }
+  ~TLoadingTest() override { fs::remove_all(Dir); }
+
+  void Control(int w, int h) { Vs.SetBounds(0, 0, w, h); }
+  void SetPicture(int w, int h) {
+    TPictureObject p = PictureOf(Numbered(w, h));
+    Vs.SetPicture(&p);
+  }
+  void SetPrevious(int w, int h) {
+    auto p = std::make_unique<TPictureObject>();
+    p->SetBitmap(TBitmap(w, h));
+    Vs.SetPreviousPicture(std::move(p));
+  }
+  std::string WritePng(const std::string& name, const TBitmap& b) {
+    const std::string path = (Dir / name).string();
+    EXPECT_EQ(WritePngFile(path, b), "");
+    return path;
+  }
+
+  fs::path Dir;
+  TVorelscreen Vs;
+};
+
+struct TFitCase {
+  int PW, PH;
+  bool Enlarge;
+  int W, H;
+};
+
+TEST_F(TLoadingTest, FitToA1024x768Control) {
+  const TFitCase cases[] = {
+      {2000, 1500, false, 1024, 768},  // both ratios 1.953125: the second branch
+      {1200, 1000, false, 921, 768},  {300, 200, false, 300, 200},   {300, 200, true, 1024, 682},
+      {1024, 768, true, 1024, 768},   {1024, 700, false, 1024, 700}, {1025, 10, false, 1024, 9},
+  };
+  Control(1024, 768);
+  for (const TFitCase& c : cases) {
+    SetPicture(c.PW, c.PH);
+    Vs.FitPictureToControl(c.Enlarge);
+    EXPECT_EQ(Vs.Picture().Width(), c.W) << c.PW << "x" << c.PH;
+    EXPECT_EQ(Vs.Picture().Height(), c.H) << c.PW << "x" << c.PH;
+  }
+}
+
+TEST_F(TLoadingTest, FitDropsOrRepeatsPixels) {
+  Control(4, 4);
+  SetPicture(8, 2);
+  Vs.FitPictureToControl(false);
+  ASSERT_EQ(Vs.Picture().Width(), 4);
+  ASSERT_EQ(Vs.Picture().Height(), 1);
+  SetPicture(2, 1);
+  Vs.FitPictureToControl(true);
+  ASSERT_EQ(Vs.Picture().Width(), 4);
+  ASSERT_EQ(Vs.Picture().Height(), 2);
+  const TBitmap& b = Vs.Picture().Bitmap();
+  const TBitmap src = Numbered(2, 1);
+  EXPECT_EQ(b.At(0, 0), src.At(0, 0));
+  EXPECT_EQ(b.At(1, 1), src.At(0, 0));
+  EXPECT_EQ(b.At(3, 1), src.At(1, 0));
+}
+
+struct TPadCase {
+  const char* Name;
+  int PW, PH;
+  int PrevW, PrevH;  // 0: no previous picture
+  bool PadToClient;
+  int OutW, OutH;
+  TRect Image;
+};
+
+TEST_F(TLoadingTest, PadPicture) {
+  const TPadCase cases[] = {
+      {"worked example", 640, 480, 800, 600, false, 803, 603, {82, 62, 722, 542}},
+      {"larger in both", 900, 700, 800, 600, false, 900, 700, {0, 0, 900, 700}},
+      {"same size", 800, 600, 800, 600, false, 800, 600, {0, 0, 800, 600}},
+      {"wider, lower", 900, 500, 800, 600, false, 903, 603, {2, 52, 902, 552}},
+      {"to the client", 100, 100, 0, 0, true, 323, 243, {112, 72, 212, 172}},
+      {"larger than the client", 400, 100, 0, 0, true, 403, 243, {2, 72, 402, 172}},
+  };
+  Control(320, 240);
+  for (const TPadCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Vs.SetPadToClient(c.PadToClient);
+    Vs.SetPreviousPicture(nullptr);
+    if (c.PrevW > 0) SetPrevious(c.PrevW, c.PrevH);
+    SetPicture(c.PW, c.PH);
+    Vs.PadPicture();
+    EXPECT_EQ(Vs.Picture().Width(), c.OutW);
+    EXPECT_EQ(Vs.Picture().Height(), c.OutH);
+    EXPECT_EQ(Vs.ImageRect(), c.Image);
+    // The image is copied unchanged, the margin is the background colour.
+    EXPECT_EQ(Crop(Vs.Picture().Bitmap(), c.Image), Numbered(c.PW, c.PH));
+    EXPECT_EQ(Vs.Picture().Bitmap().At(0, 0),
+              c.Image.Left > 0 ? GreenPixel : Numbered(1, 1).At(0, 0));
+    // The next picture is compared with this one before padding.
+    ASSERT_NE(Vs.PreviousPicture(), nullptr);
+    EXPECT_EQ(Vs.PreviousPicture()->Bitmap(), Numbered(c.PW, c.PH));
+  }
+}
+
+TEST_F(TLoadingTest, LoadsFitsAndPadsAPng) {
+  Control(10, 10);
+  Vs.SetShrinkToFit(true);
+  const std::string big = WritePng("big.png", Numbered(20, 10));
+  const std::string small = WritePng("small.PNG", Numbered(4, 4));
+  EXPECT_EQ(Vs.TryLoadPictureFromFile(big), "");
+  // First load: fitted to 10 x 5, never padded.
+  EXPECT_EQ(Vs.Picture().Width(), 10);
+  EXPECT_EQ(Vs.Picture().Height(), 5);
+  EXPECT_EQ(Vs.ImageRect(), (TRect{0, 0, 10, 5}));
+  EXPECT_TRUE(Vs.Picture().IsBitmap());
+  // Second load: padded to the first one plus 3.
+  EXPECT_EQ(Vs.TryLoadPictureFromFile(small), "");
+  EXPECT_EQ(Vs.Picture().Width(), 13);
+  EXPECT_EQ(Vs.Picture().Height(), 8);
+  EXPECT_EQ(Vs.ImageRect(), (TRect{5, 3, 9, 7}));
+  EXPECT_EQ(Crop(Vs.Picture().Bitmap(), Vs.ImageRect()), Numbered(4, 4));
+}
+
+TEST_F(TLoadingTest, TransparentPartsTakeTheBackgroundColour) {
+  TPicture rgba;
+  rgba.Bitmap = TBitmap(2, 1, 0x123456);
+  rgba.Alpha = {0, 255};
+  TPictureObject picture;
+  picture.SetTransparent(rgba);
+  ASSERT_EQ(picture.Kind(), gkTransparent);
+  TBitmap onGreen(2, 1, GreenPixel);
+  picture.Draw(onGreen, {0, 0});
+  EXPECT_EQ(onGreen.At(0, 0), GreenPixel);
+  EXPECT_EQ(onGreen.At(1, 0), 0x123456u);
+}
+
+// Failed loads: the error names the cause; the extension, in any case,
+// chooses the decoder; nothing but what the failed step reached changes.
+TEST_F(TLoadingTest, FailedLoads) {
+  Control(50, 50);
+  const std::string good = WritePng("good.png", Numbered(6, 4));
+  ASSERT_EQ(Vs.TryLoadPictureFromFile(good), "");
+  const TBitmap shown = Vs.Picture().Bitmap();
+  const TRect image = Vs.ImageRect();
+  const TBitmap previous = Vs.PreviousPicture()->Bitmap();
+
+  // PNG bytes under other names.
+  const TBitmap pixels = Numbered(3, 3);
+  struct TCase {
+    std::string Name;
+    std::string Error;  // empty: any error but the unknown-extension one
+  } cases[] = {
+      {"a.jpe", "Unknown picture file extension (.jpe)"},
+      {"a.Wmf", "Unknown picture file extension (.Wmf)"},
+      {"noextension", "Unknown picture file extension (.)"},
+      {"a.JpEg", ""},
+      {"a.gif", ""},
+      {"a.bmp", ""},
+      {"missing.png", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path =
+        c.Name == "missing.png" ? (Dir / c.Name).string() : WritePng(c.Name, pixels);
+    const std::string error = Vs.TryLoadPictureFromFile(path);
+    if (c.Error.empty()) {
+      EXPECT_NE(error, "");
+      EXPECT_EQ(error.find("Unknown picture file extension"), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, c.Error);
+    }
+    EXPECT_EQ(Vs.Picture().Bitmap(), shown);
+    EXPECT_EQ(Vs.ImageRect(), image);
+    EXPECT_EQ(Vs.PreviousPicture()->Bitmap(), previous);
+  }
+  // The swallowing form changes nothing either.
+  Vs.LoadPictureFromFile((Dir / "a.jpe").string());
+  EXPECT_EQ(Vs.Picture().Bitmap(), shown);
+}
+
+TEST_F(TLoadingTest, FailedJpegLoadLeavesAnEmptyBitmapWhenThereWasNoBitmap) {
+  const std::string path = WritePng("a.jpg", Numbered(3, 3));
+  EXPECT_NE(Vs.TryLoadPictureFromFile(path), "");
+  EXPECT_TRUE(Vs.Picture().IsBitmap());
+  EXPECT_TRUE(Vs.Picture().Bitmap().IsEmpty());
+  EXPECT_EQ(Vs.PreviousPicture(), nullptr);
+}
+
+}  // namespace
