@@ -12,6 +12,7 @@
 using TArgs = std::vector<std::string>;
 
 int SettingsCommand(const TArgs& args);
+int LoadCommand(const TArgs& args);
 int StylesCommand(const TArgs& args);
 int RenderCommand(const TArgs& args);
 int SheetCommand(const TArgs& args);

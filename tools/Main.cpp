@@ -14,6 +14,8 @@ struct TCommand {
 
 constexpr TCommand Commands[] = {
     {"settings", SettingsCommand, "settings SAVER_PATH [--write]"},
+    {"load", LoadCommand, "load FILE --control WxH [--shrink] [--enlarge] [--pad-to-client] "
+                          "[--previous WxH] [--color C] --out OUT.png"},
     {"styles", StylesCommand, "styles"},
     {"render", RenderCommand,
      "render --old OLD --new NEW --style N --progress P [--step S] [--seed K] --out OUT.png"},
