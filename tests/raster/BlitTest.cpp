@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,42 @@ TEST(StretchCopy, MirrorIsReversal) {
     StretchCopy(mirrored, {w, 0, 0, 3}, src, {0, 0, 7, 5});
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < w; ++x) ASSERT_EQ(mirrored.At(x, y), plain.At(w - 1 - x, y)) << w;
+  }
+}
+
+// The per-pixel rule, written out plainly, against the table-driven copy with
+// its shortcuts (repeated rows, 1:1 and reversed rows) over random rectangles
+// that mirror, leave either bitmap, and pass through a clip.
+TEST(StretchCopy, MatchesPerPixelRule) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> coord(-6, 18), pick(0, 3);
+  const TBitmap src = Letters(9, 7);
+  for (int run = 0; run < 4000; ++run) {
+    const TRect dr{coord(rng), coord(rng), coord(rng), coord(rng)};
+    TRect sr{coord(rng), coord(rng), coord(rng), coord(rng)};
+    if (pick(rng) == 0) sr = {0, 0, 9, 7};
+    if (pick(rng) == 0) sr = {sr.Left, sr.Top, sr.Left + dr.Width(), sr.Top + dr.Height()};
+    const TRect pieces[] = {{coord(rng), coord(rng), coord(rng), coord(rng)},
+                            {coord(rng), coord(rng), coord(rng), coord(rng)}};
+    const TRegion clip = TRegion::FromRects(pieces);
+    const bool clipped = pick(rng) == 0;
+    TBitmap dst(12, 10);
+    StretchCopy(dst, dr, src, sr, clipped ? &clip : nullptr);
+    const TRect d = dr.Normalized(), s = sr.Normalized();
+    const bool mirrorX = (dr.Width() < 0) != (sr.Width() < 0);
+    const bool mirrorY = (dr.Height() < 0) != (sr.Height() < 0);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 12; ++x) {
+        TPixel expected = 0;
+        if (d.Contains(x, y) && !s.IsEmpty() && (!clipped || clip.Contains(x, y))) {
+          const int i = mirrorX ? d.Right - 1 - x : x - d.Left;
+          const int j = mirrorY ? d.Bottom - 1 - y : y - d.Top;
+          const int sx = s.Left + static_cast<int>(std::floor((i + 0.5) * s.Width() / d.Width()));
+          const int sy = s.Top + static_cast<int>(std::floor((j + 0.5) * s.Height() / d.Height()));
+          if (src.Bounds().Contains(sx, sy)) expected = src.At(sx, sy);
+        }
+        ASSERT_EQ(dst.At(x, y), expected) << "run " << run << " pixel " << x << "," << y;
+      }
   }
 }
 
