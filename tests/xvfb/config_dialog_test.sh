@@ -1,7 +1,7 @@
 #!/bin/bash
 # The settings dialog in a real X server: it opens titled "Setting" on the
 # "Options" page, reacts to clicks, writes the settings file on OK, keeps
-# nothing on Cancel, and stays open with a message when the write is refused.
+# nothing on Cancel, takes Enter for OK, and stays open with a message when the write is refused.
 # usage: config_dialog_test.sh <config_dialog_host>
 set -u
 host=$1
@@ -70,6 +70,18 @@ red_pixels() { # WxH+X+Y relative to the dialog
   convert "$work/shot.png" -crop "${w}x${h}+$((win_x + x))+$((win_y + y))" +repage \
     -fx "r > 0.8 && g < 0.3 && b < 0.3" -format "%[fx:round(mean*w*h)]" info:
 }
+# Waits (up to 5 s, for a loaded machine) until the count of red pixels in a
+# region passes a test: expect_red REGION -ge|-eq N MESSAGE
+expect_red() {
+  local n
+  for _ in $(seq 25); do
+    shoot
+    n=$(red_pixels "$1")
+    [ "$n" "$2" "$3" ] && return 0
+    sleep 0.2
+  done
+  fail "$4 ($n red pixels)"
+}
 wait_host_exit() {
   for _ in $(seq 50); do kill -0 "$host_pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$host_pid" 2>/dev/null && fail "dialog still open after $1"
@@ -88,15 +100,12 @@ settings="$work/saver/My Saver.002"
 printf '[Set]\nBackgroundColor=255\nImageInterval=7\nPlayMusic=1\nMouseMove=0\nMousePress=0\nKeyboardPress=0\nAuthor=Ann\n[Caption]\nPosition=2\nAddtionalText=hello\n[Pictures]\n1=a.jpg\n' >"$settings"
 start_dialog "$work/saver/My Saver.scr"
 xprop -id "$win" WM_NAME | grep -q '= "Setting"$' || fail "WM_NAME is not Setting"
-shoot
-[ "$(red_pixels "$swatch_region")" -ge 40 ] || fail "does not open on Options (no red colour box)"
+expect_red "$swatch_region" -ge 40 "does not open on Options (no red colour box)"
 click $tab_exit
-shoot
-[ "$(red_pixels "$swatch_region")" = 0 ] || fail "Exit Conditions page not shown"
-[ "$(red_pixels "$alert_region")" -ge 100 ] || fail "alert hidden with no exit condition"
+expect_red "$swatch_region" -eq 0 "Exit Conditions page not shown"
+expect_red "$alert_region" -ge 100 "alert hidden with no exit condition"
 click $keyboard_check
-shoot
-[ "$(red_pixels "$alert_region")" = 0 ] || fail "alert still shown with the keyboard condition"
+expect_red "$alert_region" -eq 0 "alert still shown with the keyboard condition"
 click $tab_options
 click $stretch_radio
 click $ok_button
@@ -121,7 +130,16 @@ click $cancel_button
 wait_host_exit Cancel
 cmp -s "$settings" "$work/before" || fail "Cancel changed the settings file"
 
-# 3. A refused write: the message box appears, the dialog stays open. Even
+# 3. Enter is OK, and OK creates a missing settings file.
+rm "$settings"
+start_dialog "$work/saver/My Saver.scr"
+xdotool key Return
+wait_host_exit Enter
+[ -f "$settings" ] || fail "Enter did not write the settings file"
+expect_key "$settings" "ImageInterval=3"
+expect_key "$settings" "KeyboardPress=1"
+
+# 4. A refused write: the message box appears, the dialog stays open. Even
 #    root cannot create a file in /proc.
 start_dialog "/proc/Locked.scr"
 click $ok_button
@@ -130,7 +148,7 @@ box=$(timeout 5 xdotool search --sync --name '^Locked$' | head -n1)
 xdotool search --name '^Setting$' >/dev/null || fail "dialog closed after a refused write"
 xdotool windowfocus --sync "$box"
 xdotool key Return
-sleep 0.5
+for _ in $(seq 50); do xdotool search --name '^Locked$' >/dev/null || break; sleep 0.1; done
 xdotool search --name '^Locked$' >/dev/null && fail "message box did not close"
 kill -0 "$host_pid" || fail "dialog ended with the message box"
 click $cancel_button
