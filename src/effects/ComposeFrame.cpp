@@ -43,6 +43,33 @@ TRect LastPieceCover(const TFrameContext& c) {
   return c.Dest;
 }
 
+// Old picture and new picture side by side in one pass over the frame: the
+// new one inside `region`, the old one elsewhere, each pixel written once.
+void ComposeThroughRegion(TBitmap& screen, const TBitmap& oldBitmap, const TBitmap& newBitmap,
+                          const TRegion& region) {
+  const int w = screen.Width(), h = screen.Height();
+  const std::vector<TRect>& rects = region.Rects();
+  int y = 0;
+  for (size_t i = 0; i < rects.size() && y < h;) {
+    const int top = rects[i].Top, bottom = std::min(rects[i].Bottom, h);
+    size_t end = i;
+    while (end < rects.size() && rects[end].Top == top) ++end;
+    CopyOld(screen, oldBitmap, {0, y, w, std::max(y, top)});
+    for (y = std::max(y, top); y < bottom; ++y) {
+      int x = 0;
+      for (size_t k = i; k < end; ++k) {
+        const int left = std::clamp(rects[k].Left, 0, w), right = std::clamp(rects[k].Right, 0, w);
+        CopyOld(screen, oldBitmap, {x, y, left, y + 1});
+        CopyRect(screen, {left, y}, newBitmap, {left, y, right, y + 1});
+        x = right;
+      }
+      CopyOld(screen, oldBitmap, {x, y, w, y + 1});
+    }
+    i = end;
+  }
+  CopyOld(screen, oldBitmap, {0, y, w, h});
+}
+
 // Style 0: the handler shapes the reveal with a clip; without one the new
 // picture shows at once and the transition is complete.
 void ApplyCustom(TFrameContext& c, const TFrameHooks& hooks, TFrameResult& result) {
@@ -84,7 +111,10 @@ TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
   // A rectangle style's geometry does not depend on the frame's pixels, so
   // unless a hook wants to see the old picture first, the old picture is
   // copied only where the new one will not cover it.
-  const bool oldFirst = mode != dmRectangle || hooks.BeforeNewFrame;
+  // A region style's region does not either, so the old and the new picture
+  // can be laid in one pass.
+  const bool regionPass = mode == dmRegion && StyleRule(style) && progress > 0 && progress < 100;
+  const bool oldFirst = (mode != dmRectangle && !regionPass) || hooks.BeforeNewFrame;
   if (oldFirst) {
     CopyRect(screen, {0, 0}, oldBitmap, oldBitmap.Bounds());
     if (hooks.BeforeNewFrame) hooks.BeforeNewFrame(newBitmap, screen);
@@ -101,9 +131,17 @@ TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
   } else if (rule) {
     rule(c);
   }
-  if (!oldFirst) CopyOldAround(screen, oldBitmap, LastPieceCover(c));
-  c.DrawPieces();
-  LayNewPicture(c, mode, rule != nullptr);
+  if (!oldFirst && regionPass) {
+    if (c.Region) {
+      ComposeThroughRegion(screen, oldBitmap, newBitmap, *c.Region);
+    } else {
+      CopyRect(screen, {0, 0}, newBitmap, newBitmap.Bounds());
+    }
+  } else {
+    if (!oldFirst) CopyOldAround(screen, oldBitmap, LastPieceCover(c));
+    c.DrawPieces();
+    LayNewPicture(c, mode, rule != nullptr);
+  }
   result.Changed.push_back(c.Dest);
   return result;
 }

@@ -22,7 +22,7 @@ std::vector<TPoint> ChangedPixels(const TBitmap& frame, const TBitmap& old) {
   return out;
 }
 
-const std::pair<int, int> Sizes[] = {{37, 23}, {23, 37}, {32, 32}, {61, 1}};
+const std::pair<int, int> Sizes[] = {{37, 23}, {23, 37}, {32, 32}, {61, 1}, {120, 90}};
 
 TEST(ComposeFrame, ProgressHundredGivesTheNewPictureForEveryStyle) {
   SetRandomSeed(7);
@@ -135,10 +135,12 @@ TEST(ComposeFrame, SkippingCoveredOldPixelsChangesNothing) {
   watcher.BeforeNewFrame = [](const TBitmap&, TBitmap&) {};
   for (const auto& [w, h] : Sizes) {
     const TBitmap old = OldPicture(w, h), picture = NewPicture(w, h);
-    for (int style = 1; style <= 57; ++style) {
+    for (int style = 1; style <= StyleCount; ++style) {
       for (int p = 0; p <= 100; p += 3) {
         TBitmap fast, full;
+        SetRandomSeed(p);
         ComposeFrame(fast, old, picture, p, style, 4);
+        SetRandomSeed(p);
         ComposeFrame(full, old, picture, p, style, 4, watcher);
         ASSERT_TRUE(fast == full) << "style " << style << " " << w << "x" << h << " P=" << p;
       }
