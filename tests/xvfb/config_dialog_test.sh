@@ -50,7 +50,7 @@ cancel_button="360 284"
 start_dialog() { # saver path
   "$host" "$1" >"$work/host.log" 2>&1 &
   host_pid=$!
-  win=$(timeout 10 xdotool search --sync --name '^Setting$' | head -n1)
+  win=$(timeout 10 xdotool search --sync --onlyvisible --name '^Setting$' | head -n1)
   [ -n "$win" ] || fail "no window titled Setting"
   xdotool windowfocus --sync "$win"
   eval "$(xdotool getwindowgeometry --shell "$win")"
@@ -143,7 +143,7 @@ expect_key "$settings" "KeyboardPress=1"
 #    root cannot create a file in /proc.
 start_dialog "/proc/Locked.scr"
 click $ok_button
-box=$(timeout 5 xdotool search --sync --name '^Locked$' | head -n1)
+box=$(timeout 5 xdotool search --sync --onlyvisible --name '^Locked$' | head -n1)
 [ -n "$box" ] || fail "no message box after a refused write"
 xdotool search --name '^Setting$' >/dev/null || fail "dialog closed after a refused write"
 xdotool windowfocus --sync "$box"

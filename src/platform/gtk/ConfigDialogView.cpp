@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/WebLink.h"
+#include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/GtkColorCombo.h"
 #include "platform/gtk/GtkDialogStyle.h"
 #include "platform/gtk/GtkSpinEdit.h"
@@ -27,9 +28,9 @@ void SetLinkText(GtkWidget* label, const std::string& text) {
     gtk_label_set_text(GTK_LABEL(label), "");
     return;
   }
-  gchar* markup = g_markup_printf_escaped("<a href=\"%s\">%s</a>", text.c_str(), text.c_str());
-  gtk_label_set_markup(GTK_LABEL(label), markup);
-  g_free(markup);
+  const TGString markup(
+      g_markup_printf_escaped("<a href=\"%s\">%s</a>", text.c_str(), text.c_str()));
+  gtk_label_set_markup(GTK_LABEL(label), markup.get());
 }
 
 // A page whose only content is a memo shows the memo across the whole page.
@@ -163,10 +164,10 @@ void TConfigDialogView::FitMakerLink() {
   const TControlLayout& link = ControlLayout(ci_TextWebsite);
   const std::string text = sentence.Caption;
   const std::string words = text.substr(0, text.find('(') + 1);
-  PangoLayout* layout = gtk_widget_create_pango_layout(FWidgets[ciLabel4], words.c_str());
+  const TGObjectPtr<PangoLayout> layout(
+      gtk_widget_create_pango_layout(FWidgets[ciLabel4], words.c_str()));
   int width = 0;
-  pango_layout_get_pixel_size(layout, &width, nullptr);
-  g_object_unref(layout);
+  pango_layout_get_pixel_size(layout.get(), &width, nullptr);
   constexpr int Gap = 2;
   const int left = std::max(link.Bounds.Left, sentence.Bounds.Left + width + Gap);
   gtk_fixed_move(GTK_FIXED(FWidgets[link.Parent]), FWidgets[ci_TextWebsite], left, link.Bounds.Top);

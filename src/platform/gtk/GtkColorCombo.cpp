@@ -1,9 +1,9 @@
 #include "platform/gtk/GtkColorCombo.h"
 
-#include <memory>
 #include <string>
 
 #include "config/NamedColors.h"
+#include "platform/gtk/GObjectPtr.h"
 
 namespace {
 
@@ -12,17 +12,13 @@ enum { colSwatch, colName, colColor, colCustom, colCount };
 constexpr int SwatchWidth = 12;
 constexpr int SwatchHeight = 10;
 
-struct TGObjectUnref {
-  void operator()(gpointer p) const { g_object_unref(p); }
-};
-
 // A filled box with a dark outline, so that white and the page's grey still
 // show as boxes.
-std::unique_ptr<GdkPixbuf, TGObjectUnref> MakeSwatch(TColor color) {
-  std::unique_ptr<GdkPixbuf, TGObjectUnref> pixbuf(
+TGObjectPtr<GdkPixbuf> MakeSwatch(TColor color) {
+  TGObjectPtr<GdkPixbuf> pixbuf(
       gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, SwatchWidth, SwatchHeight));
   gdk_pixbuf_fill(pixbuf.get(), 0x000000FFu);
-  std::unique_ptr<GdkPixbuf, TGObjectUnref> inner(
+  TGObjectPtr<GdkPixbuf> inner(
       gdk_pixbuf_new_subpixbuf(pixbuf.get(), 1, 1, SwatchWidth - 2, SwatchHeight - 2));
   gdk_pixbuf_fill(inner.get(), (ColorToPixel(color) << 8) | 0xFFu);
   return pixbuf;
@@ -54,7 +50,7 @@ void RemoveCustomEntries(GtkListStore* store) {
 }  // namespace
 
 GtkWidget* CreateColorCombo() {
-  std::unique_ptr<GtkListStore, TGObjectUnref> store(
+  TGObjectPtr<GtkListStore> store(
       gtk_list_store_new(colCount, GDK_TYPE_PIXBUF, G_TYPE_STRING, G_TYPE_UINT, G_TYPE_BOOLEAN));
   for (const TNamedColor& c : NamedColors()) AppendColor(store.get(), c.Name, c.Color, false);
   GtkWidget* combo = gtk_combo_box_new_with_model(GTK_TREE_MODEL(store.get()));

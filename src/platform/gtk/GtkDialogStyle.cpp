@@ -1,6 +1,6 @@
 #include "platform/gtk/GtkDialogStyle.h"
 
-#include <memory>
+#include "platform/gtk/GObjectPtr.h"
 
 namespace {
 
@@ -64,17 +64,13 @@ window.vs-config label.vs-maker-link link, window.vs-config label.vs-maker-link 
 }
 )css";
 
-struct TGObjectUnref {
-  void operator()(gpointer p) const { g_object_unref(p); }
-};
-
 }  // namespace
 
 void InstallConfigDialogStyle() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  std::unique_ptr<GtkCssProvider, TGObjectUnref> provider(gtk_css_provider_new());
+  TGObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
   gtk_css_provider_load_from_data(provider.get(), StyleSheet, -1, nullptr);
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(),
                                             GTK_STYLE_PROVIDER(provider.get()),

@@ -2,16 +2,7 @@
 
 #include <glib.h>
 
-#include <memory>
-
-namespace {
-
-struct TGFree {
-  void operator()(gchar* p) const { g_free(p); }
-};
-using TGString = std::unique_ptr<gchar, TGFree>;
-
-}  // namespace
+#include "platform/gtk/GObjectPtr.h"
 
 std::string ToUtf8(std::string_view text) {
   const std::string s(text);
