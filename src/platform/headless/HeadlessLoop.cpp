@@ -85,12 +85,15 @@ bool THeadlessLoop::RunOneQueued() {
   } catch (...) {
     error = std::current_exception();
   }
+  // Nothing of the call may outlive the signal: the waiting thread owns what
+  // it captured, and the error's only reference moves to its record.
+  q.Call = nullptr;
   if (!q.Sync) {
     if (error) std::rethrow_exception(error);
     return true;
   }
   std::lock_guard lock(FMutex);
-  q.Sync->Error = error;
+  q.Sync->Error = std::move(error);
   q.Sync->Done = true;  // the waiting worker may free the record from here on
   if (q.Sync->FromWorker) ++FRunningWorkers;
   FChanged.notify_all();

@@ -78,12 +78,15 @@ void TSdlLoop::RunQueued() {
     } catch (...) {
       error = std::current_exception();
     }
+    // Nothing of the call may outlive the signal: the waiting thread owns
+    // what it captured, and the error's only reference moves to its record.
+    q.Call = nullptr;
     if (!q.Sync) {
       if (error) std::rethrow_exception(error);
       continue;
     }
     std::lock_guard lock(FMutex);
-    q.Sync->Error = error;
+    q.Sync->Error = std::move(error);
     q.Sync->Done = true;  // the waiting thread may free the record from here on
     FDone.notify_all();
   }
