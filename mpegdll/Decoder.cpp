@@ -1,0 +1,149 @@
+#include "Decoder.h"
+
+#include <cstdio>
+
+namespace {
+
+mpg123_handle* NewHandle() {
+  int err = MPG123_OK;
+  mpg123_handle* h = mpg123_new(nullptr, &err);
+  if (h != nullptr) mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+  return h;
+}
+
+}  // namespace
+
+int TDecoder::OpenFile(const std::string& path) {
+  Close();
+  // mpg123 opens anything that exists; a missing file must fail here.
+  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+    std::fclose(probe);
+  } else {
+    return MPEGDLL_INPUT_ERROR;
+  }
+  FHandle = NewHandle();
+  if (FHandle == nullptr) return MPEGDLL_DECODER_ERROR;
+  if (mpg123_open(FHandle, path.c_str()) != MPG123_OK) {
+    Close();
+    return MPEGDLL_INPUT_ERROR;
+  }
+  return Begin();
+}
+
+int TDecoder::OpenStream(const TStreamProcs& procs) {
+  Close();
+  if (procs.Open == nullptr || procs.Read == nullptr) return MPEGDLL_INPUT_ERROR;
+  FProcs = procs;
+  FFromStream = true;
+  uint8_t nonseekable = 0;
+  FStream = nullptr;
+  FProcs.Open(FProcs.Host, &nonseekable, &FStream);
+  FNonseekable = nonseekable != 0 || FProcs.Seek == nullptr;
+  FHandle = NewHandle();
+  if (FHandle == nullptr) return MPEGDLL_DECODER_ERROR;
+  if (mpg123_replace_reader_handle(FHandle, &ReadProc, &SeekProc, nullptr) != MPG123_OK ||
+      mpg123_open_handle(FHandle, this) != MPG123_OK) {
+    Close();
+    return MPEGDLL_INPUT_ERROR;
+  }
+  // The size sharpens the length estimate of streams that cannot be scanned.
+  int32_t size = -1;
+  if (FProcs.Size != nullptr) FProcs.Size(FProcs.Host, FStream, &size);
+  if (size > 0) mpg123_set_filesize(FHandle, size);
+  return Begin();
+}
+
+int TDecoder::Begin() {
+  long rate = 0;
+  int channels = 0;
+  int encoding = 0;
+  if (mpg123_getformat(FHandle, &rate, &channels, &encoding) != MPG123_OK || rate <= 0) {
+    Close();
+    return MPEGDLL_INPUT_ERROR;
+  }
+  // One format for the whole stream: 16-bit at the first frame's rate.
+  mpg123_format_none(FHandle);
+  mpg123_format(FHandle, rate, channels, MPG123_ENC_SIGNED_16);
+  FRate = static_cast<int>(rate);
+  FChannels = channels;
+  if (!FNonseekable) mpg123_scan(FHandle);
+  const off_t samples = mpg123_length(FHandle);
+  FLengthMs = samples > 0 ? static_cast<int32_t>(int64_t(samples) * 1000 / rate) : 0;
+  mpg123_frameinfo info{};
+  if (mpg123_info(FHandle, &info) == MPG123_OK) {
+    FBitrate = info.bitrate;
+    FLayer = info.layer;
+  }
+  FAtStart = true;
+  return MPEGDLL_OK;
+}
+
+void TDecoder::Close() {
+  if (FHandle != nullptr) {
+    mpg123_close(FHandle);
+    mpg123_delete(FHandle);
+    FHandle = nullptr;
+  }
+  if (FFromStream && FProcs.Close != nullptr) FProcs.Close(FProcs.Host, FStream);
+  FFromStream = false;
+  FNonseekable = false;
+  FStream = nullptr;
+  FRate = FChannels = 0;
+  FLengthMs = 0;
+  FBitrate = FLayer = 0;
+}
+
+int TDecoder::Rewind() {
+  if (FHandle == nullptr) return MPEGDLL_INCORRECT_MODE;
+  FAtStart = true;
+  if (!FNonseekable) return mpg123_seek(FHandle, 0, SEEK_SET) >= 0 ? 0 : MPEGDLL_DECODER_ERROR;
+  uint8_t ok = 0;
+  if (FProcs.Restart != nullptr) FProcs.Restart(FProcs.Host, FStream, &ok);
+  if (ok == 0) return MPEGDLL_NONSEEKABLE;
+  // The source starts over: so does the decoder.
+  mpg123_close(FHandle);
+  if (mpg123_open_handle(FHandle, this) != MPG123_OK) return MPEGDLL_INPUT_ERROR;
+  long rate = 0;
+  int channels = 0;
+  int encoding = 0;
+  return mpg123_getformat(FHandle, &rate, &channels, &encoding) == MPG123_OK ? 0
+                                                                             : MPEGDLL_INPUT_ERROR;
+}
+
+int TDecoder::SeekMs(int32_t ms) {
+  if (FHandle == nullptr) return MPEGDLL_INCORRECT_MODE;
+  if (FNonseekable) return MPEGDLL_NONSEEKABLE;
+  const off_t sample = static_cast<off_t>(int64_t(ms) * FRate / 1000);
+  FAtStart = sample == 0;
+  return mpg123_seek(FHandle, sample, SEEK_SET) >= 0 ? 0 : MPEGDLL_DECODER_ERROR;
+}
+
+long TDecoder::Read(int16_t* out, size_t frames) {
+  const size_t frameBytes = 2 * static_cast<size_t>(FChannels);
+  FAtStart = false;
+  size_t done = 0;
+  int err = mpg123_read(FHandle, reinterpret_cast<unsigned char*>(out), frames * frameBytes, &done);
+  if (err == MPG123_NEW_FORMAT && done == 0) {
+    err = mpg123_read(FHandle, reinterpret_cast<unsigned char*>(out), frames * frameBytes, &done);
+  }
+  if (err != MPG123_OK && err != MPG123_DONE && err != MPG123_NEW_FORMAT) return -1;
+  return static_cast<long>(done / frameBytes);
+}
+
+mpg123_ssize_t TDecoder::ReadProc(void* self, void* buffer, size_t bytes) {
+  auto* d = static_cast<TDecoder*>(self);
+  int32_t got = 0;
+  uint8_t ok = 0;
+  const auto want = static_cast<int32_t>(std::min<size_t>(bytes, 1 << 30));
+  d->FProcs.Read(d->FProcs.Host, d->FStream, buffer, want, &got, &ok);
+  if (ok == 0 || got < 0 || got > want) return -1;
+  return got;
+}
+
+off_t TDecoder::SeekProc(void* self, off_t offset, int whence) {
+  auto* d = static_cast<TDecoder*>(self);
+  if (d->FNonseekable) return -1;
+  int32_t res = -1;
+  d->FProcs.Seek(d->FProcs.Host, d->FStream, static_cast<int32_t>(offset), whence, &res);
+  return res;
+}

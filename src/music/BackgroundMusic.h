@@ -1,0 +1,15 @@
+// What the full-screen window does with the music when it is shown and when
+// it closes.
+#pragma once
+
+#include "music/MusicSet.h"
+#include "shell/Settings.h"
+
+// With PlayMusic on and a non-empty MusicList: stop whatever plays, start the
+// list with RandomMusic and LoopMusic, play the first song. Otherwise nothing.
+// The window passes the process-wide Settings.
+void StartBackgroundMusic(const TSaverSetting& settings);
+// The close order: the list is emptied before the players stop, so that an
+// end-of-song report still pending, or one that stopping provokes, finds no
+// song to start.
+void StopBackgroundMusic();

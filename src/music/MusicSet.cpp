@@ -1,0 +1,180 @@
+#include "music/MusicSet.h"
+
+#include <filesystem>
+
+#include "base/Random.h"
+
+TMyMusicSet MusicSet;
+std::unique_ptr<TMPEGPlayer> MpegPlayer;
+std::unique_ptr<TMciPlayer> MciPlayer;
+TMusicOutput MusicOutput = moSoundDevice;
+std::function<std::unique_ptr<TMciPlayer>()> MciPlayerFactory;
+std::function<void(const std::string& path, const std::string& player)> OnSongStarted;
+
+namespace {
+
+// Both players' end-of-song events; their arguments do not matter.
+void SongEnded() {
+  PlayNextSong();
+}
+
+bool IsExistingFile(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+void ReportStarted(const std::string& file, const char* player) {
+  if (OnSongStarted) OnSongStarted(file, player);
+}
+
+void StopMpegSong() {
+  try {
+    if (MpegPlayer && MpegPlayer->GetPlayerMode() == MPEGDLL_MODE_PLAYING) {
+      MpegPlayer->Stop();
+      MpegPlayer->Close();
+    }
+  } catch (...) {
+  }
+}
+
+void StopMciSong() {
+  try {
+    if (MciPlayer && MciPlayer->Mode() == mpPlaying) {
+      MciPlayer->Stop();
+      MciPlayer->Close();
+    }
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void StartMusicList(const TStringList& list, bool randomOrder, bool loop) {
+  MusicSet.Songs = list;
+  MusicSet.RandomOrder = randomOrder;
+  MusicSet.LoopPlay = loop;
+  Randomize();
+  MusicSet.CurrentFile.clear();
+  MusicSet.CurrentIndex = -1;
+  MusicSet.PickCount = -1;
+}
+
+void ChooseNextSong() {
+  TMyMusicSet& m = MusicSet;
+  m.CurrentFile.clear();
+  if (!m.Songs || m.Songs->empty()) return;
+  const auto n = static_cast<int32_t>(m.Songs->size());
+  if (m.RandomOrder) {
+    ++m.PickCount;
+    m.CurrentIndex = !m.LoopPlay && m.PickCount >= n ? -1 : Random(n);
+  } else if (m.CurrentIndex == -1) {
+    m.CurrentIndex = 0;
+  } else if (++m.CurrentIndex >= n) {
+    m.CurrentIndex = m.LoopPlay ? 0 : -1;
+  }
+  if (m.CurrentIndex != -1) {
+    m.CurrentFile = (*m.Songs)[static_cast<size_t>(m.CurrentIndex)];
+  } else {
+    m.PickCount = -1;
+  }
+}
+
+std::string SongExtension(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  const size_t sep = path.find_last_of("\\/:");
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return {};
+  std::string ext = path.substr(dot);
+  for (char& c : ext) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return ext;
+}
+
+void PlayNextSong() {
+  ChooseNextSong();
+  const std::string file = MusicSet.CurrentFile;
+  if (!IsExistingFile(file)) return;
+  const std::string ext = SongExtension(file);
+  try {
+    if (ext == ".MP3") {
+      PlayMpegSong(file);
+    } else if (ext == ".WAV" || ext == ".MID") {
+      PlayMciSong(file);
+    }
+  } catch (...) {
+    // A song that cannot start ends the music; the saver runs on.
+  }
+}
+
+void PlayMpegSong(const std::string& file) {
+  try {
+    if (!MpegPlayer) {
+      MpegPlayer = std::make_unique<TMPEGPlayer>();
+      TMPEGPlayer& p = *MpegPlayer;
+      p.Seekable = false;
+      p.FromStream = false;
+      p.SetPlayerPriority(TPlayPriority::Normal);
+      p.UseTimer = true;
+      p.SetTimerFreq(1000);
+      p.AutoPlay = false;
+      p.SetOutputDevice(TOutputDevice::wavemapper);
+      p.StartPos = 0;
+      p.EndPos = 0;
+      p.PathToDLL.clear();
+      p.OnPlayEnd = [](TMPEGPlayer&) { SongEnded(); };
+      if (MusicOutput == moLoopClock) p.Clock = &Application();
+      p.LoadDecoder();
+    }
+    MpegPlayer->SetStreamName(file);
+    MpegPlayer->Open();
+    MpegPlayer->Play();
+    ReportStarted(file, "mpeg");
+  } catch (...) {
+  }
+}
+
+void PlayMciSong(const std::string& file) {
+  try {
+    if (!MciPlayer) {
+      if (MciPlayerFactory) {
+        MciPlayer = MciPlayerFactory();
+      } else if (MusicOutput == moLoopClock) {
+        MciPlayer = CreateClockMciPlayer(Application());
+      } else {
+        MciPlayer = CreateDeviceMciPlayer(Application());
+      }
+      MciPlayer->OnNotify = [](TMciPlayer&, TMciNotifyValue) { SongEnded(); };
+    }
+    MciPlayer->Close();
+    MciPlayer->FileName = file;
+    MciPlayer->Open();
+    MciPlayer->Play();
+    ReportStarted(file, "mci");
+  } catch (...) {
+  }
+}
+
+void StopMusic() {
+  try {
+    StopMpegSong();
+    StopMciSong();
+  } catch (...) {
+  }
+  MusicSet.CurrentFile.clear();
+}
+
+void ClearMusicList() {
+  if (MusicSet.Songs) MusicSet.Songs->clear();
+  MusicSet.CurrentFile.clear();
+  MusicSet.CurrentIndex = -1;
+  MusicSet.PickCount = -1;
+}
+
+void FinalizeMusic() {
+  try {
+    MpegPlayer.reset();
+    MciPlayer.reset();
+  } catch (...) {
+  }
+  MusicSet = TMyMusicSet{};
+}

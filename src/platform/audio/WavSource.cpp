@@ -1,0 +1,63 @@
+// WAV files through SDL2's loader, converted to 16-bit samples.
+#include <SDL2/SDL.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/MciPlayer.h"
+#include "platform/audio/PcmSource.h"
+
+namespace {
+
+class TWavSource : public TPcmSource {
+ public:
+  explicit TWavSource(const std::string& file) {
+    SDL_AudioSpec spec{};
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    if (SDL_LoadWAV(file.c_str(), &spec, &data, &length) == nullptr) {
+      throw TMciError("cannot open " + file + ": " + SDL_GetError());
+    }
+    FRate = spec.freq;
+    FChannels = spec.channels >= 2 ? 2 : 1;
+    SDL_AudioCVT cvt{};
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                          static_cast<Uint8>(FChannels), spec.freq) < 0) {
+      SDL_FreeWAV(data);
+      throw TMciError("unsupported WAV format: " + file);
+    }
+    std::vector<Uint8> buffer(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult));
+    std::memcpy(buffer.data(), data, length);
+    SDL_FreeWAV(data);
+    cvt.buf = buffer.data();
+    cvt.len = static_cast<int>(length);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) throw TMciError("cannot convert " + file);
+    const size_t bytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : length;
+    FSamples.resize(bytes / 2);
+    std::memcpy(FSamples.data(), buffer.data(), FSamples.size() * 2);
+  }
+
+  [[nodiscard]] int Rate() const override { return FRate; }
+  [[nodiscard]] int Channels() const override { return FChannels; }
+
+  size_t Render(int16_t* out, size_t frames) override {
+    const size_t ch = static_cast<size_t>(FChannels);
+    const size_t left = (FSamples.size() - FNext) / ch;
+    const size_t n = std::min(frames, left);
+    std::memcpy(out, FSamples.data() + FNext, n * ch * 2);
+    FNext += n * ch;
+    return n;
+  }
+
+ private:
+  int FRate = 44100;
+  int FChannels = 2;
+  std::vector<int16_t> FSamples;
+  size_t FNext = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TPcmSource> OpenWavSource(const std::string& file) {
+  return std::make_unique<TWavSource>(file);
+}

@@ -1,0 +1,309 @@
+// The playlist: song choice, dispatch by extension, and whole runs on real
+// players with silent outputs on a virtual clock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Fixtures.h"
+#include "music/BackgroundMusic.h"
+#include "music/MusicSet.h"
+#include "platform/headless/HeadlessLoop.h"
+
+namespace {
+
+struct TStarted {
+  std::string Path;
+  std::string Player;
+  uint64_t At;
+};
+
+// An MCI player that logs what the playlist asks of the real one.
+class TRecordingMci : public TMciPlayer {
+ public:
+  TRecordingMci(std::unique_ptr<TMciPlayer> inner, std::vector<std::string>& log)
+      : FInner(std::move(inner)), FLog(log) {
+    FInner->OnNotify = [this](TMciPlayer&, TMciNotifyValue v) {
+      FLog.push_back("Notify " + std::to_string(v));
+      if (OnNotify) OnNotify(*this, v);
+    };
+  }
+  void Open() override {
+    FLog.push_back("Open " + std::filesystem::path(FileName).filename().string());
+    FInner->FileName = FileName;
+    FInner->Open();
+  }
+  void Play() override {
+    FLog.push_back("Play");
+    FInner->Play();
+  }
+  void Stop() override {
+    FLog.push_back("Stop");
+    FInner->Stop();
+  }
+  void Close() override {
+    FLog.push_back("Close");
+    FInner->Close();
+  }
+  [[nodiscard]] TMciMode Mode() const override {
+    FLog.push_back("Mode");
+    return FInner->Mode();
+  }
+
+ private:
+  std::unique_ptr<TMciPlayer> FInner;
+  std::vector<std::string>& FLog;
+};
+
+class MusicSetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetApplication(&Loop);
+    MusicOutput = moLoopClock;
+    OnSongStarted = [this](const std::string& path, const std::string& player) {
+      Started.push_back(
+          {std::filesystem::path(path).filename().string(), player, Loop.TickCount()});
+    };
+  }
+  void TearDown() override {
+    FinalizeMusic();
+    OnSongStarted = nullptr;
+    MciPlayerFactory = nullptr;
+    MusicOutput = moSoundDevice;
+    SetApplication(nullptr);
+  }
+  void RecordMci() {
+    MciPlayerFactory = [this] {
+      return std::make_unique<TRecordingMci>(CreateClockMciPlayer(Loop), MciLog);
+    };
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const TStarted& s : Started) names.push_back(s.Path);
+    return names;
+  }
+  std::string DebugList() const {
+    std::string out;
+    for (const TStarted& s : Started) out += " " + s.Path + "@" + std::to_string(s.At);
+    return out;
+  }
+  static bool Tools() { return HaveTool("sox") && HaveTool("lame"); }
+
+  THeadlessLoop Loop;
+  std::vector<TStarted> Started;
+  std::vector<std::string> MciLog;
+};
+
+// CurrentIndex after each of `picks` choices.
+std::vector<int> Picks(int n, bool randomOrder, bool loop, int picks) {
+  StartMusicList(TStringList(static_cast<size_t>(n), "song.mp3"), randomOrder, loop);
+  std::vector<int> out;
+  for (int i = 0; i < picks; ++i) {
+    ChooseNextSong();
+    out.push_back(MusicSet.CurrentIndex);
+    EXPECT_EQ(MusicSet.CurrentFile.empty(), MusicSet.CurrentIndex == -1);
+  }
+  return out;
+}
+
+TEST_F(MusicSetTest, ListOrders) {
+  EXPECT_EQ(Picks(3, false, false, 5), (std::vector<int>{0, 1, 2, -1, 0}));
+  EXPECT_EQ(Picks(3, false, true, 7), (std::vector<int>{0, 1, 2, 0, 1, 2, 0}));
+  EXPECT_EQ(Picks(1, false, false, 3), (std::vector<int>{0, -1, 0}));
+  EXPECT_EQ(Picks(1, false, true, 3), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(MusicSetTest, RandomOrders) {
+  for (const int n : {1, 3, 5}) {
+    // Once through: n picks, then the end, then a new pass of n picks.
+    const std::vector<int> once = Picks(n, true, false, 2 * n + 2);
+    for (int i = 0; i < 2 * n + 2; ++i) {
+      const bool end = i == n || i == 2 * n + 1;
+      if (end) {
+        EXPECT_EQ(once[size_t(i)], -1) << n << " " << i;
+      } else {
+        EXPECT_TRUE(once[size_t(i)] >= 0 && once[size_t(i)] < n) << n << " " << i;
+      }
+    }
+    EXPECT_EQ(MusicSet.PickCount, -1);
+    for (const int index : Picks(n, true, true, 10 * n)) EXPECT_TRUE(index >= 0 && index < n) << n;
+  }
+}
+
+TEST_F(MusicSetTest, NothingBeforeTheListStarts) {
+  PlayNextSong();
+  EXPECT_FALSE(MusicSet.Songs.has_value());
+  EXPECT_EQ(MusicSet.CurrentIndex, 0);
+  EXPECT_EQ(MusicSet.PickCount, 0);
+  EXPECT_TRUE(Started.empty());
+}
+
+TEST_F(MusicSetTest, Extensions) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"song.mp3", ".MP3"},   {"song.Mp3", ".MP3"},   {"C:\\music\\x.MID", ".MID"},
+      {"c:song.wav", ".WAV"}, {"a.b\\song", ""},      {"a.b/song", ""},
+      {"song", ""},           {"song.midi", ".MIDI"}, {"x.tar.wAv", ".WAV"},
+      {"dir\\.mp3", ".MP3"},  {"song.", "."},
+  };
+  for (const auto& [path, ext] : cases) EXPECT_EQ(SongExtension(path), ext) << path;
+}
+
+TEST_F(MusicSetTest, DispatchByExtensionInAnyCase) {
+  if (!Tools()) GTEST_SKIP() << "sox and lame make the songs";
+  const std::string mp3 = MakeMp3("any.mp3", 200, 440);
+  const std::string wav = MakeTone("any.wav", 200, 440);
+  const std::string mid = MakeMidi("any.mid", 200);
+  std::filesystem::create_directories(FixtureDir() + "/dir.x");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a.mp3", "mpeg"}, {"b.Mp3", "mpeg"}, {"c.MP3", "mpeg"},
+      {"d.mid", "mci"},  {"e.MID", "mci"},  {"f.wav", "mci"},
+      {"g.mp2", ""},     {"h.midi", ""},    {"dir.x/noext", ""},
+  };
+  for (const auto& [name, player] : cases) {
+    const std::string path = FixtureDir() + "/" + name;
+    const std::string ext = SongExtension(name);
+    const std::string& source = ext.starts_with(".MP") ? mp3 : ext == ".WAV" ? wav : mid;
+    std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
+    Started.clear();
+    StartMusicList({path}, false, false);
+    PlayNextSong();
+    if (player.empty()) {
+      EXPECT_TRUE(Started.empty()) << name;
+    } else {
+      ASSERT_EQ(Started.size(), 1u) << name;
+      EXPECT_EQ(Started[0].Player, player) << name;
+    }
+    StopMusic();
+  }
+}
+
+TEST_F(MusicSetTest, FourOrdersOnShortSongs) {
+  if (!Tools()) GTEST_SKIP() << "sox makes the songs";
+  const std::string a = MakeTone("order-a.wav", 200, 440);
+  const std::string b = MakeTone("order-b.wav", 200, 660);
+  struct TCase {
+    bool Random;
+    bool Loop;
+    bool Ends;
+  };
+  for (const TCase c : {TCase{false, false, true}, TCase{false, true, false},
+                        TCase{true, false, true}, TCase{true, true, false}}) {
+    Started.clear();
+    StartMusicList({a, b}, c.Random, c.Loop);
+    PlayNextSong();
+    Loop.Advance(3000);
+    const std::vector<std::string> names = Names();
+    if (c.Ends) {
+      ASSERT_EQ(names.size(), 2u) << c.Random << DebugList();
+      if (!c.Random) {
+        EXPECT_EQ(names, (std::vector<std::string>{"order-a.wav", "order-b.wav"}));
+      }
+      EXPECT_EQ(MusicSet.CurrentIndex, -1);
+    } else {
+      // 200 ms songs for 3 s: a dozen or so, one after another.
+      EXPECT_GE(names.size(), 12u) << c.Random;
+      if (!c.Random) {
+        for (size_t i = 0; i < names.size(); ++i) {
+          EXPECT_EQ(names[i], i % 2 ? "order-b.wav" : "order-a.wav");
+        }
+      }
+    }
+    // As the window closes: a stopped song's late report finds no list.
+    StopBackgroundMusic();
+    Loop.Advance(100);
+  }
+}
+
+TEST_F(MusicSetTest, SongsFollowEachOtherOnTheVirtualClock) {
+  if (!Tools()) GTEST_SKIP() << "sox and lame make the songs";
+  RecordMci();
+  const TStringList list = {MakeMp3("seq1.mp3", 2000, 440), MakeTone("seq2.WAV", 2000, 550),
+                            MakeMidi("seq3.Mid", 500), MakeMp3("seq4.Mp3", 1000, 660)};
+  TSaverSetting settings;
+  settings.MusicList = list;
+  StartBackgroundMusic(settings);
+  Loop.Advance(2000 + 2010);
+  // The MIDI device stays open, idle, while the next MP3 plays.
+  Loop.Advance(1500);
+  ASSERT_EQ(Started.size(), 4u) << DebugList();
+  EXPECT_EQ(MciPlayer->Mode(), mpStopped);
+  EXPECT_EQ(MpegPlayer->GetPlayerMode(), MPEGDLL_MODE_PLAYING);
+  Loop.Advance(5000);
+  ASSERT_EQ(Names(), (std::vector<std::string>{"seq1.mp3", "seq2.WAV", "seq3.Mid", "seq4.Mp3"}));
+  EXPECT_EQ(Started[0].Player, "mpeg");
+  EXPECT_EQ(Started[1].Player, "mci");
+  EXPECT_EQ(Started[2].Player, "mci");
+  EXPECT_EQ(Started[3].Player, "mpeg");
+  // A two-second MP3 ends after two seconds, seen by the 1000 ms poll; a
+  // two-second WAV after two seconds and one 10 ms poll.
+  EXPECT_EQ(Started[0].At, 0u);
+  EXPECT_EQ(Started[1].At, 2000u);
+  EXPECT_EQ(Started[2].At, 4010u);
+  EXPECT_GE(Started[3].At, Started[2].At + 500);
+  EXPECT_LE(Started[3].At, Started[2].At + 1500);
+  // WAV then MIDI on one control: each song closes the device before opening
+  // (the mode query is this test's own).
+  const std::vector<std::string> expected = {"Close",    "Open seq2.WAV", "Play",
+                                             "Notify 0", "Close",         "Open seq3.Mid",
+                                             "Play",     "Notify 0",      "Mode"};
+  EXPECT_EQ(MciLog, expected);
+  EXPECT_EQ(MusicSet.CurrentIndex, -1);
+}
+
+TEST_F(MusicSetTest, MissingSecondEntryEndsTheMusic) {
+  if (!Tools()) GTEST_SKIP() << "sox makes the songs";
+  const TStringList list = {MakeTone("miss1.wav", 300, 440), FixtureDir() + "/absent.wav",
+                            MakeTone("miss3.wav", 300, 440)};
+  StartMusicList(list, false, true);
+  PlayNextSong();
+  Loop.Advance(5000);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"miss1.wav"}));
+  EXPECT_EQ(MusicSet.CurrentIndex, 1);
+  EXPECT_EQ(MusicSet.CurrentFile, list[1]);
+}
+
+TEST_F(MusicSetTest, ClosingWhileAWavPlaysStartsNothingMore) {
+  if (!Tools()) GTEST_SKIP() << "sox makes the songs";
+  RecordMci();
+  TSaverSetting settings;
+  settings.MusicList = {MakeTone("close1.wav", 1000, 440), MakeTone("close2.wav", 1000, 550)};
+  settings.LoopMusic = true;
+  StartBackgroundMusic(settings);
+  Loop.Advance(300);
+  MciLog.clear();
+  StopBackgroundMusic();
+  Loop.Advance(5000);
+  // Stopping provokes an aborted notification; it finds an empty list.
+  EXPECT_EQ(MciLog, (std::vector<std::string>{"Mode", "Stop", "Close", "Notify 2"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"close1.wav"}));
+  EXPECT_TRUE(MusicSet.Songs->empty());
+  EXPECT_EQ(MusicSet.CurrentIndex, -1);
+}
+
+TEST_F(MusicSetTest, StopMusicWhileNothingPlays) {
+  StopMusic();  // no player yet: nothing to ask
+  EXPECT_EQ(MciPlayer, nullptr);
+  if (!Tools()) GTEST_SKIP() << "sox makes the songs";
+  RecordMci();
+  StartMusicList({MakeTone("idle.wav", 200, 440)}, false, false);
+  PlayNextSong();
+  Loop.Advance(1000);
+  MciLog.clear();
+  MusicSet.CurrentFile = "leftover";
+  StopMusic();
+  EXPECT_EQ(MciLog, (std::vector<std::string>{"Mode"}));
+  EXPECT_TRUE(MusicSet.CurrentFile.empty());
+  EXPECT_EQ(MusicSet.CurrentIndex, -1);
+}
+
+TEST_F(MusicSetTest, BackgroundMusicNeedsSettingAndSongs) {
+  TSaverSetting settings;
+  settings.PlayMusic = true;  // with an empty list
+  StartBackgroundMusic(settings);
+  settings.PlayMusic = false;
+  settings.MusicList = {"/music/a.mp3"};
+  StartBackgroundMusic(settings);
+  EXPECT_FALSE(MusicSet.Songs.has_value());
+  EXPECT_EQ(MusicSet.CurrentIndex, 0);
+}
+
+}  // namespace
