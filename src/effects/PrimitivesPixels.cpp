@@ -5,21 +5,31 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace {
 
-// A plain byte loop that GCC vectorises at -O3: 16-bit products, and the
-// division by the constant 100 becomes a multiply-high. The unused top byte of
-// each pixel goes through the same rule and stays 0 when both are 0.
-void BlendBytes(uint8_t* __restrict target, const uint8_t* __restrict source, size_t count,
-                int percent) {
-  const uint16_t take = static_cast<uint16_t>(percent);
-  const uint16_t keep = static_cast<uint16_t>(100 - percent);
+// floor(v * share / 100) for a byte v and a share of 1..99 is the high half of
+// v * ceil(share * 2^16 / 100): the rounding error stays below 255 / 2^16, less
+// than the 0.01 between a fraction of v * share / 100 and the next integer.
+// One multiply-high per 16-bit lane, which GCC vectorises at -O3.
+uint16_t ShareFactor(int share) {
+  return static_cast<uint16_t>((share * 65536 + 99) / 100);
+}
+
+// A plain byte loop. Both operands of each product are 16-bit values, so that
+// its high half maps onto one vector multiply-high instruction. The unused top
+// byte of each pixel goes through the same rule and stays 0 when both are 0.
+// Kept out of line: inlined, GCC 12 widens the products to 32 bits instead.
+[[gnu::noinline]] void BlendBytes(uint8_t* __restrict target, const uint8_t* __restrict source,
+                                  size_t count, uint16_t keep, uint16_t take) {
   for (size_t i = 0; i < count; ++i) {
-    const uint16_t old = static_cast<uint16_t>(target[i] * keep);
-    const uint16_t add = static_cast<uint16_t>(source[i] * take);
-    target[i] = static_cast<uint8_t>(old / 100 + add / 100);
+    const uint16_t old = target[i];
+    const uint16_t add = source[i];
+    const uint16_t kept = static_cast<uint16_t>((uint32_t{old} * keep) >> 16);
+    const uint16_t taken = static_cast<uint16_t>((uint32_t{add} * take) >> 16);
+    target[i] = static_cast<uint8_t>(kept + taken);
   }
 }
 
@@ -27,30 +37,126 @@ void BlendBytes(uint8_t* __restrict target, const uint8_t* __restrict source, si
 // (the default rounding mode) and leaves that integer in the low bits of the
 // mantissa, in a form the vectoriser accepts. Exact while |v| < 2^31.
 constexpr double RoundingBias = 6755399441055744.0;
-constexpr int TileWidth = 128;
-constexpr int TileHeight = 32;
 
 inline int RoundToInt(double v) {
   return static_cast<int>(std::bit_cast<int64_t>(v + RoundingBias));
 }
 
-// Source offsets (or -1 outside the source) of one target row.
-void MapRow(int* __restrict index, const double* __restrict colCos, const double* __restrict colSin,
-            int count, int width, int height, int pivotX, int pivotY, double rowSin,
-            double rowCos) {
+// Tiles keep the rotated source reads within a few pages and cache lines.
+constexpr int TileWidth = 128;
+constexpr int TileHeight = 32;
+
+struct TInterval {
+  int Left = 0;
+  int Right = 0;
+};
+
+// The rotation of one picture, set up once per call: the per-column products
+// are computed once, the per-row ones once per row, so that each sample costs
+// two additions, two roundings and a lookup.
+class TRotation {
+ public:
+  TRotation(const TBitmap& source, int pivotX, int pivotY, double angle);
+  void Apply(TBitmap& target) const;
+
+ private:
+  [[nodiscard]] TInterval RowInterval(double rowSin, double rowCos) const;
+  void MapRow(int* __restrict index, int from, int count, double rowSin, double rowCos) const;
+
+  const TBitmap& FSource;
+  int FWidth, FHeight, FPivotX, FPivotY;
+  long double FSin, FCos;
+  std::vector<double> FColCos, FColSin;
+};
+
+TRotation::TRotation(const TBitmap& source, int pivotX, int pivotY, double angle)
+    : FSource(source),
+      FWidth(source.Width()),
+      FHeight(source.Height()),
+      FPivotX(pivotX),
+      FPivotY(pivotY),
+      FColCos(source.Width()),
+      FColSin(source.Width()) {
+  FSin = std::sin(static_cast<long double>(angle));
+  FCos = std::cos(static_cast<long double>(angle));
+  for (int x = 0; x < FWidth; ++x) {
+    const long double dx = x - pivotX;
+    FColCos[x] = static_cast<double>(dx * FCos);
+    FColSin[x] = static_cast<double>(dx * FSin);
+  }
+}
+
+// The t = x - pivot with k * t in [a, b].
+std::pair<double, double> Solve(double k, double a, double b) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  if (k > 0) return {a / k, b / k};
+  if (k < 0) return {b / k, a / k};
+  return a <= 0 && 0 <= b ? std::pair{-inf, inf} : std::pair{inf, -inf};
+}
+
+// The columns of a target row whose samples can fall inside the source, found
+// from the two linear conditions and widened by a pixel at each end so that
+// rounding never loses one; the exact test is made per sample.
+TInterval TRotation::RowInterval(double rowSin, double rowCos) const {
+  const auto [lo1, hi1] =
+      Solve(double(FCos), rowSin - FPivotX - 0.5, rowSin + FWidth - FPivotX - 0.5);
+  const auto [lo2, hi2] =
+      Solve(double(FSin), -rowCos - FPivotY - 0.5, -rowCos + FHeight - FPivotY - 0.5);
+  const double lo = std::max(lo1, lo2) + FPivotX;
+  const double hi = std::min(hi1, hi2) + FPivotX;
+  if (!(lo <= hi)) return {};
+  const double left = std::clamp(std::floor(lo) - 1, 0.0, double(FWidth));
+  const double right = std::clamp(std::ceil(hi) + 2, 0.0, double(FWidth));
+  return {static_cast<int>(left), static_cast<int>(right)};
+}
+
+// Source offsets (or -1 outside the source) of `count` samples from `from`.
+void TRotation::MapRow(int* __restrict index, int from, int count, double rowSin,
+                       double rowCos) const {
+  const double* __restrict colCos = FColCos.data() + from;
+  const double* __restrict colSin = FColSin.data() + from;
   for (int x = 0; x < count; ++x) {
-    const int sx = pivotX + RoundToInt(colCos[x] - rowSin);
-    const int sy = pivotY + RoundToInt(colSin[x] + rowCos);
+    const int sx = FPivotX + RoundToInt(colCos[x] - rowSin);
+    const int sy = FPivotY + RoundToInt(colSin[x] + rowCos);
     // Unsigned compares fold the two bounds of each axis into one test.
-    const bool inside = (static_cast<unsigned>(sx) < static_cast<unsigned>(width)) &
-                        (static_cast<unsigned>(sy) < static_cast<unsigned>(height));
-    index[x] = inside ? sy * width + sx : -1;
+    const bool inside = (static_cast<unsigned>(sx) < static_cast<unsigned>(FWidth)) &
+                        (static_cast<unsigned>(sy) < static_cast<unsigned>(FHeight));
+    index[x] = inside ? sy * FWidth + sx : -1;
+  }
+}
+
+void TRotation::Apply(TBitmap& target) const {
+  std::vector<double> rowSin(FHeight), rowCos(FHeight);
+  std::vector<TInterval> rows(FHeight);
+  for (int y = 0; y < FHeight; ++y) {
+    const long double dy = y - FPivotY;
+    rowSin[y] = static_cast<double>(dy * FSin);
+    rowCos[y] = static_cast<double>(dy * FCos);
+    rows[y] = RowInterval(rowSin[y], rowCos[y]);
+  }
+  int index[TileWidth];
+  const TPixel* pixels = FSource.Data();
+  for (int top = 0; top < FHeight; top += TileHeight) {
+    const int bottom = std::min(top + TileHeight, FHeight);
+    for (int left = 0; left < FWidth; left += TileWidth) {
+      for (int y = top; y < bottom; ++y) {
+        const int from = std::max(left, rows[y].Left);
+        const int to = std::min(left + TileWidth, rows[y].Right);
+        if (from >= to) continue;
+        MapRow(index, from, to - from, rowSin[y], rowCos[y]);
+        TPixel* row = target.Row(y) + from;
+        for (int x = 0; x < to - from; ++x) {
+          if (index[x] >= 0) row[x] = pixels[index[x]];
+        }
+      }
+    }
   }
 }
 
 // Any picture and pivot: rounds in extended precision, one sample at a time.
-void RotateExact(TBitmap& target, const TBitmap& source, int pivotX, int pivotY, long double s,
-                 long double c) {
+void RotateExact(TBitmap& target, const TBitmap& source, int pivotX, int pivotY, double angle) {
+  const long double s = std::sin(static_cast<long double>(angle));
+  const long double c = std::cos(static_cast<long double>(angle));
   const int width = source.Width();
   const int height = source.Height();
   for (int y = 0; y < height; ++y) {
@@ -79,54 +185,32 @@ void BlendPictures(TBitmap& target, const TBitmap& source, int percent) {
   percent = std::clamp(percent, 0, 100);
   const int width = std::min(target.Width(), source.Width());
   const int height = std::min(target.Height(), source.Height());
-  if (width <= 0 || height <= 0) return;
-  if (target.Width() == source.Width()) {
+  if (width <= 0 || height <= 0 || percent == 0) return;
+  const uint16_t keep = ShareFactor(100 - percent);
+  const uint16_t take = ShareFactor(percent);
+  if (percent == 100) {
+    for (int y = 0; y < height; ++y) std::copy_n(source.Row(y), width, target.Row(y));
+  } else if (target.Width() == source.Width()) {
+    // Rows are contiguous: one run over the whole picture.
     BlendBytes(reinterpret_cast<uint8_t*>(target.Data()),
                reinterpret_cast<const uint8_t*>(source.Data()),
-               static_cast<size_t>(width) * height * sizeof(TPixel), percent);
-    return;
-  }
-  for (int y = 0; y < height; ++y) {
-    BlendBytes(reinterpret_cast<uint8_t*>(target.Row(y)),
-               reinterpret_cast<const uint8_t*>(source.Row(y)), width * sizeof(TPixel), percent);
+               static_cast<size_t>(width) * height * sizeof(TPixel), keep, take);
+  } else {
+    for (int y = 0; y < height; ++y) {
+      BlendBytes(reinterpret_cast<uint8_t*>(target.Row(y)),
+                 reinterpret_cast<const uint8_t*>(source.Row(y)), width * sizeof(TPixel), keep,
+                 take);
+    }
   }
 }
 
-// The per-column products are computed once per call and the per-row ones once
-// per row; each sample then costs two subtractions, two roundings and a lookup.
 void RotatePicture(TBitmap& target, const TBitmap& source, int pivotX, int pivotY, double angle) {
   const int width = source.Width();
   const int height = source.Height();
   if (width <= 0 || height <= 0 || target.Width() != width || target.Height() != height) return;
-  const long double s = std::sin(static_cast<long double>(angle));
-  const long double c = std::cos(static_cast<long double>(angle));
   if (!FitsFastPath(width, height, pivotX, pivotY)) {
-    RotateExact(target, source, pivotX, pivotY, s, c);
+    RotateExact(target, source, pivotX, pivotY, angle);
     return;
   }
-  std::vector<double> colCos(width);
-  std::vector<double> colSin(width);
-  for (int x = 0; x < width; ++x) {
-    const long double dx = x - pivotX;
-    colCos[x] = static_cast<double>(dx * c);
-    colSin[x] = static_cast<double>(dx * s);
-  }
-  // Tiles keep the rotated source reads within a few pages and cache lines.
-  std::vector<int> index(TileWidth);
-  const TPixel* pixels = source.Data();
-  for (int top = 0; top < height; top += TileHeight) {
-    const int bottom = std::min(top + TileHeight, height);
-    for (int left = 0; left < width; left += TileWidth) {
-      const int count = std::min(TileWidth, width - left);
-      for (int y = top; y < bottom; ++y) {
-        const long double dy = y - pivotY;
-        MapRow(index.data(), colCos.data() + left, colSin.data() + left, count, width, height,
-               pivotX, pivotY, static_cast<double>(dy * s), static_cast<double>(dy * c));
-        TPixel* row = target.Row(y) + left;
-        for (int x = 0; x < count; ++x) {
-          if (index[x] >= 0) row[x] = pixels[index[x]];
-        }
-      }
-    }
-  }
+  TRotation(source, pivotX, pivotY, angle).Apply(target);
 }

@@ -43,6 +43,21 @@ TEST(BlendPictures, EachByteIsTheSumOfTwoTruncatedShares) {
   }
 }
 
+// Every byte value at every percentage, each share on its own.
+TEST(BlendPictures, EveryByteAtEveryPercentage) {
+  TBitmap bytes(256, 1), zero(256, 1);
+  for (int v = 0; v < 256; ++v) bytes.At(v, 0) = TPixel(v * 0x010101);
+  for (int percent = 0; percent <= 100; ++percent) {
+    TBitmap kept = bytes, taken = zero;
+    BlendPictures(kept, zero, percent);
+    BlendPictures(taken, bytes, percent);
+    for (int v = 0; v < 256; ++v) {
+      ASSERT_EQ(kept.At(v, 0), TPixel(v * (100 - percent) / 100 * 0x010101)) << v << " " << percent;
+      ASSERT_EQ(taken.At(v, 0), TPixel(v * percent / 100 * 0x010101)) << v << " " << percent;
+    }
+  }
+}
+
 TEST(BlendPictures, EmptyPicturesAreLeftAlone) {
   TBitmap empty;
   BlendPictures(empty, TBitmap(), 50);
@@ -102,6 +117,21 @@ TEST(RotatePicture, MatchesTheRuleSampleBySample) {
     TBitmap frame = old;
     RotatePicture(frame, source, c.X, c.Y, c.Angle);
     EXPECT_EQ(frame, Rotated(old, source, c.X, c.Y, c.Angle));
+  }
+}
+
+// The swings' pivots over a quarter turn, in both directions.
+TEST(RotatePicture, MatchesTheRuleAtTheCornerPivotsOverAQuarterTurn) {
+  const TBitmap source = Numbered(150, 97);
+  const TBitmap old = Filled(150, 97, 0x00FF00);
+  const struct { int X, Y; } pivots[] = {{-1, -1}, {-1, 97}, {150, -1}, {150, 97}};
+  for (const auto& p : pivots) {
+    for (int k = -20; k <= 20; ++k) {
+      const double angle = k * std::numbers::pi / 40;
+      TBitmap frame = old;
+      RotatePicture(frame, source, p.X, p.Y, angle);
+      ASSERT_EQ(frame, Rotated(old, source, p.X, p.Y, angle)) << p.X << "," << p.Y << " " << k;
+    }
   }
 }
 
