@@ -83,7 +83,7 @@ void TRunVorelscreen::ApplySettings() {
   v.CaptionPosition = Settings.Position;
   v.CaptionX = Settings.X;
   v.CaptionY = Settings.Y;
-  TCaptionFont font;
+  auto& font = v.CaptionFont;  // every field set: the style starts empty
   font.Name = Settings.FontName;
   font.Size = Settings.FontSize;
   font.Color = Settings.FontColor;
@@ -91,7 +91,6 @@ void TRunVorelscreen::ApplySettings() {
   font.Italic = Settings.FontItalic;
   font.Underline = Settings.FontUnderline;
   font.StrikeOut = Settings.FontStrikeout;
-  v.CaptionFont = font;
 }
 
 void TRunVorelscreen::ShowTimerTick() {

@@ -11,32 +11,25 @@
 
 namespace {
 
-TEST(SdlLoop, TimersFireOnTheMainThreadAndIntervalZeroNever) {
+TEST(SdlLoop, TimersRepeatOnTheMainThreadAndIntervalZeroNeverFires) {
   TSdlLoop loop;
-  std::vector<std::string> log;
-  TTimer fast(loop), slow(loop), never(loop);
+  TTimer fast(loop), never(loop);
   fast.SetInterval(10);
-  slow.SetInterval(35);
   never.SetInterval(0);
+  int fastFired = 0;
+  int neverFired = 0;
   bool allOnMain = true;
   fast.OnTimer = [&] {
     allOnMain = allOnMain && loop.IsMainThread();
-    log.push_back("fast");
+    if (++fastFired == 3) loop.Quit();
   };
-  slow.OnTimer = [&] {
-    log.push_back("slow");
-    loop.Quit();
-  };
-  never.OnTimer = [&] { log.push_back("never"); };
+  never.OnTimer = [&] { ++neverFired; };
   const uint64_t start = loop.TickCount();
   loop.Run();
-  const uint64_t elapsed = loop.TickCount() - start;
+  EXPECT_GE(loop.TickCount() - start, 30u);
   EXPECT_TRUE(allOnMain);
-  EXPECT_GE(elapsed, 35u);
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.back(), "slow");
-  EXPECT_EQ(std::count(log.begin(), log.end(), "never"), 0);
-  EXPECT_GE(std::count(log.begin(), log.end(), "fast"), 2);
+  EXPECT_EQ(fastFired, 3);
+  EXPECT_EQ(neverFired, 0);
 }
 
 TEST(SdlLoop, ProcessMessagesWaitsNoLongerThanAsked) {
