@@ -10,15 +10,15 @@ bench="$build/bench/effects/bench_effects"
 [ -x "$bench" ] || { echo "effects xfade: $bench not built" >&2; exit 1; }
 command -v ffmpeg >/dev/null || { echo "effects xfade: ffmpeg not installed, skipped"; exit 0; }
 
-frames=100
+frames=50
 size=1920x1080
-inputs="-f lavfi -i color=c=0x3060a0:s=$size:r=25:d=4 -f lavfi -i color=c=0xc08020:s=$size:r=25:d=4"
+inputs="-f lavfi -i color=c=0x3060a0:s=$size:r=25:d=2 -f lavfi -i color=c=0xc08020:s=$size:r=25:d=2"
 planar="[0:v]format=gbrp[a];[1:v]format=gbrp[b];[a][b]"
 
-# Least user CPU seconds of three runs of one graph.
+# Least user CPU seconds of two runs of one graph.
 cpu_seconds() {
   best=""
-  for _ in 1 2 3; do
+  for _ in 1 2; do
     # shellcheck disable=SC2086
     t=$(ffmpeg -hide_banner -nostdin -benchmark -threads 1 -filter_threads 1 \
           -filter_complex_threads 1 $inputs -filter_complex "$planar$1" -f null - 2>&1 |
@@ -37,7 +37,7 @@ printf '%-11s %9s  %-5s %9s  %s\n' xfade "xfade ms" style "ours ms" "xfade/ours 
 for pair in fade:118 wipeleft:5 slideleft:4 circleopen:84 squeezeh:10 dissolve:127; do
   transition=${pair%%:*}
   style=${pair#*:}
-  total=$(cpu_seconds "xfade=transition=$transition:duration=4:offset=0")
+  total=$(cpu_seconds "xfade=transition=$transition:duration=2:offset=0")
   mine=$(echo "$ours" | awk -v s="$style" '$1 == s { print $2 }')
   awk -v t="$transition" -v s="$style" -v x="$total" -v b="$base" -v n="$frames" -v m="$mine" \
     'BEGIN { per = (x - b) * 1000 / n; r = per / m;
