@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Geometry.h"
+#include "raster/Region.h"
 
 // Collects rectangles in row space; with `Transposed` every rectangle is
 // mirrored about the diagonal, so one routine serves rows and columns.
@@ -25,3 +26,17 @@ class TRectCollector {
   std::vector<TRect>& FRects;
   bool FTransposed;
 };
+
+// The rows first, then the columns with the axes exchanged, into one region:
+// `addStrips(collector, reach, length, across, kind)` makes one orientation,
+// `length` being the extent the strips grow along.
+template <class TAddStrips>
+[[nodiscard]] TRegion RowsThenColumns(int rowReach, int columnReach, int width, int height,
+                                      int rowKind, int columnKind, TAddStrips addStrips) {
+  std::vector<TRect> rects;
+  TRectCollector rows(rects, false);
+  addStrips(rows, rowReach, width, height, rowKind);
+  TRectCollector columns(rects, true);
+  addStrips(columns, columnReach, height, width, columnKind);
+  return TRegion::FromRects(rects);
+}

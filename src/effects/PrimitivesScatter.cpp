@@ -58,12 +58,8 @@ void AddBandRuns(std::vector<TRect>& rects, const std::vector<char>& covered, in
 
 TRegion BuildSparkleEdgeRegion(int rowReach, int columnReach, int width, int height, int rowKind,
                                int columnKind) {
-  std::vector<TRect> rects;
-  TRectCollector rows(rects, false);
-  AddSparkleStrips(rows, rowReach, width, height, rowKind);
-  TRectCollector columns(rects, true);
-  AddSparkleStrips(columns, columnReach, height, width, columnKind);
-  return TRegion::FromRects(rects);
+  return RowsThenColumns(rowReach, columnReach, width, height, rowKind, columnKind,
+                         AddSparkleStrips);
 }
 
 // The squares sit on a grid of pitch Size and are 2 * Size wide, so every grid

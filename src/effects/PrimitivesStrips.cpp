@@ -1,7 +1,5 @@
 #include "effects/PrimitivesStrips.h"
 
-#include <vector>
-
 #include "base/Random.h"
 #include "effects/PrimitivesRects.h"
 
@@ -62,20 +60,15 @@ void AddRaggedStrips(TRectCollector& out, int reach, int length, int across, int
 
 TRegion BuildStripRegion(int rowReach, int columnReach, int width, int height, int snapLen,
                          int rowKind, int columnKind) {
-  std::vector<TRect> rects;
-  TRectCollector rows(rects, false);
-  AddInterlacedStrips(rows, rowReach, width, height, snapLen, rowKind);
-  TRectCollector columns(rects, true);
-  AddInterlacedStrips(columns, columnReach, height, width, snapLen, columnKind);
-  return TRegion::FromRects(rects);
+  return RowsThenColumns(
+      rowReach, columnReach, width, height, rowKind, columnKind,
+      [snapLen](TRectCollector& out, int reach, int length, int across, int kind) {
+        AddInterlacedStrips(out, reach, length, across, snapLen, kind);
+      });
 }
 
 TRegion BuildRaggedStripRegion(int rowReach, int columnReach, int width, int height, int rowKind,
                                int columnKind) {
-  std::vector<TRect> rects;
-  TRectCollector rows(rects, false);
-  AddRaggedStrips(rows, rowReach, width, height, rowKind);
-  TRectCollector columns(rects, true);
-  AddRaggedStrips(columns, columnReach, height, width, columnKind);
-  return TRegion::FromRects(rects);
+  return RowsThenColumns(rowReach, columnReach, width, height, rowKind, columnKind,
+                         AddRaggedStrips);
 }
