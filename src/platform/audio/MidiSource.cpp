@@ -31,6 +31,8 @@ class TMidiSource : public TPcmSource {
     if (fluid_is_midifile(file.c_str()) == 0) throw TMciError("not a MIDI file: " + file);
     FSettings.reset(new_fluid_settings());
     fluid_settings_setnum(FSettings.get(), "synth.sample-rate", kRate);
+    // FluidSynth's default gain (0.2) is far quieter than WAV and MP3 songs.
+    fluid_settings_setnum(FSettings.get(), "synth.gain", 0.6);
     FSynth.reset(new_fluid_synth(FSettings.get()));
     if (!FSynth || fluid_synth_sfload(FSynth.get(), kSoundFont, 1) == FLUID_FAILED) {
       throw TMciError("no MIDI sound font at " + std::string(kSoundFont));

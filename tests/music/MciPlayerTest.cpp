@@ -1,0 +1,162 @@
+// The WAV and MIDI player: one notification for every play that was started,
+// on the sound device (SDL's disk driver standing in for a sound card) and on
+// the silent output paced by the virtual clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "Fixtures.h"
+#include "platform/MciPlayer.h"
+#include "platform/headless/HeadlessLoop.h"
+
+namespace {
+
+class MciPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetApplication(&Loop); }
+  void TearDown() override {
+    Player.reset();
+    SetApplication(nullptr);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+  void Use(std::unique_ptr<TMciPlayer> player) {
+    Player = std::move(player);
+    Player->OnNotify = [this](TMciPlayer& sender, TMciNotifyValue value) {
+      EXPECT_EQ(&sender, Player.get());
+      Notes.push_back(value);
+      NotedAt.push_back(Loop.TickCount());
+    };
+  }
+  // Lets the real-time device play while the loop's clock keeps pace.
+  void RunRealTime(std::chrono::milliseconds span) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < until) {
+      Loop.Advance(10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  THeadlessLoop Loop;
+  std::unique_ptr<TMciPlayer> Player;
+  std::vector<TMciNotifyValue> Notes;
+  std::vector<uint64_t> NotedAt;
+};
+
+TEST_F(MciPlayerTest, OpenFailures) {
+  Use(CreateClockMciPlayer(Loop));
+  const std::vector<std::string> bad = {
+      FixtureDir() + "/absent.wav",
+      FixtureDir() + "/absent.mid",
+      MakeFile("garbage.wav", "RIFF1234WAVEjunk"),
+      MakeFile("garbage.mid", "not a midi file"),
+      MakeFile("song.mp3", "ID3"),  // no device for this type here
+  };
+  for (const std::string& file : bad) {
+    Player->FileName = file;
+    EXPECT_THROW(Player->Open(), TMciError) << file;
+    EXPECT_EQ(Player->Mode(), mpNotReady) << file;
+    Player->Play();  // nothing open: nothing happens
+  }
+  Player->Close();
+  Loop.Advance(1000);
+  EXPECT_TRUE(Notes.empty());
+}
+
+TEST_F(MciPlayerTest, OneNotificationPerPlayOnTheClock) {
+  if (!HaveTool("sox")) GTEST_SKIP() << "sox makes the songs";
+  Use(CreateClockMciPlayer(Loop));
+  Player->FileName = MakeTone("clock.wav", 500, 440);
+  Player->Open();
+  EXPECT_EQ(Player->Mode(), mpStopped);
+  Player->Play();
+  EXPECT_EQ(Player->Mode(), mpPlaying);
+  Loop.Advance(490);
+  EXPECT_TRUE(Notes.empty());
+  Loop.Advance(5000);
+  EXPECT_EQ(Notes, (std::vector<TMciNotifyValue>{nvSuccessful}));
+  EXPECT_EQ(NotedAt, (std::vector<uint64_t>{510}));
+  EXPECT_EQ(Player->Mode(), mpStopped);
+
+  Player->Play();  // played through: from the start again
+  Player->Play();  // replaces the play just started
+  Loop.Advance(200);
+  Player->Stop();
+  Player->Stop();  // not playing: no second report
+  Player->Close();
+  Loop.Advance(5000);
+  EXPECT_EQ(Notes, (std::vector<TMciNotifyValue>{nvSuccessful, nvSuperseded, nvAborted}));
+  EXPECT_EQ(Player->Mode(), mpNotReady);
+}
+
+TEST_F(MciPlayerTest, MidiOnTheClockLastsItsSequence) {
+  Use(CreateClockMciPlayer(Loop));
+  Player->FileName = MakeMidi("clock.mid", 1000);
+  Player->Open();
+  Player->Play();
+  Loop.Advance(950);
+  EXPECT_TRUE(Notes.empty());
+  Loop.Advance(5000);
+  ASSERT_EQ(Notes, (std::vector<TMciNotifyValue>{nvSuccessful}));
+  EXPECT_GE(NotedAt[0], 1000u);
+  EXPECT_LE(NotedAt[0], 1100u);
+}
+
+TEST_F(MciPlayerTest, NoSoundDeviceFailsToOpen) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  Use(CreateDeviceMciPlayer(Loop));
+  Player->FileName = MakeMidi("nodev.mid", 200);
+  EXPECT_THROW(Player->Open(), TMciError);
+  EXPECT_EQ(Player->Mode(), mpNotReady);
+}
+
+TEST_F(MciPlayerTest, PlaysWavAndMidiOnTheDevice) {
+  if (!HaveTool("sox")) GTEST_SKIP() << "sox makes the songs";
+  const std::string raw = FixtureDir() + "/mci-device.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  Use(CreateDeviceMciPlayer(Loop));
+  for (const std::string& song : {MakeTone("dev.wav", 400, 440), MakeMidi("dev.mid", 400)}) {
+    Notes.clear();
+    Player->Close();
+    Player->FileName = song;
+    Player->Open();
+    const auto start = std::chrono::steady_clock::now();
+    Player->Play();
+    EXPECT_EQ(Player->Mode(), mpPlaying) << song;
+    while (Notes.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+      RunRealTime(std::chrono::milliseconds(20));
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(Notes, (std::vector<TMciNotifyValue>{nvSuccessful})) << song;
+    EXPECT_GT(seconds, 0.3) << song;
+    EXPECT_LT(seconds, 3.0) << song;
+    RunRealTime(std::chrono::milliseconds(100));
+    EXPECT_EQ(Notes.size(), 1u) << song;
+    EXPECT_EQ(Player->Mode(), mpStopped) << song;
+  }
+  Player->Close();
+  // The driver's file holds what the last song (the MIDI note) sent to the
+  // device: 0.4 s of 16-bit stereo at least, and not silence.
+  std::ifstream in(raw, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_GE(bytes.size(), 17640u * 4);
+  double sum = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto v =
+        static_cast<int16_t>(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8);
+    sum += double(v) * v;
+  }
+  const double rms = std::sqrt(sum / double(bytes.size() / 2)) / 32768.0;
+  std::printf("MIDI note through the device: %zu bytes, RMS %.4f\n", bytes.size(), rms);
+  EXPECT_GT(rms, 0.005);
+}
+
+}  // namespace
