@@ -169,6 +169,8 @@ TEST(JpegDecoder, BadInputFailsOrKeepsTheDecodedRows) {
   ASSERT_FALSE(hugeFull.Ok());
   EXPECT_NE(hugeFull.Error().find("too large"), std::string::npos) << hugeFull.Error();
   EXPECT_FALSE(DecodeJpegScaled(TPictureSource::Memory(good), {100000, 100000}).Ok());
+  const TDecodeLimits sides{4096, int64_t{1} << 26};
+  EXPECT_FALSE(DecodeJpegScaled(TPictureSource::Memory(huge), {100, 100}, sides).Ok());
 
   const std::vector<uint8_t> noise = {0xFF, 0xD8, 0xFF, 0x12, 0x34, 0x00, 0x99};
   for (const auto& bytes :

@@ -178,6 +178,11 @@ TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TPictureSize ta
   TJpegReader r;
   if (auto e = Open(r, source, limits)) return TDecoded<TBitmap>::Fail(*e);
   jpeg_decompress_struct& info = r.Info();
+  // The full-size picture is never held, so only its sides are capped.
+  if (info.image_width > static_cast<unsigned>(limits.MaxSide) ||
+      info.image_height > static_cast<unsigned>(limits.MaxSide))
+    return TDecoded<TBitmap>::Fail("picture too large (" + std::to_string(info.image_width) + "x" +
+                                   std::to_string(info.image_height) + ")");
   if (!StartStep(info, r.Error(), ChooseScale(info, target)))
     return TDecoded<TBitmap>::Fail(r.Message());
   const int sw = static_cast<int>(info.output_width);
