@@ -227,6 +227,21 @@ TEST(ComposeFrame, EmptyPicturesDrawNothingAndDoNotCrash) {
   }
 }
 
+// Very long thin pictures push the geometry far outside the frame (slides,
+// unstretches) without drawing outside the bitmap.
+TEST(ComposeFrame, ExtremeAspectRatios) {
+  SetRandomSeed(3);
+  for (const auto& [w, h] : {std::pair{30000, 2}, std::pair{2, 30000}}) {
+    const TBitmap old = OldPicture(w, h), picture = NewPicture(w, h);
+    for (int style = 0; style <= StyleCount; ++style) {
+      TBitmap frame;
+      for (int p : {1, 50}) ComposeFrame(frame, old, picture, p, style, 100);
+      ComposeFrame(frame, old, picture, 100, style, 100);
+      ASSERT_TRUE(frame == picture) << "style " << style << " " << w << "x" << h;
+    }
+  }
+}
+
 TEST(ComposeFrame, OutOfRangeProgressAndStepAreClamped) {
   const TBitmap old = OldPicture(20, 10), picture = NewPicture(20, 10);
   TBitmap frame, expected;
