@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ConfigDialog.h"
 #include "platform/Files.h"
 #include "shell/CommandLine.h"
 #include "shell/Settings.h"
@@ -14,6 +15,12 @@ int main(int argc, char** argv) {
     if (PreviewParent != 0) ChangeSaverPassword();
     return 0;
   }
-  // The windows of the other modes are not built yet: they end at once.
-  return 0;
+  switch (RunMode) {
+    case rmConfigure:
+    case rmConfigureChild:
+      return RunConfigDialog(argc, argv);
+    default:
+      // The full-screen and preview windows are not built yet: they end at once.
+      return 0;
+  }
 }

@@ -26,6 +26,15 @@ TEST(IniFile, MissingFileGivesDefaults) {
   EXPECT_TRUE(ini.ReadSectionKeys("Set").empty());
 }
 
+TEST(IniFile, FolderInPlaceOfTheFileReadsAsEmpty) {
+  TTempDir dir;
+  dir.Write("Locked.002/inside", "x");
+  TIniFile ini(dir.Path() + "Locked.002");
+  EXPECT_EQ(ini.ReadInteger("Set", "X", 7), 7);
+  EXPECT_TRUE(ini.ReadSectionKeys("Set").empty());
+  EXPECT_FALSE(ini.WriteString("Set", "X", "1"));
+}
+
 TEST(IniFile, CutsLongValues) {
   TTempDir dir;
   const TIniFile ini(dir.Write("a.ini", "[S]\nk=" + std::string(1 << 20, 'v') + "\n"));
