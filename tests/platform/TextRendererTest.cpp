@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "Fixtures.h"
@@ -116,6 +117,11 @@ TEST_F(TextRenderer, ClipsToTheRectangleAndTheBitmap) {
   for (TPoint p : {TPoint{-20, -20}, TPoint{5, 5}, TPoint{100, 100}, TPoint{-5, 3}})
     FText->Draw(small, {-100, -100, 100, 100}, p.X, p.Y, Font(40), "Wg");
   FText->Draw(small, small.Bounds(), 0, 0, Font(), "");
+  FText->Draw(small, small.Bounds(), INT_MAX, INT_MIN, Font(), "WW");
+  FText->Draw(small, small.Bounds(), INT_MIN, 0, Font(), "WW");
+  // Absurd sizes from a settings file are capped, not honoured.
+  EXPECT_LT(FText->Measure(Font(INT_MAX), "W").Height, 4096);
+  EXPECT_LT(FText->Measure(Font(INT_MIN), "W").Height, 4096);
   SUCCEED();
 }
 

@@ -137,6 +137,7 @@ class TFreeTypeText final : public TTextRenderer {
   std::map<std::pair<std::string, int>, FT_Face> FFiles;
   std::map<TFaceRequest, TResolvedFace> FFaces;
   std::map<std::tuple<FT_Face, bool, bool, int, char32_t>, TGlyph> FGlyphs;
+  size_t FGlyphBytes = 0;
 };
 
 TMatch TFreeTypeText::Match(const char* family, const TFontSpec& font) {
@@ -195,13 +196,22 @@ FT_Face TFreeTypeText::OpenFile(const std::string& path, int index) {
 }
 
 // The em size in pixels: points at 96 dpi, or a cell height scaled to the em.
+// Sizes from a settings file can be anything; past this a glyph would be a
+// bitmap of many megabytes.
+constexpr int kMaxPixelSize = 2048;
+
 int TFreeTypeText::PixelSize(FT_Face face, const TFontSpec& font) {
   constexpr int kDefaultPoints = 8;
-  const int points = font.Size == 0 ? kDefaultPoints : font.Size;
-  if (points > 0) return std::max(1, MulDiv(points, 96, 72));
-  const TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  const int cell = os2 ? os2->usWinAscent + os2->usWinDescent : face->ascender - face->descender;
-  return std::max(1, MulDiv(MulDiv(-points, 96, 72), face->units_per_EM, std::max(cell, 1)));
+  const int points = font.Size == 0 ? kDefaultPoints : std::clamp(font.Size, -4096, 4096);
+  int pixels;
+  if (points > 0) {
+    pixels = MulDiv(points, 96, 72);
+  } else {
+    const TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const int cell = os2 ? os2->usWinAscent + os2->usWinDescent : face->ascender - face->descender;
+    pixels = MulDiv(MulDiv(-points, 96, 72), face->units_per_EM, std::max(cell, 1));
+  }
+  return std::clamp(pixels, 1, kMaxPixelSize);
 }
 
 TLineMetrics TFreeTypeText::Metrics(FT_Face face, int pixels) {
@@ -223,8 +233,12 @@ TLineMetrics TFreeTypeText::Metrics(FT_Face face, int pixels) {
 const TGlyph& TFreeTypeText::Glyph(const TResolvedFace& f, int pixels, char32_t c) {
   const auto key = std::make_tuple(f.Face, f.Embolden, f.Oblique, pixels, c);
   if (auto it = FGlyphs.find(key); it != FGlyphs.end()) return it->second;
-  constexpr size_t kMaxGlyphs = 8192;
-  if (FGlyphs.size() >= kMaxGlyphs) FGlyphs.clear();
+  // Captions use few glyphs; a cache that grows past this starts again.
+  constexpr size_t kMaxCacheBytes = size_t{32} << 20;
+  if (FGlyphBytes > kMaxCacheBytes) {
+    FGlyphs.clear();
+    FGlyphBytes = 0;
+  }
   TGlyph& g = FGlyphs[key];
   FT_Face face = f.Face;
   if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0 ||
@@ -241,6 +255,7 @@ const TGlyph& TFreeTypeText::Glyph(const TResolvedFace& f, int pixels, char32_t 
   g.Width = static_cast<int>(b.width);
   g.Height = static_cast<int>(b.rows);
   g.Coverage.resize(static_cast<size_t>(g.Width) * g.Height);
+  FGlyphBytes += g.Coverage.size() + sizeof(TGlyph);
   for (int y = 0; y < g.Height; ++y) {
     const uint8_t* row = b.buffer + static_cast<ptrdiff_t>(y) * b.pitch;
     for (int x = 0; x < g.Width; ++x)
@@ -282,8 +297,11 @@ void TFreeTypeText::DrawGlyph(TBitmap& target, const TRect& clip, int x, int y, 
 void TFreeTypeText::Draw(TBitmap& target, const TRect& clip, int x, int y, const TFontSpec& font,
                          std::string_view text) {
   const TRect area = clip.Intersected(target.Bounds());
+  // Far-off starts are dropped before pen positions could overflow.
+  constexpr int kFar = 1 << 24;
+  if (area.IsEmpty() || x > kFar || y > kFar || x < -kFar || y < -kFar) return;
   const TResolvedFace face = Resolve(font);
-  if (area.IsEmpty() || !face.Face) return;
+  if (!face.Face) return;
   const int pixels = PixelSize(face.Face, font);
   const TLineMetrics m = Metrics(face.Face, pixels);
   const TPixel color = ColorToPixel(font.Color);
