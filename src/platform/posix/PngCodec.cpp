@@ -43,15 +43,23 @@ void ReadFromMemory(png_structp png, png_bytep data, size_t length) {
   in->Pos += length;
 }
 
-class TPngReader {
+// libpng's read or write structure with its info structure.
+template <bool Write>
+class TPngHandle {
  public:
-  TPngReader() {
-    FPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, &FContext, OnError, OnWarning);
+  TPngHandle() {
+    FPng = Write ? png_create_write_struct(PNG_LIBPNG_VER_STRING, &FContext, OnError, OnWarning)
+                 : png_create_read_struct(PNG_LIBPNG_VER_STRING, &FContext, OnError, OnWarning);
     if (FPng) FInfo = png_create_info_struct(FPng);
   }
-  ~TPngReader() { png_destroy_read_struct(&FPng, &FInfo, nullptr); }
-  TPngReader(const TPngReader&) = delete;
-  TPngReader& operator=(const TPngReader&) = delete;
+  ~TPngHandle() {
+    if constexpr (Write)
+      png_destroy_write_struct(&FPng, &FInfo);
+    else
+      png_destroy_read_struct(&FPng, &FInfo, nullptr);
+  }
+  TPngHandle(const TPngHandle&) = delete;
+  TPngHandle& operator=(const TPngHandle&) = delete;
 
   [[nodiscard]] bool Valid() const { return FPng && FInfo; }
   png_structp Png() { return FPng; }
@@ -63,6 +71,8 @@ class TPngReader {
   png_structp FPng = nullptr;
   png_infop FInfo = nullptr;
 };
+using TPngReader = TPngHandle<false>;
+using TPngWriter = TPngHandle<true>;
 
 // Reads the header and sets the transforms that give 8-bit B, G, R, A bytes,
 // which on a little-endian machine are 0xAARRGGBB words.
@@ -163,27 +173,6 @@ TDecoded<TBitmap> ReadPngFile(const std::string& path) {
 }
 
 namespace {
-
-class TPngWriter {
- public:
-  TPngWriter() {
-    FPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, &FContext, OnError, OnWarning);
-    if (FPng) FInfo = png_create_info_struct(FPng);
-  }
-  ~TPngWriter() { png_destroy_write_struct(&FPng, &FInfo); }
-  TPngWriter(const TPngWriter&) = delete;
-  TPngWriter& operator=(const TPngWriter&) = delete;
-
-  [[nodiscard]] bool Valid() const { return FPng && FInfo; }
-  png_structp Png() { return FPng; }
-  png_infop Info() { return FInfo; }
-  TPngContext& Context() { return FContext; }
-
- private:
-  TPngContext FContext;
-  png_structp FPng = nullptr;
-  png_infop FInfo = nullptr;
-};
 
 bool WriteStep(png_structp png, png_infop info, FILE* file, const TBitmap& bitmap,
                png_bytepp rows) {
