@@ -45,3 +45,14 @@ bool TEventLoop::DispatchInput(const TInputMessage& msg) {
   if (OnInput) OnInput(msg);
   return false;
 }
+
+std::exception_ptr TEventLoop::RunQueuedCall(std::function<void()>& call) {
+  std::exception_ptr error;
+  try {
+    call();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  call = nullptr;
+  return error;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <thread>
 
@@ -85,6 +86,9 @@ class TEventLoop {
   virtual void WorkerFinished() {}
   // True on a thread started by this loop's StartWorker.
   [[nodiscard]] bool IsWorkerThread() const;
+  // Runs a queued call and releases it, so that nothing it captured outlives
+  // the signal to a waiting thread; returns what the call threw.
+  static std::exception_ptr RunQueuedCall(std::function<void()>& call);
 };
 
 // The loop of this process, installed by the front-end at start-up.

@@ -79,15 +79,7 @@ bool THeadlessLoop::RunOneQueued() {
     q = std::move(FQueue.front());
     FQueue.pop_front();
   }
-  std::exception_ptr error;
-  try {
-    q.Call();
-  } catch (...) {
-    error = std::current_exception();
-  }
-  // Nothing of the call may outlive the signal: the waiting thread owns what
-  // it captured, and the error's only reference moves to its record.
-  q.Call = nullptr;
+  std::exception_ptr error = RunQueuedCall(q.Call);
   if (!q.Sync) {
     if (error) std::rethrow_exception(error);
     return true;
