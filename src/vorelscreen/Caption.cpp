@@ -37,4 +37,16 @@ TPoint TCustomVorelscreen::CaptionPlace(int tw, int th) const {
 
 void TCustomVorelscreen::DrawCaption() {
   if (CaptionText.empty() || CaptionPosition == 0 || !Parent()) return;
+  TWindow& host = *Parent();
+  std::lock_guard lock(host.CanvasLock());
+  if (!FTextRenderer) FTextRenderer = CreateTextRenderer();
+  const TTextExtent extent = FTextRenderer->Measure(CaptionFont, CaptionText);
+  const TPoint at = CaptionPlace(extent.Width, extent.Height);
+  const TRect bounds = BoundsRect();
+  const int x = Left() + at.X;
+  const int y = Top() + at.Y;
+  FTextRenderer->Draw(host.Surface(), bounds, x, y, CaptionFont, CaptionText);
+  // Italic glyphs lean past their advance.
+  const int lean = CaptionFont.Italic ? extent.Height / 2 : 0;
+  host.Present(TRect::FromSize(x, y, extent.Width + lean, extent.Height).Intersected(bounds));
 }

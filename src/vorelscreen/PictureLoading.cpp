@@ -1,28 +1,12 @@
 // Loading a picture file into Picture: decode by extension, flatten onto the
 // background colour, fit to the control and pad to the previous picture.
-#include <cctype>
-#include <stdexcept>
 
+#include "base/Paths.h"
+#include "base/StrUtil.h"
 #include "raster/Blit.h"
 #include "vorelscreen/Vorelscreen.h"
 
 namespace {
-
-// From the last dot of the name part, dot included; empty when none.
-std::string UpperExtension(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return ext;
-}
-
-template <class T>
-T Take(TDecoded<T> decoded) {
-  if (!decoded.Ok()) throw std::runtime_error(decoded.Error());
-  return std::move(decoded.Value());
-}
 
 struct TSize {
   int Width = 0;
@@ -47,13 +31,13 @@ void TCustomVorelscreen::LoadPictureFromFile(const std::string& fileName) {
 
 std::string TCustomVorelscreen::TryLoadPictureFromFile(const std::string& fileName) {
   try {
-    const std::string ext = UpperExtension(fileName);
+    const std::string ext = UpperCase(ExtractFileExt(fileName));
     const bool jpeg = ext == ".JPG" || ext == ".JPEG";
     const TPictureSource source = TPictureSource::File(fileName);
     if (jpeg || ext == ".GIF") {
       // The picture stays an (empty) bitmap when the decoder fails.
       TBitmap& target = FPicture.MakeBitmap();
-      target = jpeg ? DecodeJpegForControl(source) : Take(DecodeGif(source));
+      target = jpeg ? DecodeJpegForControl(source) : ValueOrThrow(DecodeGif(source));
       FPicture.Changed();
     } else {
       FPicture.LoadFromFile(fileName);
@@ -82,14 +66,14 @@ std::string TCustomVorelscreen::TryLoadPictureFromFile(const std::string& fileNa
 // the full dimensions, and FitPictureToControl then finds nothing to do.
 TBitmap TCustomVorelscreen::DecodeJpegForControl(const TPictureSource& source) {
   if (FShrinkToFit) {
-    const TPictureSize full = Take(ReadJpegSize(source));
+    const TPictureSize full = ValueOrThrow(ReadJpegSize(source));
     const TSize fitted = FittedSize({full.Width, full.Height}, {Width(), Height()}, FEnlargeToFit);
     const bool shrinks = fitted.Width <= full.Width && fitted.Height <= full.Height &&
                          (fitted.Width < full.Width || fitted.Height < full.Height);
     if (shrinks && fitted.Width > 0 && fitted.Height > 0)
-      return Take(DecodeJpegScaled(source, {fitted.Width, fitted.Height}));
+      return ValueOrThrow(DecodeJpegScaled(source, {fitted.Width, fitted.Height}));
   }
-  return Take(DecodeJpeg(source));
+  return ValueOrThrow(DecodeJpeg(source));
 }
 
 void TCustomVorelscreen::FitPictureToControl(bool enlarge) {

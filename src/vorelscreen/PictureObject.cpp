@@ -1,29 +1,12 @@
 #include "vorelscreen/PictureObject.h"
 
-#include <cctype>
 #include <stdexcept>
 
+#include "base/Paths.h"
+#include "base/StrUtil.h"
 #include "raster/Blit.h"
 
 namespace {
-
-std::string Extension(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return path.substr(dot + 1);
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-template <class T>
-T Take(TDecoded<T> decoded) {
-  if (!decoded.Ok()) throw std::runtime_error(decoded.Error());
-  return std::move(decoded.Value());
-}
 
 TPixel Blend(TPixel src, TPixel dst, unsigned a) {
   TPixel out = 0;
@@ -79,15 +62,16 @@ void TPictureObject::Clear() {
 // The graphic class comes from the extension alone, as the platform's loader
 // chooses it; the previous graphic stays when decoding fails.
 void TPictureObject::LoadFromFile(const std::string& path) {
-  const std::string ext = Extension(path);
-  const std::string kind = Lower(ext);
+  std::string ext = ExtractFileExt(path);
+  if (!ext.empty()) ext.erase(0, 1);  // without its dot
+  const std::string kind = UpperCase(ext);
   const TPictureSource source = TPictureSource::File(path);
-  if (kind == "bmp") {
-    SetBitmap(Take(DecodeBmp(source)));
-  } else if (kind == "ico") {
-    SetTransparent(Take(DecodeIco(source)));
-  } else if (kind == "png") {
-    SetTransparent(Take(DecodePng(source)));
+  if (kind == "BMP") {
+    SetBitmap(ValueOrThrow(DecodeBmp(source)));
+  } else if (kind == "ICO") {
+    SetTransparent(ValueOrThrow(DecodeIco(source)));
+  } else if (kind == "PNG") {
+    SetTransparent(ValueOrThrow(DecodePng(source)));
   } else {
     throw std::runtime_error("Unknown picture file extension (." + ext + ")");
   }

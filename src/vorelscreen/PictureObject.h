@@ -4,12 +4,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/Geometry.h"
 #include "platform/PictureDecoder.h"
 #include "raster/Bitmap.h"
+
+// A decoder's result, or its message as an exception.
+template <class T>
+T ValueOrThrow(TDecoded<T> decoded) {
+  if (!decoded.Ok()) throw std::runtime_error(decoded.Error());
+  return std::move(decoded.Value());
+}
 
 enum TGraphicKind { gkNone, gkBitmap, gkTransparent };
 

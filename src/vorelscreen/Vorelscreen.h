@@ -15,6 +15,7 @@
 #include "base/Color.h"
 #include "base/Geometry.h"
 #include "platform/EventLoop.h"
+#include "platform/TextRenderer.h"
 #include "raster/Bitmap.h"
 #include "raster/Region.h"
 #include "vorelscreen/GraphicControl.h"
@@ -42,16 +43,7 @@ using TCustomDrawEvent =
     std::function<void(TCustomVorelscreen& sender, const TBitmap& picture, TBitmap& screen)>;
 using TVorelscreenEvent = std::function<void(TCustomVorelscreen& sender)>;
 
-// The caption's font; sizes in points at 96 pixels per inch.
-struct TCaptionFont {
-  std::string Name = "MS Sans Serif";
-  int Size = 8;
-  TColor Color = clBlack;  // 0x00BBGGRR
-  bool Bold = false;
-  bool Italic = false;
-  bool Underline = false;
-  bool StrikeOut = false;
-};
+using TCaptionFont = TFontSpec;
 
 class TAbout {};
 
@@ -153,7 +145,7 @@ class TCustomVorelscreen : public TGraphicControl {
   }
 
   std::string CaptionText;
-  TCaptionFont CaptionFont;
+  TFontSpec CaptionFont;
   uint8_t CaptionPosition = 0;  // 0 none, 1..5 (see DrawCaption), others as 3
   int32_t CaptionX = 0;
   int32_t CaptionY = 0;
@@ -257,6 +249,7 @@ class TCustomVorelscreen : public TGraphicControl {
   bool FShrinkToFit = false;
   bool FEnlargeToFit = false;
   bool FPadToClient = false;
+  std::unique_ptr<TTextRenderer> FTextRenderer;  // made at the first caption
 };
 
 // The published form of the component; adds nothing.

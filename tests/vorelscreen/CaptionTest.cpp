@@ -46,3 +46,63 @@ TEST(CaptionPlaceTest, PositionsOnA1024x768Control) {
 }
 
 }  // namespace
+
+namespace {
+
+class TCaptionDrawTest : public TComponentTest {
+ protected:
+  TCaptionDrawTest() : TComponentTest(200, 60) {
+    Vs.SetColor(clBlack);
+    Vs.SetCenter(true);
+    Vs.SetStyle(0);
+    Vs.SetThreaded(false);
+    Vs.CaptionFont.Name = "Arial";
+    Vs.CaptionFont.Size = 12;
+    Vs.CaptionFont.Color = clWhite;
+  }
+  // The bounding rectangle of the pixels that differ from black.
+  TRect Drawn() const {
+    TRect r;
+    const TBitmap& s = const_cast<THeadlessWindow&>(Window).Surface();
+    for (int y = 0; y < s.Height(); ++y)
+      for (int x = 0; x < s.Width(); ++x)
+        if (s.At(x, y) != 0) r = r.United(TRect::FromSize(x, y, 1, 1));
+    return r;
+  }
+  void ShowBlackPicture() {
+    TPictureObject p = PictureOf(TBitmap(50, 20));
+    Vs.SetPicture(&p);
+    Vs.SetPreviousPicture(nullptr);
+    Vs.PadPicture();  // ImageRect 50 x 20
+    Vs.StartTransition();
+  }
+};
+
+// Drawn after every frame, over the picture, at the place computed for the
+// text's measured size; a plain repaint removes it.
+TEST_F(TCaptionDrawTest, WrittenOntoTheSurfaceAfterTheFrame) {
+  Vs.CaptionText = "Caption";
+  Vs.CaptionPosition = 4;
+  const int presents = Window.PresentCount();
+  ShowBlackPicture();
+  const TRect drawn = Drawn();
+  ASSERT_FALSE(drawn.IsEmpty());
+  EXPECT_GT(Window.PresentCount(), presents);
+  // Centred, top at 10, within a line of 12 points (16 pixels) plus descent.
+  EXPECT_GE(drawn.Top, 10);
+  EXPECT_LT(drawn.Bottom, 10 + 30);
+  EXPECT_LE(std::abs((drawn.Left + drawn.Right) - 200), 6);
+  Paint();
+  EXPECT_TRUE(Drawn().IsEmpty());
+}
+
+TEST_F(TCaptionDrawTest, NothingWithoutTextOrPosition) {
+  for (auto [text, position] : {std::pair{"", 3}, std::pair{"Caption", 0}}) {
+    Vs.CaptionText = text;
+    Vs.CaptionPosition = static_cast<uint8_t>(position);
+    ShowBlackPicture();
+    EXPECT_TRUE(Drawn().IsEmpty()) << text << position;
+  }
+}
+
+}  // namespace
