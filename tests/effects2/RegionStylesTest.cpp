@@ -229,8 +229,9 @@ TEST(AllStyles, EndsAreExactAndFramesMixOnlyTheTwoPictures) {
   }
 }
 
-TEST(AllStyles, EmptyPicturesAndStylesAbove127NeverCrash) {
-  for (const auto& [w, h] : {std::pair{0, 0}, std::pair{0, 7}, std::pair{7, 0}, std::pair{1, 1}}) {
+TEST(AllStyles, EmptyOrThinPicturesAndStylesAbove127NeverCrash) {
+  for (const auto& [w, h] : {std::pair{0, 0}, std::pair{0, 7}, std::pair{7, 0}, std::pair{1, 1},
+                             std::pair{5000, 2}, std::pair{2, 5000}}) {
     for (int style = FirstRegionStyle; style <= 255; ++style) {
       for (int progress : {0, 1, 50, 99, 100}) {
         TBitmap screen;
