@@ -20,7 +20,7 @@ struct TMemoryInput {
 int ReadFromMemory(GifFileType* gif, GifByteType* data, int length) {
   auto* in = static_cast<TMemoryInput*>(gif->UserData);
   const size_t n = std::min(static_cast<size_t>(std::max(length, 0)), in->Bytes.size() - in->Pos);
-  std::memcpy(data, in->Bytes.data() + in->Pos, n);
+  if (n > 0) std::memcpy(data, in->Bytes.data() + in->Pos, n);
   in->Pos += n;
   return static_cast<int>(n);
 }
