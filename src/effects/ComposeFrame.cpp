@@ -1,6 +1,8 @@
 #include "effects/ComposeFrame.h"
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 #include "effects/StyleTable.h"
 #include "raster/Blit.h"
@@ -43,29 +45,64 @@ TRect LastPieceCover(const TFrameContext& c) {
   return c.Dest;
 }
 
+// The columns [Left, Right) of one band of a region, clipped to the frame.
+struct TColumns {
+  int Left;
+  int Right;
+};
+
+// Bands with at least this many spans are laid through a column mask: one
+// branch-free pass per row instead of a copy call per span.
+constexpr size_t MaskedBandSpans = 16;
+
+void LayRowThroughSpans(TPixel* out, const TPixel* oldRow, const TPixel* newRow, int w,
+                        std::span<const TColumns> spans) {
+  int x = 0;
+  for (const TColumns& sp : spans) {
+    std::copy(oldRow + x, oldRow + sp.Left, out + x);
+    std::copy(newRow + sp.Left, newRow + sp.Right, out + sp.Left);
+    x = sp.Right;
+  }
+  std::copy(oldRow + x, oldRow + w, out + x);
+}
+
+void LayRowThroughMask(TPixel* __restrict out, const TPixel* __restrict oldRow,
+                       const TPixel* __restrict newRow, const TPixel* __restrict mask, int w) {
+  for (int x = 0; x < w; ++x) out[x] = (newRow[x] & mask[x]) | (oldRow[x] & ~mask[x]);
+}
+
 // Old picture and new picture side by side in one pass over the frame: the
 // new one inside `region`, the old one elsewhere, each pixel written once.
 void ComposeThroughRegion(TBitmap& screen, const TBitmap& oldBitmap, const TBitmap& newBitmap,
                           const TRegion& region) {
   const int w = screen.Width(), h = screen.Height();
   const std::vector<TRect>& rects = region.Rects();
+  std::vector<TColumns> spans;
+  std::vector<TPixel> mask;
   int y = 0;
   for (size_t i = 0; i < rects.size() && y < h;) {
     const int top = rects[i].Top, bottom = std::min(rects[i].Bottom, h);
-    size_t end = i;
-    while (end < rects.size() && rects[end].Top == top) ++end;
-    CopyOld(screen, oldBitmap, {0, y, w, std::max(y, top)});
-    for (y = std::max(y, top); y < bottom; ++y) {
-      int x = 0;
-      for (size_t k = i; k < end; ++k) {
-        const int left = std::clamp(rects[k].Left, 0, w), right = std::clamp(rects[k].Right, 0, w);
-        CopyOld(screen, oldBitmap, {x, y, left, y + 1});
-        CopyRect(screen, {left, y}, newBitmap, {left, y, right, y + 1});
-        x = right;
-      }
-      CopyOld(screen, oldBitmap, {x, y, w, y + 1});
+    spans.clear();
+    for (; i < rects.size() && rects[i].Top == top; ++i) {
+      const int left = std::clamp(rects[i].Left, 0, w), right = std::clamp(rects[i].Right, 0, w);
+      if (left < right) spans.push_back({left, right});
     }
-    i = end;
+    CopyOld(screen, oldBitmap, {0, y, w, std::max(y, top)});
+    y = std::max(y, top);
+    if (y >= bottom) continue;
+    const bool masked = spans.size() >= MaskedBandSpans;
+    if (masked) {
+      mask.assign(w, 0);
+      for (const TColumns& sp : spans)
+        std::fill(mask.begin() + sp.Left, mask.begin() + sp.Right, ~0u);
+    }
+    for (; y < bottom; ++y) {
+      if (masked) {
+        LayRowThroughMask(screen.Row(y), oldBitmap.Row(y), newBitmap.Row(y), mask.data(), w);
+      } else {
+        LayRowThroughSpans(screen.Row(y), oldBitmap.Row(y), newBitmap.Row(y), w, spans);
+      }
+    }
   }
   CopyOld(screen, oldBitmap, {0, y, w, h});
 }

@@ -22,7 +22,7 @@ std::vector<TPoint> ChangedPixels(const TBitmap& frame, const TBitmap& old) {
   return out;
 }
 
-const std::pair<int, int> Sizes[] = {{37, 23}, {23, 37}, {32, 32}, {61, 1}, {120, 90}};
+const std::pair<int, int> Sizes[] = {{37, 23}, {23, 37}, {32, 32}, {61, 1}, {120, 90}, {400, 30}};
 
 TEST(ComposeFrame, ProgressHundredGivesTheNewPictureForEveryStyle) {
   SetRandomSeed(7);
