@@ -1,4 +1,5 @@
 // Triangle styles 110..117: one or more triangles united.
+#include <algorithm>
 #include <vector>
 
 #include "base/Arith.h"
@@ -20,6 +21,23 @@ void Triangles(TFrameContext& c, std::initializer_list<TTriangle> triangles) {
 }
 
 constexpr int GridCells = 10;
+
+// Appends one band of the shape moved to every cell of a grid row: the copies
+// lie left to right, so overlapping neighbours merge in one pass.
+void AddGridBand(std::vector<TRect>& rects, const TRect& band, const int (&cellX)[GridCells],
+                 int y) {
+  TRect run = band.Translated(cellX[0], y);
+  for (int j = 1; j < GridCells; ++j) {
+    const TRect next = band.Translated(cellX[j], y);
+    if (next.Left <= run.Right) {
+      run.Right = std::max(run.Right, next.Right);
+    } else {
+      rects.push_back(run);
+      run = next;
+    }
+  }
+  rects.push_back(run);
+}
 
 }  // namespace
 
@@ -57,20 +75,19 @@ void StylePinwheel(TFrameContext& c) {
                 {centre, {c.W, 0}, {c.W, c.GrowH}}});
 }
 
-// All hundred triangles are the same shape, so one is rasterised and its
-// rectangles are moved to every cell; the region is then built in one pass.
+// All hundred triangles are the same shape, so one is rasterised and its bands
+// are moved to every cell, merged along each grid row; the rows, which overlap
+// once the legs outgrow the cells, are united in one pass.
 void StyleTriangleGrid(TFrameContext& c) {
   const int leg = c.GrowW / 5;
   const int rise = MulDiv(leg, c.H, c.W);
   const TRegion shape = BuildTriangleRegion(0, 0, leg, 0, 0, rise);
+  int cellX[GridCells];
+  for (int j = 0; j < GridCells; ++j) cellX[j] = (j * c.W) / GridCells;
   std::vector<TRect> rects;
-  rects.reserve(shape.Rects().size() * GridCells * GridCells);
   for (int i = 0; i < GridCells; ++i) {
-    for (int j = 0; j < GridCells; ++j) {
-      const int x = (j * c.W) / GridCells;
-      const int y = (i * c.H) / GridCells;
-      for (const TRect& r : shape.Rects()) rects.push_back(r.Translated(x, y));
-    }
+    const int y = (i * c.H) / GridCells;
+    for (const TRect& band : shape.Rects()) AddGridBand(rects, band, cellX, y);
   }
   c.Region = TRegion::FromRects(rects);
 }
