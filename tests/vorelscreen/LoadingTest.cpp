@@ -1,5 +1,7 @@
 // Picture loading: decoder choice by extension, flattening, fitting, padding
 // and what a failed load leaves behind.
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -139,6 +141,81 @@ TEST_F(TLoadingTest, LoadsFitsAndPadsAPng) {
   EXPECT_EQ(Vs.Picture().Height(), 8);
   EXPECT_EQ(Vs.ImageRect(), (TRect{5, 3, 9, 7}));
   EXPECT_EQ(Crop(Vs.Picture().Bitmap(), Vs.ImageRect()), Numbered(4, 4));
+}
+
+// A 2 x 2 icon, 24 bits per pixel, whose AND mask makes the top-left pixel
+// transparent.
+std::vector<uint8_t> TwoByTwoIcon() {
+  std::vector<uint8_t> b;
+  auto u16 = [&](unsigned v) {
+    b.push_back(v & 0xFF);
+    b.push_back((v >> 8) & 0xFF);
+  };
+  auto u32 = [&](unsigned v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  const unsigned imageSize = 40 + 2 * 8 + 2 * 4;
+  u16(0), u16(1), u16(1);  // icon directory, one entry
+  b.push_back(2), b.push_back(2), b.push_back(0), b.push_back(0);
+  u16(1), u16(24), u32(imageSize), u32(6 + 16);      // planes, depth, size, offset
+  u32(40), u32(2), u32(4), u16(1), u16(24), u32(0);  // header: height doubled
+  u32(0), u32(0), u32(0), u32(0), u32(0);
+  // Colour rows bottom-up, BGR, each padded to 8 bytes.
+  for (uint8_t v : {0x30, 0x20, 0x10, 0x60, 0x50, 0x40, 0, 0}) b.push_back(v);  // y = 1
+  for (uint8_t v : {0x90, 0x80, 0x70, 0xC0, 0xB0, 0xA0, 0, 0}) b.push_back(v);  // y = 0
+  // AND mask rows bottom-up, padded to 4 bytes: only (0, 0) is transparent.
+  for (uint8_t v : {0x00, 0, 0, 0, 0x80, 0, 0, 0}) b.push_back(v);
+  return b;
+}
+
+TEST_F(TLoadingTest, IconBecomesABitmapWithItsTransparentPartsInColor) {
+  const std::string path = (Dir / "icon.ico").string();
+  const std::vector<uint8_t> bytes = TwoByTwoIcon();
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  Control(10, 10);
+  ASSERT_EQ(Vs.TryLoadPictureFromFile(path), "");
+  EXPECT_TRUE(Vs.Picture().IsBitmap());
+  TBitmap expected(2, 2);
+  expected.At(0, 0) = GreenPixel;
+  expected.At(1, 0) = 0xA0B0C0;
+  expected.At(0, 1) = 0x102030;
+  expected.At(1, 1) = 0x405060;
+  EXPECT_EQ(Vs.Picture().Bitmap(), expected);
+}
+
+// JPEG and GIF by extension in any case; a shrunk JPEG comes out at the size
+// fitted from its full dimensions.
+TEST_F(TLoadingTest, JpegAndGifFiles) {
+  const char* source = std::getenv("VS_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const fs::path corpus = fs::path(source) / "fuzz" / "corpus";
+  struct TCase {
+    fs::path From;
+    const char* As;
+    int ControlW, ControlH;
+    int W, H;
+  } cases[] = {
+      {corpus / "jpeg" / "baseline420.jpg", "a.JpEg", 100, 100, 16, 12},
+      {corpus / "jpeg" / "baseline420.jpg", "b.jpg", 8, 8, 8, 6},
+      {corpus / "jpeg" / "progressive444.jpg", "c.JPG", 5, 12, 5, 3},
+      {corpus / "gif" / "still.gif", "d.Gif", 100, 100, 16, 12},
+      {corpus / "gif" / "animated.gif", "e.gif", 100, 100, 16, 12},
+  };
+  Vs.SetShrinkToFit(true);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.As);
+    fs::copy_file(c.From, Dir / c.As);
+    Control(c.ControlW, c.ControlH);
+    Vs.SetPreviousPicture(nullptr);
+    EXPECT_EQ(Vs.TryLoadPictureFromFile((Dir / c.As).string()), "");
+    EXPECT_EQ(Vs.Picture().Width(), c.W);
+    EXPECT_EQ(Vs.Picture().Height(), c.H);
+    EXPECT_EQ(Vs.ImageRect(), (TRect{0, 0, c.W, c.H}));
+  }
 }
 
 TEST_F(TLoadingTest, TransparentPartsTakeTheBackgroundColour) {
