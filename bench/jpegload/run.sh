@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Loads a 6000x4000 JPEG (4:4:4 and 4:2:0 chroma) into a 1920x1080 control
 # through our scaled decoder and compares it, in the same run, with a full
-# decode (djpeg -bmp) and with vipsthumbnail: best wall time of several
-# interleaved rounds, and peak memory. djpeg writes its bitmap to /dev/null, so
-# it is timed as a full decode into memory. Usage: run.sh BUILD_DIR [ROUNDS]
+# decode (djpeg -bmp) and with vipsthumbnail: best wall and cpu time of
+# several interleaved rounds (whole processes, start-up included), and peak
+# memory. djpeg writes its bitmap to /dev/null, so it is timed as a full
+# decode into memory. Usage: run.sh BUILD_DIR [ROUNDS]
 set -euo pipefail
 build=${1:?usage: run.sh BUILD_DIR [ROUNDS]}
 rounds=${2:-7}
@@ -27,38 +28,41 @@ cjpeg -quality 90 -sample 1x1 "$work/big.ppm" >"$work/444.jpg"
 cjpeg -quality 90 -sample 2x2 "$work/big.ppm" >"$work/420.jpg"
 rm "$work/big.ppm"
 
-# Wall time of one run in milliseconds.
-wall_ms() {
-  local t0 t1
-  t0=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  t1=$(date +%s%N)
-  echo $(((t1 - t0) / 1000000))
+# One run: "wall_ms cpu_ms peak_kb" (cpu is user plus system time, which a
+# busy machine disturbs less than the wall time).
+measure() {
+  /usr/bin/time -f '%e %U %S %M' "$@" 2>&1 >/dev/null | tail -n 1 |
+    awk '{printf "%d %d %d\n", $1 * 1000, ($2 + $3) * 1000, $4}'
 }
 
-peak_mb() {
-  /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1 | awk '{printf "%.1f", $1 / 1024}'
+# Best wall and cpu time and the peak memory over the rounds of one command.
+best() {
+  sort -n -k1,1 "$1" | head -n 1 | cut -d' ' -f1
+  sort -n -k2,2 "$1" | head -n 1 | cut -d' ' -f2
+  sort -n -k3,3 "$1" | tail -n 1 | cut -d' ' -f3
 }
-
-min() { printf '%s\n' "$@" | sort -n | head -n 1; }
 
 for chroma in 444 420; do
   file=$work/$chroma.jpg
-  ours=() djpeg=() vips=()
+  : >"$work/ours" >"$work/djpeg" >"$work/vips"
   for ((i = 0; i < rounds; i++)); do
-    ours+=("$(wall_ms "$bench" "$file" 1920x1080)")
-    djpeg+=("$(wall_ms djpeg -bmp -outfile /dev/null "$file")")
-    vips+=("$(wall_ms vipsthumbnail --size 1920x1080 -o "$work/thumb.jpg" "$file")")
+    measure "$bench" "$file" 1920x1080 >>"$work/ours"
+    measure djpeg -bmp -outfile /dev/null "$file" >>"$work/djpeg"
+    measure vipsthumbnail --size 1920x1080 -o "$work/thumb.jpg" "$file" >>"$work/vips"
   done
-  o=$(min "${ours[@]}") d=$(min "${djpeg[@]}") v=$(min "${vips[@]}")
-  om=$(peak_mb "$bench" "$file" 1920x1080)
-  dm=$(peak_mb djpeg -bmp -outfile /dev/null "$file")
-  vm=$(peak_mb vipsthumbnail --size 1920x1080 -o "$work/thumb.jpg" "$file")
-  echo "jpegload ${chroma:0:1}:${chroma:1:1}:${chroma:2:1} 6000x4000 ($(($(stat -c %s "$file") / 1024)) KB) into 1920x1080:" \
-    "ours ${o} ms ${om} MB, djpeg -bmp ${d} ms ${dm} MB, vipsthumbnail ${v} ms ${vm} MB"
-  awk -v o="$o" -v d="$d" -v v="$v" -v m="$om" 'BEGIN {
-    printf "  ratio to djpeg -bmp %.2f (goal <= 0.50), to vipsthumbnail %.2f (goal <= 0.50), peak %.1f MB (goal < 40)\n",
-      o / d, o / v, m
-    if (!(o / d <= 0.5 && o / v <= 0.5 && m < 40)) print "  GOAL MISSED"
+  read -r -d '' ow oc om < <(best "$work/ours") || true
+  read -r -d '' dw dc dm < <(best "$work/djpeg") || true
+  read -r -d '' vw vc vm < <(best "$work/vips") || true
+  label="${chroma:0:1}:${chroma:1:1}:${chroma:2:1}"
+  echo "jpegload $label 6000x4000 ($(($(stat -c %s "$file") / 1024)) KB) into 1920x1080, best of $rounds:"
+  awk -v ow="$ow" -v oc="$oc" -v om="$om" -v dw="$dw" -v dc="$dc" -v dm="$dm" \
+    -v vw="$vw" -v vc="$vc" -v vm="$vm" 'BEGIN {
+    printf "  ours          %5d ms wall %5d ms cpu %6.1f MB peak\n", ow, oc, om / 1024
+    printf "  djpeg -bmp    %5d ms wall %5d ms cpu %6.1f MB peak\n", dw, dc, dm / 1024
+    printf "  vipsthumbnail %5d ms wall %5d ms cpu %6.1f MB peak\n", vw, vc, vm / 1024
+    printf "  ratio to djpeg -bmp: %.2f wall, %.2f cpu (goal <= 0.50)\n", ow / dw, oc / dc
+    printf "  ratio to vipsthumbnail: %.2f wall, %.2f cpu (goal <= 0.50)\n", ow / vw, oc / vc
+    printf "  peak memory %.1f MB (goal < 40)\n", om / 1024
+    if (!(ow / dw <= 0.5 && ow / vw <= 0.5 && om / 1024 < 40)) print "  GOAL MISSED (wall)"
   }'
 done
