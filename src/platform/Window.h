@@ -21,7 +21,8 @@ class TWindow {
   // the rectangles that changed.
   virtual TBitmap& Surface() = 0;
 
-  // Marks `r` for repainting later.
+  // Marks `r` for repainting later. Callable from any thread (a paint that
+  // arrives off the main thread puts its area back).
   virtual void Invalidate(const TRect& r) = 0;
   // Paints the invalid part now (OnPaint with its bounds) and presents it.
   virtual void Update() = 0;
