@@ -35,6 +35,7 @@ int TPlayback::Open(const char* name, int32_t kind, const TStreamProcs& procs) {
 
 int TPlayback::Close() {
   StopThread();
+  FSink.reset();  // releases the sound device
   FDecoder.Close();
   return MPEGDLL_OK;
 }

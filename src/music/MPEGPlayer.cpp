@@ -53,7 +53,9 @@ TMPEGPlayer::TMPEGPlayer(TEventLoop& loop) : FLoop(loop) {
 
 TMPEGPlayer::~TMPEGPlayer() {
   FPollTimer.reset();
-  if (FLib.Loaded() && FPlaying && !EndFlagSet()) FEntry.Stop();
+  // The library would otherwise keep this object's end flag and stream
+  // procedures past its life.
+  if (FLib.Loaded() && FOpened) FEntry.Close();
   FLib.Release();
 }
 

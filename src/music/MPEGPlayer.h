@@ -41,9 +41,9 @@ std::string MPEGLibraryPath(const std::string& pathToDLL);
 class TMPEGPlayer {
  public:
   explicit TMPEGPlayer(TEventLoop& loop = Application());
-  // Frees the timer; leaves the library loaded and the stream open. A play
-  // still running is stopped so that the library never writes to EndFlag
-  // after this object is gone.
+  // Frees the timer and leaves the library loaded. An open stream is closed
+  // (which stops its play) so that the library never reaches EndFlag or the
+  // stream events after this object is gone.
   virtual ~TMPEGPlayer();
   TMPEGPlayer(const TMPEGPlayer&) = delete;
   TMPEGPlayer& operator=(const TMPEGPlayer&) = delete;

@@ -356,3 +356,17 @@ TEST_F(MPEGPlayerTest, OverlongNamesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MPEGPlayerTest, DestroyingClosesOnlyAnOpenStream) {
+  LoadedPlayer().reset();
+  EXPECT_EQ(std::string(Fake.Log()), "");
+  auto p = LoadedPlayer();
+  p->Play();
+  Fake.ClearLog();
+  p.reset();
+  EXPECT_EQ(std::string(Fake.Log()), "Close");
+}
+
+}  // namespace
