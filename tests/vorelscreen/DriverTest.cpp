@@ -147,6 +147,27 @@ TEST_P(TDriverTest, StopMidwayKeepsThePartialFrame) {
   Vs.StopTransition();
 }
 
+// The snapshot of a centred picture larger than the client area: what lies
+// outside the painted area counts as background.
+TEST_P(TDriverTest, SnapshotOfAPictureLargerThanTheClient) {
+  Vs.SetColor(0x0000FF);  // red: 0xFF0000 as a pixel
+  Vs.SetCenter(true);
+  TPictureObject bg = PictureOf(Numbered(20, 16, 0x300000));
+  Vs.SetBgPicture(&bg);
+  Paint();
+  TPictureObject big = PictureOf(Numbered(24, 20));
+  Vs.SetPicture(&big);
+  Vs.SetManual(true);
+  Vs.StartTransition();
+  ASSERT_NE(Vs.OldBitmap(), nullptr);
+  EXPECT_EQ(Vs.PictureRect(), (TRect{-2, -2, 22, 18}));
+  TBitmap expected(24, 20, 0xFF0000);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 20; ++x) expected.At(x + 2, y + 2) = bg.Bitmap().At(x, y);
+  EXPECT_EQ(*Vs.OldBitmap(), expected);
+  Vs.StopTransition();
+}
+
 TEST_P(TDriverTest, SecondForwardRunStartsWithFrameZeroOverTheWholeArea) {
   Vs.SetStep(50);
   Vs.StartTransition();
