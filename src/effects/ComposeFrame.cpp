@@ -24,25 +24,29 @@ void CopyOld(TBitmap& screen, const TBitmap& oldBitmap, const TRect& r) {
 
 // The old picture everywhere except `covered`, which the new picture is about
 // to overwrite completely: a frame need not pay for pixels it replaces.
-void CopyOldAround(TBitmap& screen, const TBitmap& oldBitmap, TRect covered) {
-  covered.Intersect(screen.Bounds());
+void CopyOldAround(TBitmap& screen, const TBitmap& oldBitmap, const TRegion& covered) {
   if (covered.IsEmpty()) {
     CopyOld(screen, oldBitmap, oldBitmap.Bounds());
     return;
   }
-  const int w = screen.Width(), h = screen.Height();
-  CopyOld(screen, oldBitmap, {0, 0, w, covered.Top});
-  CopyOld(screen, oldBitmap, {0, covered.Bottom, w, h});
-  CopyOld(screen, oldBitmap, {0, covered.Top, covered.Left, covered.Bottom});
-  CopyOld(screen, oldBitmap, {covered.Right, covered.Top, w, covered.Bottom});
+  CopyThroughRegion(screen, oldBitmap, TRegion(screen.Bounds()).Subtracted(covered));
 }
 
-// The part of the frame the last piece of a rectangle style writes in full.
-TRect LastPieceCover(const TFrameContext& c) {
-  if (c.P == 100) return c.ScreenBitmap.Bounds();
-  const TRect inside = c.Src.Intersected(c.NewBitmap.Bounds());
-  if (c.P == 0 || c.Src.IsEmpty() || inside != c.Src) return {};
-  return c.Dest;
+// A plain piece writes every pixel of its destination inside the frame when its
+// whole source lies inside the picture.
+bool CoversDest(const TRect& src, const TBitmap& picture) {
+  return !src.IsEmpty() && src.Intersected(picture.Bounds()) == src;
+}
+
+// The part of the frame that a rectangle style's pieces write in full.
+TRegion PiecesCover(const TFrameContext& c) {
+  if (c.P == 100) return TRegion(c.ScreenBitmap.Bounds());
+  std::vector<TRect> covered;
+  for (const TPiece& p : c.Pieces) {
+    if (!p.MirrorX && !p.MirrorY && CoversDest(p.Src, c.NewBitmap)) covered.push_back(p.Dest);
+  }
+  if (c.P > 0 && CoversDest(c.Src, c.NewBitmap)) covered.push_back(c.Dest);
+  return TRegion::FromRects(covered);
 }
 
 // The columns [Left, Right) of one band of a region, clipped to the frame.
@@ -175,7 +179,7 @@ TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
       CopyRect(screen, {0, 0}, newBitmap, newBitmap.Bounds());
     }
   } else {
-    if (!oldFirst) CopyOldAround(screen, oldBitmap, LastPieceCover(c));
+    if (!oldFirst) CopyOldAround(screen, oldBitmap, PiecesCover(c));
     c.DrawPieces();
     LayNewPicture(c, mode, rule != nullptr);
   }
