@@ -61,7 +61,7 @@ class TRotation {
 
  private:
   [[nodiscard]] TInterval RowInterval(double rowSin, double rowCos) const;
-  void MapRow(int* __restrict index, int from, int count, double rowSin, double rowCos) const;
+  void TurnRow(TPixel* __restrict row, int from, int count, double rowSin, double rowCos) const;
 
   const TBitmap& FSource;
   int FWidth, FHeight, FPivotX, FPivotY;
@@ -110,9 +110,12 @@ TInterval TRotation::RowInterval(double rowSin, double rowCos) const {
   return {static_cast<int>(left), static_cast<int>(right)};
 }
 
-// Source offsets (or -1 outside the source) of `count` samples from `from`.
-void TRotation::MapRow(int* __restrict index, int from, int count, double rowSin,
-                       double rowCos) const {
+// Turns `count` samples of a target row from column `from` on. Every sample
+// reads a valid pixel (the first one stands in outside the source) and the
+// store is unconditional, which keeps the loop free of branches.
+void TRotation::TurnRow(TPixel* __restrict row, int from, int count, double rowSin,
+                        double rowCos) const {
+  const TPixel* __restrict pixels = FSource.Data();
   const double* __restrict colCos = FColCos.data() + from;
   const double* __restrict colSin = FColSin.data() + from;
   for (int x = 0; x < count; ++x) {
@@ -121,7 +124,8 @@ void TRotation::MapRow(int* __restrict index, int from, int count, double rowSin
     // Unsigned compares fold the two bounds of each axis into one test.
     const bool inside = (static_cast<unsigned>(sx) < static_cast<unsigned>(FWidth)) &
                         (static_cast<unsigned>(sy) < static_cast<unsigned>(FHeight));
-    index[x] = inside ? sy * FWidth + sx : -1;
+    const TPixel sample = pixels[inside ? sy * FWidth + sx : 0];
+    row[x] = inside ? sample : row[x];
   }
 }
 
@@ -134,8 +138,6 @@ void TRotation::Apply(TBitmap& target) const {
     rowCos[y] = static_cast<double>(dy * FCos);
     rows[y] = RowInterval(rowSin[y], rowCos[y]);
   }
-  int index[TileWidth];
-  const TPixel* pixels = FSource.Data();
   for (int top = 0; top < FHeight; top += TileHeight) {
     const int bottom = std::min(top + TileHeight, FHeight);
     for (int left = 0; left < FWidth; left += TileWidth) {
@@ -143,11 +145,7 @@ void TRotation::Apply(TBitmap& target) const {
         const int from = std::max(left, rows[y].Left);
         const int to = std::min(left + TileWidth, rows[y].Right);
         if (from >= to) continue;
-        MapRow(index, from, to - from, rowSin[y], rowCos[y]);
-        TPixel* row = target.Row(y) + from;
-        for (int x = 0; x < to - from; ++x) {
-          if (index[x] >= 0) row[x] = pixels[index[x]];
-        }
+        TurnRow(target.Row(y) + from, from, to - from, rowSin[y], rowCos[y]);
       }
     }
   }
