@@ -190,9 +190,11 @@ TEST_F(TLoadingTest, IconBecomesABitmapWithItsTransparentPartsInColor) {
 // JPEG and GIF by extension in any case; a shrunk JPEG comes out at the size
 // fitted from its full dimensions.
 TEST_F(TLoadingTest, JpegAndGifFiles) {
+  // ctest names the source tree; run by hand, this file's place does.
   const char* source = std::getenv("VS_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  const fs::path corpus = fs::path(source) / "fuzz" / "corpus";
+  const fs::path root =
+      source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path().parent_path();
+  const fs::path corpus = root / "fuzz" / "corpus";
   struct TCase {
     fs::path From;
     const char* As;
