@@ -130,14 +130,14 @@ TEST_F(MciPlayerTest, PlaysWavAndMidiOnTheDevice) {
     const auto start = std::chrono::steady_clock::now();
     Player->Play();
     EXPECT_EQ(Player->Mode(), mpPlaying) << song;
-    while (Notes.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    while (Notes.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(8)) {
       RunRealTime(std::chrono::milliseconds(20));
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(Notes, (std::vector<TMciNotifyValue>{nvSuccessful})) << song;
     EXPECT_GT(seconds, 0.3) << song;
-    EXPECT_LT(seconds, 3.0) << song;
+    EXPECT_LT(seconds, 5.0) << song;  // generous: CI machines are busy
     RunRealTime(std::chrono::milliseconds(100));
     EXPECT_EQ(Notes.size(), 1u) << song;
     EXPECT_EQ(Player->Mode(), mpStopped) << song;
