@@ -46,10 +46,7 @@ std::string MPEGLibraryPath(const std::string& pathToDLL) {
   return path + LibraryFileName("mpegdll");
 }
 
-TMPEGPlayer::TMPEGPlayer(TEventLoop& loop) : FLoop(loop) {
-  FEndFlag = 0;
-  FPlaying = false;
-}
+TMPEGPlayer::TMPEGPlayer(TEventLoop& loop) : FLoop(loop) {}
 
 TMPEGPlayer::~TMPEGPlayer() {
   FPollTimer.reset();
