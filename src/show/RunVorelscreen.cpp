@@ -72,6 +72,7 @@ void TRunVorelscreen::Construct(TWindow& host, bool previewMode) {
 }
 
 void TRunVorelscreen::ApplySettings() {
+  if (!FViewer) return;
   TVorelscreen& v = *FViewer;
   v.SetEnlargeToFit(Settings.StetchImage);
   v.SetColor(Settings.BackgroundColor);
@@ -123,6 +124,7 @@ int TRunVorelscreen::ChooseIndex() {
 }
 
 void TRunVorelscreen::ChooseAndLoadPicture() {
+  if (!FViewer) return;
   try {
     const TStringList& list = Settings.PictureList;
     if (!list.empty()) FCurrentPicture = list[static_cast<size_t>(ChooseIndex())];
@@ -145,7 +147,7 @@ void TRunVorelscreen::StopRunningTransition() {
 
 void TRunVorelscreen::StartNextTransition() {
   try {
-    if (Settings.PictureList.empty()) return;
+    if (Settings.PictureList.empty() || !FViewer) return;
     TVorelscreen& v = *FViewer;
     if (v.Busy()) {
       StopRunningTransition();
@@ -165,6 +167,7 @@ void TRunVorelscreen::StartNextTransition() {
 }
 
 void TRunVorelscreen::ComposeCaption() {
+  if (!FViewer) return;
   TVorelscreen& v = *FViewer;
   v.CaptionText.clear();
   if (Settings.ForceHide || Settings.Position == 0 || FPreviewMode) return;
