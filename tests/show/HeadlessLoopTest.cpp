@@ -242,6 +242,22 @@ TEST(HeadlessLoop, MainThreadSleepDelaysDueEvents) {
   EXPECT_EQ(at, (std::vector<uint64_t>{25, 35}));
 }
 
+TEST(HeadlessLoop, DestructionLetsAStillSleepingWorkerEnd) {
+  std::thread worker;
+  std::atomic<bool> woke{false};
+  {
+    THeadlessLoop loop;
+    worker = loop.StartWorker([&] {
+      loop.Sleep(1'000'000);
+      woke = true;
+    });
+    loop.Advance(10);
+    EXPECT_FALSE(woke.load());
+  }
+  worker.join();
+  EXPECT_TRUE(woke.load());
+}
+
 TEST(HeadlessLoop, InputGoesThroughTheHookFirst) {
   THeadlessLoop loop;
   std::vector<TInputKind> dispatched;
