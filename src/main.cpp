@@ -1,26 +1,72 @@
 // The saver's entry point: the command line picks the run mode, the settings
 // load for every mode, then exactly one of the modes runs.
+#include <cstdio>
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/ConfigDialog.h"
+#include "platform/Desktop.h"
 #include "platform/Files.h"
+#include "platform/sdl/SdlFormHost.h"
+#include "platform/sdl/SdlLoop.h"
+#include "platform/sdl/X11Desktop.h"
 #include "shell/CommandLine.h"
 #include "shell/Settings.h"
+#include "show/FullscreenForm.h"
+#include "show/PreviewForm.h"
+
+namespace {
+
+// Full screen or preview: the form is the main window, and the loop runs
+// until it closes (or, for a preview, until its parent window goes away).
+int RunShowWindow() {
+  TSdlLoop loop;
+  SetApplication(&loop);
+  std::unique_ptr<TSdlFormHost> host;
+  try {
+    host = std::make_unique<TSdlFormHost>(loop);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vorelsaver: %s\n", e.what());
+    return 1;
+  }
+  if (RunMode == rmFullScreen) {
+    TFullscreenForm form(*host, loop);
+    form.Show();
+    loop.Run();
+  } else {
+    std::unique_ptr<TPreviewForm> form;
+    try {
+      form = std::make_unique<TPreviewForm>(*host, PreviewParent, loop);
+    } catch (const std::exception&) {
+      return 0;  // the parent is already gone: nothing to preview in
+    }
+    form->Show();
+    loop.Run();
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  // The window in front is read while the command line is parsed.
+  const std::unique_ptr<TDesktop> desktop = CreateX11Desktop();
+  SetDesktop(desktop.get());
   ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   LoadSaverSettings(ExecutablePath());
   if (RunMode == rmChangePassword) {
     if (PreviewParent != 0) ChangeSaverPassword();
     return 0;
   }
-  switch (RunMode) {
-    case rmConfigure:
-    case rmConfigureChild:
-      return RunConfigDialog(argc, argv);
-    default:
-      // The full-screen and preview windows are not built yet: they end at once.
-      return 0;
+  if (RunMode == rmFullScreen || RunMode == rmPreview) {
+    const int result = RunShowWindow();
+    if (RunMode == rmFullScreen && SavedForegroundWindow != 0)
+      Desktop().SetForegroundWindow(SavedForegroundWindow);
+    SetDesktop(nullptr);
+    return result;
   }
+  // The settings dialog (modes 1 and 2) is not wired in yet: it ends at once.
+  SetDesktop(nullptr);
+  return 0;
 }

@@ -1,0 +1,240 @@
+#include "platform/sdl/SdlFormHost.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/SdlFormWindow.h"
+#include "platform/sdl/X11Errors.h"
+
+namespace {
+
+// How often the host looks at its own X connection for a foreign parent
+// that went away.
+constexpr uint32_t WatchIntervalMs = 100;
+
+// SDL names its connection only through a window.
+Display* SdlDisplay() {
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+  if (probe == nullptr) throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  const bool ok = SDL_GetWindowWMInfo(probe, &info) && info.subsystem == SDL_SYSWM_X11;
+  SDL_DestroyWindow(probe);
+  if (!ok) throw std::runtime_error("SDL does not run on X11");
+  return info.info.x11.display;
+}
+
+}  // namespace
+
+struct TSdlFormHost::TState {
+  TSdlLoop& Loop;
+  Display* X = nullptr;
+  // SDL's own connection: a window that SDL draws into must be made there,
+  // or SDL's wake-ups (sent to the window's creator) reach the wrong client.
+  Display* SdlX = nullptr;
+  std::map<uint32_t, TSdlFormWindow*> Windows;  // by SDL window id
+  int CursorCount = 0;
+  bool ScreenSaverExtension = false;
+  // A preview inside a foreign window: its parent and the timer that
+  // watches it.
+  Window WatchedParent = 0;
+  std::unique_ptr<TTimer> Watch;
+
+  explicit TState(TSdlLoop& loop) : Loop(loop) {}
+  void OnEvent(const SDL_Event& event);
+  void PollX();
+  std::unique_ptr<TFormWindow> Adopt(SDL_Window* window, uint64_t handle,
+                                     std::function<void(const TRect&)> moveChild,
+                                     std::function<void()> release);
+};
+
+void TSdlFormHost::TState::OnEvent(const SDL_Event& event) {
+  if (event.type == SDL_QUIT) {
+    // SIGTERM or SIGINT: the system closes the windows.
+    std::vector<TSdlFormWindow*> open;
+    for (const auto& [id, window] : Windows) open.push_back(window);
+    for (TSdlFormWindow* window : open) {
+      if (window->OnCloseRequest) window->OnCloseRequest();
+    }
+    return;
+  }
+  if (event.type != SDL_WINDOWEVENT) return;
+  const auto it = Windows.find(event.window.windowID);
+  if (it != Windows.end()) it->second->HandleWindowEvent(event.window);
+}
+
+// The host's own connection hears of the foreign parent's end.
+void TSdlFormHost::TState::PollX() {
+  while (XPending(X) > 0) {
+    XEvent e;
+    XNextEvent(X, &e);
+    if (e.type == DestroyNotify && e.xdestroywindow.window == WatchedParent)
+      Loop.Quit();  // the preview has nowhere to be shown any more
+  }
+}
+
+std::unique_ptr<TFormWindow> TSdlFormHost::TState::Adopt(
+    SDL_Window* window, uint64_t handle, std::function<void(const TRect&)> moveChild,
+    std::function<void()> release) {
+  auto form = std::make_unique<TSdlFormWindow>(
+      window, handle, std::move(moveChild),
+      [this, id = SDL_GetWindowID(window), release = std::move(release)] {
+        Windows.erase(id);
+        if (release) release();
+      });
+  Windows[form->SdlId()] = form.get();
+  return form;
+}
+
+TSdlFormHost::TSdlFormHost(TSdlLoop& loop) : F(std::make_unique<TState>(loop)) {
+  InstallX11ErrorHandler();
+  F->X = XOpenDisplay(nullptr);
+  if (F->X == nullptr) throw std::runtime_error("cannot open the X display");
+  // The saver tells the X server itself whether a saver runs (only the
+  // full-screen window does), and no window of it ever minimises.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // Plain X images, not an OpenGL texture: the windows only show bitmaps.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    XCloseDisplay(F->X);
+    throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
+  }
+  F->SdlX = SdlDisplay();
+  int event = 0, error = 0;
+  F->ScreenSaverExtension = XScreenSaverQueryExtension(F->X, &event, &error) != 0;
+  loop.OnEvent = [state = F.get()](const SDL_Event& e) { state->OnEvent(e); };
+}
+
+TSdlFormHost::~TSdlFormHost() {
+  F->Watch.reset();
+  F->Loop.OnEvent = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  XCloseDisplay(F->X);
+}
+
+std::unique_ptr<TFormWindow> TSdlFormHost::CreateFullScreenWindow(const std::string& caption) {
+  // The display under the mouse pointer is the current one.
+  int mx = 0, my = 0;
+  SDL_GetGlobalMouseState(&mx, &my);
+  const SDL_Point pointer{mx, my};
+  SDL_Rect bounds{0, 0, 640, 480};
+  SDL_GetDisplayBounds(0, &bounds);
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect b;
+    if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_PointInRect(&pointer, &b)) bounds = b;
+  }
+  SDL_Window* w = SDL_CreateWindow(caption.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
+                                       SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (w == nullptr) throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  const uint64_t handle = SDL_GetWindowWMInfo(w, &info) ? info.info.x11.window : 0;
+  return F->Adopt(w, handle, nullptr, nullptr);
+}
+
+std::unique_ptr<TFormWindow> TSdlFormHost::CreateFormWindow(const std::string& caption,
+                                                            const TRect& outer, uint64_t parent) {
+  if (parent == 0) {
+    SDL_Window* w = SDL_CreateWindow(caption.c_str(), outer.Left, outer.Top, outer.Width(),
+                                     outer.Height(), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (w == nullptr) throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const uint64_t handle = SDL_GetWindowWMInfo(w, &info) ? info.info.x11.window : 0;
+    auto form = F->Adopt(w, handle, nullptr, nullptr);
+    form->SetBounds(outer);  // the frame, once known, comes off the client size
+    return form;
+  }
+  Display* x = F->SdlX;
+  Window child = 0;
+  {
+    TX11ErrorTrap trap(x);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(x, parent, &attributes) || trap.Failed()) return nullptr;
+    const unsigned long black = BlackPixel(x, DefaultScreen(x));
+    child = XCreateSimpleWindow(
+        x, parent, outer.Left, outer.Top, static_cast<unsigned>(std::max(1, outer.Width())),
+        static_cast<unsigned>(std::max(1, outer.Height())), 0, black, black);
+    if (trap.Failed()) return nullptr;
+  }
+  {
+    TX11ErrorTrap trap(F->X);
+    XSelectInput(F->X, parent, StructureNotifyMask);
+    if (trap.Failed()) {
+      XDestroyWindow(x, child);
+      return nullptr;
+    }
+  }
+  // Either may vanish whenever the parent's owner likes.
+  ForgiveX11Window(parent);
+  ForgiveX11Window(child);
+  SDL_Window* w = SDL_CreateWindowFrom(reinterpret_cast<const void*>(child));
+  if (w == nullptr) {
+    XDestroyWindow(x, child);
+    throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
+  }
+  SDL_SetWindowTitle(w, caption.c_str());
+  // SDL listens to a window it did not make only for what is asked here:
+  // exposures, and its size. Input stays the parent's.
+  XSelectInput(x, child, ExposureMask | StructureNotifyMask);
+  auto move = [x, child](const TRect& r) {
+    TX11ErrorTrap trap(x);
+    XMoveResizeWindow(x, child, r.Left, r.Top, static_cast<unsigned>(r.Width()),
+                      static_cast<unsigned>(r.Height()));
+  };
+  auto release = [state = F.get(), child] {
+    TX11ErrorTrap trap(state->SdlX);
+    XDestroyWindow(state->SdlX, child);
+    state->Watch.reset();
+    state->WatchedParent = 0;
+  };
+  auto form = F->Adopt(w, child, move, release);
+  F->WatchedParent = parent;
+  F->Watch = std::make_unique<TTimer>(F->Loop);
+  F->Watch->SetInterval(WatchIntervalMs);
+  F->Watch->OnTimer = [state = F.get()] { state->PollX(); };
+  F->Watch->SetEnabled(true);
+  return form;
+}
+
+std::optional<TRect> TSdlFormHost::WindowScreenRect(uint64_t window) {
+  Display* x = F->X;
+  TX11ErrorTrap trap(x);
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(x, window, &a) || trap.Failed()) return std::nullopt;
+  int sx = 0, sy = 0;
+  Window ignored = 0;
+  XTranslateCoordinates(x, window, a.root, 0, 0, &sx, &sy, &ignored);
+  if (trap.Failed()) return std::nullopt;
+  return TRect::FromSize(sx, sy, a.width, a.height);
+}
+
+int TSdlFormHost::ShowCursor(bool show) {
+  F->CursorCount += show ? 1 : -1;
+  SDL_ShowCursor(F->CursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+  return F->CursorCount;
+}
+
+// The X server's own screen saver and DPMS blanking stay off while ours
+// runs; the suspension belongs to this connection.
+void TSdlFormHost::SetScreenSaverRunning(bool running) {
+  if (!F->ScreenSaverExtension) return;
+  XScreenSaverSuspend(F->X, running ? True : False);
+  XFlush(F->X);
+}
+
+// Linux has no screen-saver password library; locking the session is the
+// desktop's own locker's job.
+std::optional<bool> TSdlFormHost::VerifyScreenSavePassword(uint64_t) {
+  return std::nullopt;
+}

@@ -1,0 +1,159 @@
+#include "platform/sdl/SdlFormWindow.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+
+TSdlFormWindow::TSdlFormWindow(SDL_Window* window, uint64_t handle,
+                               std::function<void(const TRect&)> moveChild,
+                               std::function<void()> release)
+    : FWindow(window),
+      FHandle(handle),
+      FMoveChild(std::move(moveChild)),
+      FRelease(std::move(release)) {
+  SyncSize();
+}
+
+TSdlFormWindow::~TSdlFormWindow() {
+  SDL_DestroyWindow(FWindow);
+  if (FRelease) FRelease();
+}
+
+uint32_t TSdlFormWindow::SdlId() const {
+  return SDL_GetWindowID(FWindow);
+}
+
+void TSdlFormWindow::SyncSize() {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(FWindow, &w, &h);
+  if (w == FSurface.Width() && h == FSurface.Height()) return;
+  FSurface.SetSize(w, h);
+  Invalidate(ClientRect());
+  if (OnResize) OnResize();
+}
+
+void TSdlFormWindow::Invalidate(const TRect& r) {
+  std::lock_guard lock(FInvalidLock);
+  FInvalid = FInvalid.United(r.Intersected(ClientRect()));
+}
+
+// The invalid area is taken before painting: a painter that cannot paint
+// now marks it invalid again.
+void TSdlFormWindow::Update() {
+  TRect dirty;
+  {
+    std::lock_guard lock(FInvalidLock);
+    dirty = FInvalid;
+    FInvalid = {};
+  }
+  if (dirty.IsEmpty()) return;
+  if (OnPaint) OnPaint(dirty);
+  Present(dirty);
+}
+
+void TSdlFormWindow::Present(const TRect& r) {
+  SDL_Surface* screen = SDL_GetWindowSurface(FWindow);
+  if (screen == nullptr) return;
+  // During a resize SDL's surface and ours may differ for a moment.
+  const TRect c = r.Intersected(ClientRect()).Intersected({0, 0, screen->w, screen->h});
+  if (c.IsEmpty()) return;
+  if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
+  auto* target = static_cast<uint8_t*>(screen->pixels) +
+                 static_cast<ptrdiff_t>(c.Top) * screen->pitch +
+                 c.Left * screen->format->BytesPerPixel;
+  SDL_ConvertPixels(c.Width(), c.Height(), SDL_PIXELFORMAT_RGB888, &FSurface.At(c.Left, c.Top),
+                    FSurface.Width() * 4, screen->format->format, target, screen->pitch);
+  if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+  const SDL_Rect shown{c.Left, c.Top, c.Width(), c.Height()};
+  SDL_UpdateWindowSurfaceRects(FWindow, &shown, 1);
+}
+
+void TSdlFormWindow::Show() {
+  SDL_ShowWindow(FWindow);
+  if (!FMoveChild) SDL_RaiseWindow(FWindow);
+}
+
+void TSdlFormWindow::Hide() {
+  SDL_HideWindow(FWindow);
+}
+
+void TSdlFormWindow::GetBorders(int& top, int& left, int& bottom, int& right) const {
+  top = left = bottom = right = 0;
+  if (FMoveChild) return;
+  if (SDL_GetWindowBordersSize(FWindow, &top, &left, &bottom, &right) != 0)
+    top = left = bottom = right = 0;  // no window manager: no frame
+}
+
+int TSdlFormWindow::OuterWidth() const {
+  int top, left, bottom, right;
+  GetBorders(top, left, bottom, right);
+  return ClientWidth() + left + right;
+}
+
+int TSdlFormWindow::OuterHeight() const {
+  int top, left, bottom, right;
+  GetBorders(top, left, bottom, right);
+  return ClientHeight() + top + bottom;
+}
+
+void TSdlFormWindow::SetBounds(const TRect& outer) {
+  int top, left, bottom, right;
+  GetBorders(top, left, bottom, right);
+  const int w = std::max(1, outer.Width() - left - right);
+  const int h = std::max(1, outer.Height() - top - bottom);
+  if (!FMoveChild) SDL_SetWindowPosition(FWindow, outer.Left + left, outer.Top + top);
+  SDL_SetWindowSize(FWindow, w, h);
+  // SDL moves a window it did not make back to where it found it when
+  // sizing it, so the child is placed after SDL has sized it.
+  if (FMoveChild) FMoveChild(TRect::FromSize(outer.Left, outer.Top, w, h));
+  SyncSize();
+}
+
+// _NET_WM_STATE_SKIP_TASKBAR: on the property while the window is not
+// mapped, by a request to the window manager once it is.
+void TSdlFormWindow::HideTaskbarEntry() {
+  if (FMoveChild) return;  // a child has no taskbar entry
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(FWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* d = info.info.x11.display;
+  const Window w = info.info.x11.window;
+  const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+  const Atom skip = XInternAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False);
+  if ((SDL_GetWindowFlags(FWindow) & SDL_WINDOW_SHOWN) == 0) {
+    XChangeProperty(d, w, state, XA_ATOM, 32, PropModeAppend,
+                    reinterpret_cast<const unsigned char*>(&skip), 1);
+  } else {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = state;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;  // add
+    e.xclient.data.l[1] = static_cast<long>(skip);
+    e.xclient.data.l[3] = 1;  // a normal application
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &e);
+  }
+  XFlush(d);
+}
+
+void TSdlFormWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+      PresentAll();
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      SyncSize();
+      Update();
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      if (OnCloseRequest) OnCloseRequest();
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,59 @@
+// A form's window on SDL2: the surface bitmap is copied to SDL's window
+// surface rectangle by rectangle when presented. Top-level windows are
+// SDL's own; a child of a foreign window is an X window that the host made
+// and SDL draws into.
+#pragma once
+
+#include <functional>
+#include <mutex>
+
+#include "platform/FormHost.h"
+
+struct SDL_Window;
+struct SDL_WindowEvent;
+
+class TSdlFormWindow final : public TFormWindow {
+ public:
+  // Takes ownership of `window`. `moveChild` is set for a child window: it
+  // moves and sizes the X window in its parent. `release` runs after the SDL
+  // window is destroyed.
+  TSdlFormWindow(SDL_Window* window, uint64_t handle, std::function<void(const TRect&)> moveChild,
+                 std::function<void()> release);
+  ~TSdlFormWindow() override;
+  TSdlFormWindow(const TSdlFormWindow&) = delete;
+  TSdlFormWindow& operator=(const TSdlFormWindow&) = delete;
+
+  [[nodiscard]] int ClientWidth() const override { return FSurface.Width(); }
+  [[nodiscard]] int ClientHeight() const override { return FSurface.Height(); }
+  TBitmap& Surface() override { return FSurface; }
+  void Invalidate(const TRect& r) override;
+  void Update() override;
+  void Present(const TRect& r) override;
+
+  [[nodiscard]] uint64_t Handle() const override { return FHandle; }
+  void Show() override;
+  void Hide() override;
+  [[nodiscard]] int OuterWidth() const override;
+  [[nodiscard]] int OuterHeight() const override;
+  void SetBounds(const TRect& outer) override;
+  void HideTaskbarEntry() override;
+
+  [[nodiscard]] uint32_t SdlId() const;
+  // Window events of this window, from the loop.
+  void HandleWindowEvent(const SDL_WindowEvent& event);
+  // Shows the whole surface again (after the window was uncovered).
+  void PresentAll() { Present(ClientRect()); }
+
+ private:
+  // Takes the client size that SDL reports now.
+  void SyncSize();
+  void GetBorders(int& top, int& left, int& bottom, int& right) const;
+
+  SDL_Window* FWindow;
+  uint64_t FHandle;
+  std::function<void(const TRect&)> FMoveChild;
+  std::function<void()> FRelease;
+  TBitmap FSurface;
+  std::mutex FInvalidLock;  // invalidation may come from any thread
+  TRect FInvalid;
+};

@@ -1,0 +1,189 @@
+#include "show/FullscreenForm.h"
+
+#include "base/Random.h"
+#include "base/StrUtil.h"
+#include "platform/Registry.h"
+#include "shell/Settings.h"
+
+// From music/BackgroundMusic.h, which cannot be included beside the
+// transition component's headers while both declare TNotifyEvent.
+void StartBackgroundMusic(const TSaverSetting& settings);
+void StopBackgroundMusic();
+
+int32_t MouseMoveGrace = MouseMoveGraceRearm;
+
+namespace {
+
+constexpr const char* FormCaption = "Screen Show";
+
+// What an input message does while the saver is visible.
+enum TInputAction {
+  iaRequestExit,
+  iaNothing,
+  iaCountMove,  // spend one unit of grace, or request the exit when none is left
+};
+
+struct TInputRule {
+  TInputKind Kind;
+  bool (*Applies)(const TSaverSetting& s);
+  TInputAction Action;
+  bool Handled;  // the message goes no further
+};
+
+bool KeyboardExit(const TSaverSetting& s) {
+  return s.KeyboardPress;
+}
+bool Always(const TSaverSetting&) {
+  return true;
+}
+bool MouseMoveExit(const TSaverSetting& s) {
+  return s.MouseMove && !s.ShowCursor;
+}
+bool MousePressExit(const TSaverSetting& s) {
+  return s.MousePress && !s.ShowCursor;
+}
+
+// Every other message, the middle button and the wheel included, passes
+// untouched. A click that ends the show does not reach it; a key does.
+constexpr TInputRule InputRules[] = {
+    {ikKeyDown, KeyboardExit, iaRequestExit, false},
+    {ikSysKeyDown, KeyboardExit, iaRequestExit, false},
+    {ikStartSaver, Always, iaNothing, true},  // no second saver over this one
+    {ikMouseMove, MouseMoveExit, iaCountMove, false},
+    {ikLButtonDown, MousePressExit, iaRequestExit, true},
+    {ikRButtonDown, MousePressExit, iaRequestExit, true},
+};
+
+// The user's "password protected" switch; any doubt about it means none.
+bool PasswordSet() {
+  const std::string key = "Control Panel\\desktop";
+  if (!RegistryKeyExists(key)) return false;
+  const std::optional<std::string> value = ReadRegistryString(key, "ScreenSaveUsePassword");
+  if (!value) return false;
+  const std::optional<int32_t> n = ParseInt32(*value);
+  return n && *n != 0;
+}
+
+}  // namespace
+
+bool VerifySaverPassword(TFormHost& host, uint64_t window, bool cursor) {
+  try {
+    if (!PasswordSet()) return true;
+    if (cursor) host.ShowCursor(true);  // visible while the dialog asks
+    bool result = true;
+    try {
+      result = host.VerifyScreenSavePassword(window).value_or(true);
+    } catch (...) {
+      result = true;
+    }
+    if (cursor) host.ShowCursor(false);
+    return result;
+  } catch (...) {
+    return true;
+  }
+}
+
+void SetSaverRunning(TFormHost& host, bool stop, bool cursor) {
+  host.SetScreenSaverRunning(!stop);
+  if (cursor) host.ShowCursor(stop);
+}
+
+TFullscreenForm::TFullscreenForm(TFormHost& host, TEventLoop& loop)
+    : FHost(host),
+      FLoop(loop),
+      FWindow(host.CreateFullScreenWindow(FormCaption)),
+      FMouseTimer(loop) {
+  FMouseTimer.SetInterval(MouseTimerInterval);
+  FMouseTimer.OnTimer = [this] { MouseTimerTimer(); };
+  FMouseTimer.SetEnabled(true);
+  FWindow->OnCloseRequest = [this] { Close(); };
+  FWindow->OnResize = [this] {
+    if (FSlideshow && FSlideshow->Viewer()) FSlideshow->Viewer()->ParentResized();
+  };
+  FLoop.InputHook = [this](const TInputMessage& msg) { return ApplicationEvents1Message(msg); };
+  FormCreate();
+}
+
+TFullscreenForm::~TFullscreenForm() {
+  FLoop.InputHook = nullptr;
+}
+
+void TFullscreenForm::FormCreate() {
+  Randomize();
+  MouseMoveGrace = MouseMoveGraceRearm;
+}
+
+void TFullscreenForm::Show() {
+  if (FVisible || FClosed) return;
+  FVisible = true;
+  FormShow();
+  FWindow->Show();
+}
+
+void TFullscreenForm::FormShow() {
+  FWindow->HideTaskbarEntry();
+  SetSaverRunning(FHost, false, !Settings.ShowCursor);
+  if (!FSlideshow) {
+    FSlideshow = std::make_unique<TRunVorelscreen>(*FWindow, false, FLoop);
+  } else if (FSlideshow->Viewer()) {
+    FSlideshow->Viewer()->StartTransition();
+  }
+  try {
+    StartBackgroundMusic(Settings);
+  } catch (...) {  // the show runs on without music
+  }
+  if (FSlideshow->Viewer()) FSlideshow->Viewer()->Repaint();
+}
+
+void TFullscreenForm::Close() {
+  if (FClosed) return;
+  FClosed = true;
+  FormClose();
+  FVisible = false;
+  FWindow->Hide();
+  FLoop.Quit();
+}
+
+void TFullscreenForm::FormClose() {
+  try {
+    StopBackgroundMusic();
+  } catch (...) {
+  }
+  if (FSlideshow) {
+    if (TVorelscreen* v = FSlideshow->Viewer()) v->StopTransition();
+    if (TTimer* t = FSlideshow->ShowTimer()) t->SetEnabled(false);
+  }
+  SetSaverRunning(FHost, true, true);
+}
+
+void TFullscreenForm::MouseTimerTimer() {
+  MouseMoveGrace = MouseMoveGraceRearm;
+}
+
+bool TFullscreenForm::ApplicationEvents1Message(const TInputMessage& msg) {
+  if (!FVisible) return false;
+  for (const TInputRule& rule : InputRules) {
+    if (rule.Kind != msg.Kind) continue;
+    if (!rule.Applies(Settings)) return false;
+    switch (rule.Action) {
+      case iaRequestExit:
+        RequestExit();
+        break;
+      case iaCountMove:
+        if (MouseMoveGrace > 0)
+          --MouseMoveGrace;
+        else
+          RequestExit();
+        break;
+      case iaNothing:
+        break;
+    }
+    return rule.Handled;
+  }
+  return false;
+}
+
+void TFullscreenForm::RequestExit() {
+  if (VerifySaverPassword(FHost, FWindow->Handle(), true)) Close();
+  MouseMoveGrace = MouseMoveGraceRearm;
+}

@@ -1,0 +1,63 @@
+// The full-screen saver window: covers the display in black, tells the
+// system that a saver runs, hides the cursor, runs one slideshow over its
+// client area, starts the music and ends on the input the settings allow,
+// after the system's password check where the user has a password.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/EventLoop.h"
+#include "platform/FormHost.h"
+#include "show/RunVorelscreen.h"
+
+// Mouse-move messages still to be ignored before one starts an exit attempt.
+extern int32_t MouseMoveGrace;
+constexpr int32_t MouseMoveGraceRearm = 6;
+constexpr uint32_t MouseTimerInterval = 2000;
+
+// True when the saver may close: no password set, no password dialog on
+// this platform, any failure on the way, or the dialog accepted. With
+// `cursor` the cursor is shown while the dialog is up.
+[[nodiscard]] bool VerifySaverPassword(TFormHost& host, uint64_t window, bool cursor);
+// Sets the system's saver-running flag (stop false) or clears it (stop
+// true); with `cursor` hides, respectively shows, the cursor as well.
+void SetSaverRunning(TFormHost& host, bool stop, bool cursor);
+
+class TFullscreenForm {
+ public:
+  // Creates the hidden window and runs FormCreate. Closing the form quits
+  // `loop`: it is the application's main window.
+  explicit TFullscreenForm(TFormHost& host, TEventLoop& loop = Application());
+  ~TFullscreenForm();
+  TFullscreenForm(const TFullscreenForm&) = delete;
+  TFullscreenForm& operator=(const TFullscreenForm&) = delete;
+
+  // Makes the form visible: FormShow, then the window appears.
+  void Show();
+  // FormClose, then the window disappears and the loop ends. Once only.
+  void Close();
+
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+  void MouseTimerTimer();
+  // The application-wide message hook; true marks `msg` handled.
+  bool ApplicationEvents1Message(const TInputMessage& msg);
+  void RequestExit();
+
+  [[nodiscard]] bool Visible() const { return FVisible; }
+  [[nodiscard]] TFormWindow& Window() const { return *FWindow; }
+  [[nodiscard]] TRunVorelscreen* Slideshow() const { return FSlideshow.get(); }
+  [[nodiscard]] const TTimer& MouseTimer() const { return FMouseTimer; }
+
+ private:
+  TFormHost& FHost;
+  TEventLoop& FLoop;
+  std::unique_ptr<TFormWindow> FWindow;
+  TTimer FMouseTimer;
+  // Declared after the window: the show's component paints into it.
+  std::unique_ptr<TRunVorelscreen> FSlideshow;
+  bool FVisible = false;
+  bool FClosed = false;
+};
