@@ -41,6 +41,14 @@ const TFormat kFormats[] = {
     {"png", ReadPngSize, [](const auto& s) { return Flat(DecodePng(s)); }},
 };
 
+// Inputs that once crashed a decoder or made it allocate without bound are
+// kept in the corpus under these prefixes; the fuzz runs replay them with a
+// memory limit, and here they must fail cleanly.
+bool IsRegression(const fs::path& p) {
+  const std::string name = p.filename().string();
+  return name.starts_with("crash-") || name.starts_with("oom-");
+}
+
 TEST(Corpus, EverySeedDecodes) {
   for (const TFormat& format : kFormats) {
     const fs::path dir = Corpus(format.Name);
@@ -48,6 +56,10 @@ TEST(Corpus, EverySeedDecodes) {
     for (const auto& entry : fs::directory_iterator(dir)) {
       SCOPED_TRACE(entry.path().string());
       const auto source = TPictureSource::File(entry.path().string());
+      if (IsRegression(entry.path())) {
+        EXPECT_FALSE(format.Decode(source).Ok());
+        continue;
+      }
       const auto size = format.Size(source);
       ASSERT_TRUE(size.Ok()) << size.Error();
       const auto bitmap = format.Decode(source);

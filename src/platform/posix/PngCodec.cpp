@@ -78,7 +78,11 @@ using TPngWriter = TPngHandle<true>;
 // which on a little-endian machine are 0xAARRGGBB words.
 bool ReadHeaderStep(png_structp png, png_infop info, TPngContext& ctx) {
   if (setjmp(png_jmpbuf(png))) return false;
+  // Our own size check applies to the picture. Ancillary chunks other than
+  // transparency are skipped unread: libpng would allocate whatever length a
+  // text chunk claims.
   png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
   ctx.Width = png_get_image_width(png, info);
   ctx.Height = png_get_image_height(png, info);
