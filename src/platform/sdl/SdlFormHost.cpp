@@ -103,6 +103,8 @@ TSdlFormHost::TSdlFormHost(TSdlLoop& loop) : F(std::make_unique<TState>(loop)) {
   // Plain X images, not an OpenGL texture: the windows only show bitmaps.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // A click that activates the window is a click all the same.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     XCloseDisplay(F->X);

@@ -73,18 +73,42 @@ void TSdlFormWindow::Present(const TRect& r) {
 
 void TSdlFormWindow::Show() {
   SDL_ShowWindow(FWindow);
-  if (!FMoveChild) SDL_RaiseWindow(FWindow);
+  if (FMoveChild) return;
+  SDL_RaiseWindow(FWindow);
+  // A window manager frames a window only when it is mapped: the outer size
+  // asked for before is met now.
+  if (!FOuterWanted.IsEmpty()) SetBounds(FOuterWanted);
 }
 
 void TSdlFormWindow::Hide() {
   SDL_HideWindow(FWindow);
 }
 
+// The frame as the window manager reports it (_NET_FRAME_EXTENTS, read here
+// because SDL learns of it only later from its event queue); none without a
+// manager or before the window was first mapped.
 void TSdlFormWindow::GetBorders(int& top, int& left, int& bottom, int& right) const {
   top = left = bottom = right = 0;
   if (FMoveChild) return;
-  if (SDL_GetWindowBordersSize(FWindow, &top, &left, &bottom, &right) != 0)
-    top = left = bottom = right = 0;  // no window manager: no frame
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(FWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* d = info.info.x11.display;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+  if (XGetWindowProperty(d, info.info.x11.window, extents, 0, 4, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) == Success &&
+      type == XA_CARDINAL && format == 32 && count == 4) {
+    const auto* v = reinterpret_cast<const long*>(data);
+    left = static_cast<int>(v[0]);
+    right = static_cast<int>(v[1]);
+    top = static_cast<int>(v[2]);
+    bottom = static_cast<int>(v[3]);
+  }
+  if (data != nullptr) XFree(data);
 }
 
 int TSdlFormWindow::OuterWidth() const {
@@ -100,6 +124,7 @@ int TSdlFormWindow::OuterHeight() const {
 }
 
 void TSdlFormWindow::SetBounds(const TRect& outer) {
+  if (!FMoveChild) FOuterWanted = outer;
   int top, left, bottom, right;
   GetBorders(top, left, bottom, right);
   const int w = std::max(1, outer.Width() - left - right);

@@ -56,4 +56,5 @@ class TSdlFormWindow final : public TFormWindow {
   TBitmap FSurface;
   std::mutex FInvalidLock;  // invalidation may come from any thread
   TRect FInvalid;
+  TRect FOuterWanted;  // the outer rectangle last asked for a top-level window
 };
