@@ -11,6 +11,7 @@
 
 #include "Commands.h"
 #include "base/Random.h"
+#include "music/BackgroundMusic.h"
 #include "platform/EventLoop.h"
 #include "platform/PictureDecoder.h"
 #include "platform/headless/HeadlessLoop.h"
@@ -165,16 +166,27 @@ int RunShow(const TRunOptions& run, std::FILE* logFile) {
   SetApplication(&loop);
   THeadlessWindow window(run.Width, run.Height);
   TRunLog log(loop, logFile);
+  // Songs play on silent outputs paced by the virtual clock.
+  MusicOutput = moLoopClock;
+  OnSongStarted = [&log](const std::string& path, const std::string& player) {
+    log.Event("song", {{"path", path}, {"player", player}});
+  };
+  const bool fullScreen = !run.Preview;
   bool framesFailed = false;
   {
+    // What the window does when shown: the show, then (full screen) the music.
     TRunVorelscreen show(window, run.Preview, loop);
     if (show.Viewer()) Observe(show, log, window, run.FramesDir, framesFailed);
+    if (fullScreen) StartBackgroundMusic(Settings);
     loop.Advance(static_cast<uint64_t>(run.Seconds) * 1000);
-    // The system closes the window: its close handler stops the show.
+    // The system closes the window: its close handler stops music and show.
     log.Event("close");
+    if (fullScreen) StopBackgroundMusic();
     show.StopShow();
     loop.Settle();
   }
+  FinalizeMusic();
+  OnSongStarted = nullptr;
   SetApplication(nullptr);
   return framesFailed ? 1 : 0;
 }

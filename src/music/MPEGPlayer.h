@@ -29,7 +29,7 @@ using TReadStreamEvent =
     std::function<void(void* Context, void* read_buffer, int32_t nNumberOfBytesToRead,
                        int32_t& nNumberOfBytesRead, bool& res)>;
 using TPosUpdateEvent = std::function<void(int32_t Pos, int32_t Len)>;
-using TNotifyEvent = std::function<void(TMPEGPlayer& Sender)>;
+using TMPEGNotifyEvent = std::function<void(TMPEGPlayer& Sender)>;
 
 // The priority values sent to the library, indexed by TPlayPriority.
 inline constexpr std::array<int32_t, 7> PriorityValues = {-15, -2, -1, 0, 1, 2, 15};
@@ -80,7 +80,7 @@ class TMPEGPlayer {
   TSeekStreamEvent OnSeekStream;
   TReadStreamEvent OnReadStream;
   TPosUpdateEvent OnPosUpdate;
-  TNotifyEvent OnPlayEnd;
+  TMPEGNotifyEvent OnPlayEnd;
 
   [[nodiscard]] TPlayPriority PlayerPriority() const;
   void SetPlayerPriority(TPlayPriority value);
