@@ -22,6 +22,7 @@ demo: build
 	scripts/demo $(BUILD)
 
 bench: build
+	@scripts/install-deps bench
 	scripts/bench $(BUILD)
 
 # Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer.
