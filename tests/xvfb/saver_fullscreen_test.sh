@@ -1,7 +1,7 @@
 #!/bin/bash
 # The full-screen saver in a real X server, driven by real input: it shows a
 # picture over the whole screen with the cursor hidden and ends exactly on
-# the input that its settings allow.
+# the input that its settings allow, keeping the X server's own saver off.
 # usage: saver_fullscreen_test.sh <vorelsaver> <test_window>
 set -u
 saver_bin=$1
@@ -74,4 +74,21 @@ xdotool click 3
 expect_alive "moves and clicks with ShowCursor on"
 xdotool key Return
 expect_exit "a key with ShowCursor on"
+
+# 6. While it runs, the X server's own screen saver stays off; once it has
+#    ended, the server blanks the screen again when idle.
+settings KeyboardPress=1 MousePress=0 MouseMove=0 ShowCursor=0
+"$tw" window 200 100 White >/dev/null &
+parent_pid=$!
+start_full_screen
+"$tw" blank-after 1
+sleep 2.5
+shoot
+[ "$(count_picture 640x480+0+0)" -ge 20000 ] || fail "the X server blanked the screen over the saver"
+xdotool key space
+expect_exit "a key"
+sleep 2.5
+shoot
+[ "$(count_white 200x100+40+40)" = 0 ] || fail "the X server's screen saver did not come back"
+"$tw" blank-after 0
 echo "saver full screen: all checks passed"

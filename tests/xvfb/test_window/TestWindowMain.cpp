@@ -5,6 +5,8 @@
 //   test_window cursor             prints "visible" or "hidden": whether the
 //                                  current cursor image has an opaque pixel
 //   test_window active             prints the window manager's active window
+//   test_window blank-after S      has the X server blank the screen after S
+//                                  idle seconds (0: never)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -85,6 +87,11 @@ int main(int argc, char** argv) {
     return MakeWindow(d, std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
   if (argc == 2 && std::strcmp(argv[1], "cursor") == 0) return CursorShown(d);
   if (argc == 2 && std::strcmp(argv[1], "active") == 0) return Active(d);
-  std::fputs("usage: test_window window W H TITLE | cursor | active\n", stderr);
+  if (argc == 3 && std::strcmp(argv[1], "blank-after") == 0) {
+    XSetScreenSaver(d, std::atoi(argv[2]), 0, DontPreferBlanking, AllowExposures);
+    XCloseDisplay(d);
+    return 0;
+  }
+  std::fputs("usage: test_window window W H TITLE | cursor | active | blank-after S\n", stderr);
   return 2;
 }
