@@ -133,29 +133,45 @@ TEST(JpegDecoder, ScaledDecodeAtFullSizeEqualsTheFullDecode) {
   }
 }
 
-TEST(JpegDecoder, ReadsFromAFile) {
-  const std::vector<uint8_t> jpeg = EncodeJpeg(Quadrants(16, 16), jkColor444);
-  const std::string path = TempPath("picture.jpg");
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(jpeg.data(), 1, jpeg.size(), f);
-  std::fclose(f);
-  const auto file = DecodeJpeg(TPictureSource::File(path));
-  const auto memory = DecodeJpeg(TPictureSource::Memory(jpeg));
-  ASSERT_TRUE(file.Ok()) << file.Error();
-  EXPECT_EQ(file.Value(), memory.Value());
-  EXPECT_EQ(ReadJpegSize(TPictureSource::File(path)).Value(), (TPictureSize{16, 16}));
-  std::remove(path.c_str());
-  EXPECT_FALSE(DecodeJpeg(TPictureSource::File(path)).Ok());
-  EXPECT_FALSE(ReadJpegSize(TPictureSource::File(path)).Ok());
-}
-
 // Position of the first marker of `type`.
 size_t MarkerOffset(const std::vector<uint8_t>& jpeg, uint8_t type) {
   for (size_t i = 2; i + 9 < jpeg.size(); ++i)
     if (jpeg[i] == 0xFF && jpeg[i + 1] == type) return i;
   ADD_FAILURE() << "no marker " << int{type};
   return 0;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// Files are read through a buffer of their own; they must decode exactly as
+// the same bytes in memory, across refills and when cut short.
+TEST(JpegDecoder, FilesDecodeAsMemoryDoes) {
+  const std::vector<uint8_t> small = EncodeJpeg(Quadrants(16, 16), jkColor444);
+  const std::vector<uint8_t> large = EncodeJpeg(PatternBitmap(400, 300), jkColor420);
+  ASSERT_GT(large.size(), size_t{2} << 16);  // several buffer refills
+  const size_t scan = MarkerOffset(large, 0xDA);
+  const std::vector<uint8_t> cut(large.begin(), large.begin() + (scan + large.size()) / 2);
+  const std::string path = TempPath("picture.jpg");
+  for (const auto* bytes : {&small, &large, &cut}) {
+    WriteFile(path, *bytes);
+    const auto file = DecodeJpeg(TPictureSource::File(path));
+    const auto memory = DecodeJpeg(TPictureSource::Memory(*bytes));
+    ASSERT_TRUE(file.Ok() && memory.Ok()) << file.Error();
+    EXPECT_EQ(file.Value(), memory.Value());
+    const auto fileScaled = DecodeJpegScaled(TPictureSource::File(path), {150, 100});
+    const auto memoryScaled = DecodeJpegScaled(TPictureSource::Memory(*bytes), {150, 100});
+    ASSERT_TRUE(fileScaled.Ok() && memoryScaled.Ok()) << fileScaled.Error();
+    EXPECT_EQ(fileScaled.Value(), memoryScaled.Value());
+  }
+  EXPECT_EQ(ReadJpegSize(TPictureSource::File(path)).Value(), (TPictureSize{400, 300}));
+  std::remove(path.c_str());
+  EXPECT_FALSE(DecodeJpeg(TPictureSource::File(path)).Ok());
+  EXPECT_FALSE(ReadJpegSize(TPictureSource::File(path)).Ok());
 }
 
 TEST(JpegDecoder, BadInputFailsOrKeepsTheDecodedRows) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
+// jerror.h after jpeglib.h: it needs its types.
+#include <jerror.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,6 +34,54 @@ void OnError(j_common_ptr info) {
 // fills what is missing, and the picture keeps what was decoded.
 void OnMessage(j_common_ptr, int) {}
 
+// A file source with a large buffer: libjpeg-turbo's fast Huffman decoder
+// runs only while several kilobytes are buffered, which its own 4 KB stdio
+// source often lacks.
+struct TFileSource {
+  jpeg_source_mgr Manager{};
+  FILE* File = nullptr;
+  std::vector<JOCTET> Buffer = std::vector<JOCTET>(size_t{1} << 16);
+};
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillBuffer(j_decompress_ptr info) {
+  auto* source = reinterpret_cast<TFileSource*>(info->src);
+  size_t n = std::fread(source->Buffer.data(), 1, source->Buffer.size(), source->File);
+  if (n == 0) {
+    // As libjpeg's own sources do: an end marker and a warning, so that what
+    // was decoded stays.
+    source->Buffer[0] = 0xFF;
+    source->Buffer[1] = JPEG_EOI;
+    n = 2;
+    WARNMS(info, JWRN_JPEG_EOF);
+  }
+  source->Manager.next_input_byte = source->Buffer.data();
+  source->Manager.bytes_in_buffer = n;
+  return TRUE;
+}
+
+void SkipData(j_decompress_ptr info, long count) {
+  jpeg_source_mgr* m = info->src;
+  if (count <= 0) return;
+  while (count > static_cast<long>(m->bytes_in_buffer)) {
+    count -= static_cast<long>(m->bytes_in_buffer);
+    m->fill_input_buffer(info);
+  }
+  m->next_input_byte += count;
+  m->bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+void AttachFile(jpeg_decompress_struct& info, TFileSource& source) {
+  source.Manager.init_source = InitSource;
+  source.Manager.fill_input_buffer = FillBuffer;
+  source.Manager.skip_input_data = SkipData;
+  source.Manager.resync_to_restart = jpeg_resync_to_restart;
+  source.Manager.term_source = TermSource;
+  info.src = &source.Manager;
+}
+
 class TJpegReader {
  public:
   TJpegReader() {
@@ -50,15 +100,17 @@ class TJpegReader {
   [[nodiscard]] std::string Message() const { return FError.Message; }
   bool& Created() { return FCreated; }
   std::unique_ptr<FILE, int (*)(FILE*)>& File() { return FFile; }
+  TFileSource& Source() { return FSource; }
 
  private:
   jpeg_decompress_struct FInfo{};
   TJpegError FError{};
   bool FCreated = false;
   std::unique_ptr<FILE, int (*)(FILE*)> FFile{nullptr, &std::fclose};
+  TFileSource FSource;
 };
 
-bool OpenStep(jpeg_decompress_struct& info, TJpegError& error, bool& created, FILE* file,
+bool OpenStep(jpeg_decompress_struct& info, TJpegError& error, bool& created, TFileSource* file,
               std::span<const uint8_t> bytes, unsigned long memoryCap) {
   if (setjmp(error.Jump)) return false;
   jpeg_create_decompress(&info);
@@ -67,7 +119,7 @@ bool OpenStep(jpeg_decompress_struct& info, TJpegError& error, bool& created, FI
   // keeps all its coefficients in memory).
   info.mem->max_memory_to_use = static_cast<long>(memoryCap);
   if (file)
-    jpeg_stdio_src(&info, file);
+    AttachFile(info, *file);
   else
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
@@ -101,8 +153,9 @@ std::optional<std::string> Open(TJpegReader& r, const TPictureSource& source,
     return std::string("empty file");
   }
   const auto cap = static_cast<unsigned long>(std::min<int64_t>(limits.MaxPixels * 8, 1L << 31));
-  if (!OpenStep(r.Info(), r.Error(), r.Created(), r.File().get(), source.Bytes(), cap))
-    return r.Message();
+  r.Source().File = r.File().get();
+  TFileSource* file = source.InMemory() ? nullptr : &r.Source();
+  if (!OpenStep(r.Info(), r.Error(), r.Created(), file, source.Bytes(), cap)) return r.Message();
   return std::nullopt;
 }
 
