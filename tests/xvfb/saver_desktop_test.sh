@@ -20,17 +20,19 @@ trap desktop_cleanup EXIT
 
 openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 50); do
+# Openbox can take several seconds to start on a loaded machine.
+for _ in $(seq 200); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.1
 done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
 
-open_window() { # title; prints the window id
-  "$tw" window 200 100 "$1" >"$work/$1.id" &
+open_window() { # name: the id goes to the variable of that name
+  "$tw" window 200 100 "$1" >"$work/$1.id" 2>"$work/$1.log" &
   windows+=($!)
-  for _ in $(seq 50); do [ -s "$work/$1.id" ] && break; sleep 0.1; done
-  cat "$work/$1.id"
+  for _ in $(seq 200); do [ -s "$work/$1.id" ] && break; sleep 0.1; done
+  [ -s "$work/$1.id" ] || { cat "$work/$1.log" "$work/wm.log" >&2; fail "window $1 did not open"; }
+  printf -v "$1" '%s' "$(cat "$work/$1.id")"
 }
 # Waits up to 3 s for the window manager's active window to be $1.
 expect_active() { # window message
@@ -43,9 +45,8 @@ expect_active() { # window message
   fail "$2 (active window $now, want $1)"
 }
 
-before=$(open_window Before)
-other=$(open_window Other)
-[ -n "$before" ] && [ -n "$other" ] || fail "test windows did not open"
+open_window before
+open_window other
 xdotool windowactivate --sync "$before"
 expect_active "$before" "the first window could not be activated"
 

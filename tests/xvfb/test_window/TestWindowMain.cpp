@@ -33,11 +33,19 @@ int MakeWindow(Display* d, int w, int h, const char* title) {
   XSetWMNormalHints(d, win, hints);
   XFree(hints);
   XSelectInput(d, win, StructureNotifyMask);
-  XMapWindow(d, win);
-  for (;;) {
-    XEvent e;
-    XNextEvent(d, &e);
-    if (e.type == MapNotify) break;
+  // A window manager that is still starting may lose the request to map:
+  // it is asked again every half second until the window is mapped.
+  for (bool mapped = false; !mapped;) {
+    XMapWindow(d, win);
+    XFlush(d);
+    for (int waited = 0; !mapped && waited < 500; waited += 10) {
+      while (!mapped && XPending(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        mapped = e.type == MapNotify;
+      }
+      if (!mapped) usleep(10'000);
+    }
   }
   std::printf("%lu\n", win);
   std::fflush(stdout);
