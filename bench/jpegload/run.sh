@@ -13,9 +13,7 @@ bench=$build/bench/jpegload/bench_jpegload
 for tool in convert cjpeg djpeg /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "jpegload: $tool missing" >&2; exit 1; }
 done
-if ! command -v vipsthumbnail >/dev/null && [ "$(id -u)" = 0 ]; then
-  apt-get install -y -qq libvips-tools >/dev/null 2>&1 || true
-fi
+# scripts/install-deps bench (called by make bench) installs it.
 command -v vipsthumbnail >/dev/null || { echo "jpegload: vipsthumbnail missing" >&2; exit 1; }
 
 work=$(mktemp -d)
