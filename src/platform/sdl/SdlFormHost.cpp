@@ -19,16 +19,29 @@ namespace {
 // that went away.
 constexpr uint32_t WatchIntervalMs = 100;
 
+[[noreturn]] void ThrowSdlError(const char* what) {
+  throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
+}
+
 // SDL names its connection only through a window.
 Display* SdlDisplay() {
   SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
-  if (probe == nullptr) throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
+  if (probe == nullptr) ThrowSdlError("SDL window");
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   const bool ok = SDL_GetWindowWMInfo(probe, &info) && info.subsystem == SDL_SYSWM_X11;
   SDL_DestroyWindow(probe);
   if (!ok) throw std::runtime_error("SDL does not run on X11");
   return info.info.x11.display;
+}
+
+// The X window behind an SDL window; 0 when SDL does not say.
+uint64_t XWindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11
+             ? info.info.x11.window
+             : 0;
 }
 
 }  // namespace
@@ -50,6 +63,12 @@ struct TSdlFormHost::TState {
   explicit TState(TSdlLoop& loop) : Loop(loop) {}
   void OnEvent(const SDL_Event& event);
   void PollX();
+  std::unique_ptr<TFormWindow> CreateTopLevel(const std::string& caption, const TRect& outer);
+  std::unique_ptr<TFormWindow> CreateChild(const std::string& caption, const TRect& outer,
+                                           Window parent);
+  // A child window of `parent` made on SDL's connection; 0 when the parent
+  // does not exist.
+  Window MakeChild(Window parent, const TRect& outer);
   std::unique_ptr<TFormWindow> Adopt(SDL_Window* window, uint64_t handle,
                                      std::function<void(const TRect&)> moveChild,
                                      std::function<void()> release);
@@ -108,9 +127,15 @@ TSdlFormHost::TSdlFormHost(TSdlLoop& loop) : F(std::make_unique<TState>(loop)) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     XCloseDisplay(F->X);
-    throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
+    ThrowSdlError("SDL video");
   }
-  F->SdlX = SdlDisplay();
+  try {
+    F->SdlX = SdlDisplay();
+  } catch (...) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    XCloseDisplay(F->X);
+    throw;
+  }
   int event = 0, error = 0;
   F->ScreenSaverExtension = XScreenSaverQueryExtension(F->X, &event, &error) != 0;
   loop.OnEvent = [state = F.get()](const SDL_Event& e) { state->OnEvent(e); };
@@ -137,75 +162,78 @@ std::unique_ptr<TFormWindow> TSdlFormHost::CreateFullScreenWindow(const std::str
   SDL_Window* w = SDL_CreateWindow(caption.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
                                        SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_FULLSCREEN_DESKTOP);
-  if (w == nullptr) throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  const uint64_t handle = SDL_GetWindowWMInfo(w, &info) ? info.info.x11.window : 0;
-  return F->Adopt(w, handle, nullptr, nullptr);
+  if (w == nullptr) ThrowSdlError("SDL window");
+  return F->Adopt(w, XWindowOf(w), nullptr, nullptr);
 }
 
 std::unique_ptr<TFormWindow> TSdlFormHost::CreateFormWindow(const std::string& caption,
                                                             const TRect& outer, uint64_t parent) {
-  if (parent == 0) {
-    SDL_Window* w = SDL_CreateWindow(caption.c_str(), outer.Left, outer.Top, outer.Width(),
-                                     outer.Height(), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    if (w == nullptr) throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    const uint64_t handle = SDL_GetWindowWMInfo(w, &info) ? info.info.x11.window : 0;
-    auto form = F->Adopt(w, handle, nullptr, nullptr);
-    form->SetBounds(outer);  // the frame, once known, comes off the client size
-    return form;
-  }
-  Display* x = F->SdlX;
+  return parent == 0 ? F->CreateTopLevel(caption, outer)
+                     : F->CreateChild(caption, outer, static_cast<Window>(parent));
+}
+
+std::unique_ptr<TFormWindow> TSdlFormHost::TState::CreateTopLevel(const std::string& caption,
+                                                                  const TRect& outer) {
+  SDL_Window* w = SDL_CreateWindow(caption.c_str(), outer.Left, outer.Top, outer.Width(),
+                                   outer.Height(), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (w == nullptr) ThrowSdlError("SDL window");
+  auto form = Adopt(w, XWindowOf(w), nullptr, nullptr);
+  form->SetBounds(outer);  // the frame, once known, comes off the client size
+  return form;
+}
+
+Window TSdlFormHost::TState::MakeChild(Window parent, const TRect& outer) {
   Window child = 0;
   {
-    TX11ErrorTrap trap(x);
+    TX11ErrorTrap trap(SdlX);
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(x, parent, &attributes) || trap.Failed()) return nullptr;
-    const unsigned long black = BlackPixel(x, DefaultScreen(x));
+    if (!XGetWindowAttributes(SdlX, parent, &attributes) || trap.Failed()) return 0;
+    const unsigned long black = BlackPixel(SdlX, DefaultScreen(SdlX));
     child = XCreateSimpleWindow(
-        x, parent, outer.Left, outer.Top, static_cast<unsigned>(std::max(1, outer.Width())),
+        SdlX, parent, outer.Left, outer.Top, static_cast<unsigned>(std::max(1, outer.Width())),
         static_cast<unsigned>(std::max(1, outer.Height())), 0, black, black);
-    if (trap.Failed()) return nullptr;
+    if (trap.Failed()) return 0;
   }
-  {
-    TX11ErrorTrap trap(F->X);
-    XSelectInput(F->X, parent, StructureNotifyMask);
-    if (trap.Failed()) {
-      XDestroyWindow(x, child);
-      return nullptr;
-    }
-  }
+  TX11ErrorTrap trap(X);
+  XSelectInput(X, parent, StructureNotifyMask);  // to hear of its end
+  if (!trap.Failed()) return child;
+  XDestroyWindow(SdlX, child);
+  return 0;
+}
+
+std::unique_ptr<TFormWindow> TSdlFormHost::TState::CreateChild(const std::string& caption,
+                                                               const TRect& outer, Window parent) {
+  const Window child = MakeChild(parent, outer);
+  if (child == 0) return nullptr;
   // Either may vanish whenever the parent's owner likes.
   ForgiveX11Window(parent);
   ForgiveX11Window(child);
   SDL_Window* w = SDL_CreateWindowFrom(reinterpret_cast<const void*>(child));
   if (w == nullptr) {
-    XDestroyWindow(x, child);
-    throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
+    XDestroyWindow(SdlX, child);
+    ThrowSdlError("SDL window");
   }
   SDL_SetWindowTitle(w, caption.c_str());
   // SDL listens to a window it did not make only for what is asked here:
   // exposures, and its size. Input stays the parent's.
-  XSelectInput(x, child, ExposureMask | StructureNotifyMask);
-  auto move = [x, child](const TRect& r) {
+  XSelectInput(SdlX, child, ExposureMask | StructureNotifyMask);
+  auto move = [x = SdlX, child](const TRect& r) {
     TX11ErrorTrap trap(x);
     XMoveResizeWindow(x, child, r.Left, r.Top, static_cast<unsigned>(r.Width()),
                       static_cast<unsigned>(r.Height()));
   };
-  auto release = [state = F.get(), child] {
-    TX11ErrorTrap trap(state->SdlX);
-    XDestroyWindow(state->SdlX, child);
-    state->Watch.reset();
-    state->WatchedParent = 0;
+  auto release = [this, child] {
+    TX11ErrorTrap trap(SdlX);
+    XDestroyWindow(SdlX, child);
+    Watch.reset();
+    WatchedParent = 0;
   };
-  auto form = F->Adopt(w, child, move, release);
-  F->WatchedParent = parent;
-  F->Watch = std::make_unique<TTimer>(F->Loop);
-  F->Watch->SetInterval(WatchIntervalMs);
-  F->Watch->OnTimer = [state = F.get()] { state->PollX(); };
-  F->Watch->SetEnabled(true);
+  auto form = Adopt(w, child, move, release);
+  WatchedParent = parent;
+  Watch = std::make_unique<TTimer>(Loop);
+  Watch->SetInterval(WatchIntervalMs);
+  Watch->OnTimer = [this] { PollX(); };
+  Watch->SetEnabled(true);
   return form;
 }
 
