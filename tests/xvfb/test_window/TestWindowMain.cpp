@@ -93,8 +93,11 @@ int main(int argc, char** argv) {
   }
   if (argc == 5 && std::strcmp(argv[1], "window") == 0)
     return MakeWindow(d, std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
-  if (argc == 2 && std::strcmp(argv[1], "cursor") == 0) return CursorShown(d);
-  if (argc == 2 && std::strcmp(argv[1], "active") == 0) return Active(d);
+  if (argc == 2 && (std::strcmp(argv[1], "cursor") == 0 || std::strcmp(argv[1], "active") == 0)) {
+    const int rc = argv[1][0] == 'c' ? CursorShown(d) : Active(d);
+    XCloseDisplay(d);
+    return rc;
+  }
   if (argc == 3 && std::strcmp(argv[1], "blank-after") == 0) {
     XSetScreenSaver(d, std::atoi(argv[2]), 0, DontPreferBlanking, AllowExposures);
     XCloseDisplay(d);
