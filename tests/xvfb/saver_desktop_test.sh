@@ -12,8 +12,8 @@ tw=$2
 wm_pid=
 windows=()
 desktop_cleanup() {
-  for pid in "${windows[@]}"; do kill "$pid" 2>/dev/null; done
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  for pid in "${windows[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
   cleanup
 }
 trap desktop_cleanup EXIT

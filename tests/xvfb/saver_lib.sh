@@ -5,9 +5,10 @@ work=$(mktemp -d)
 xvfb_pid=
 saver_pid=
 parent_pid=
+# The clients end before their server, so that none reports a lost display.
 cleanup() {
-  [ -n "$saver_pid" ] && kill "$saver_pid" 2>/dev/null
-  [ -n "$parent_pid" ] && kill "$parent_pid" 2>/dev/null
+  [ -n "$saver_pid" ] && kill "$saver_pid" 2>/dev/null && wait "$saver_pid" 2>/dev/null
+  [ -n "$parent_pid" ] && kill "$parent_pid" 2>/dev/null && wait "$parent_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
