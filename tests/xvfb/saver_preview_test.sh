@@ -31,6 +31,10 @@ move_pointer 8
 xdotool mousemove $((X + 50)) $((Y + 50)) click 1
 xdotool key space
 expect_alive "input to the preview"
+stop_saver
+# The id may be given in hexadecimal too.
+start_saver /p "$(printf '0x%x' "$parent")"
+expect_picture "$area" 12000 "no picture in the preview with a hexadecimal id"
 kill "$parent_pid"
 wait "$parent_pid" 2>/dev/null
 parent_pid=
