@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "music/MusicSet.h"
+#include "platform/ConfigDialog.h"
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/sdl/SdlFormHost.h"
@@ -31,9 +33,13 @@ int RunShowWindow() {
     return 1;
   }
   if (RunMode == rmFullScreen) {
-    TFullscreenForm form(*host, loop);
-    form.Show();
-    loop.Run();
+    {
+      TFullscreenForm form(*host, loop);
+      form.Show();
+      loop.Run();
+    }
+    // The players hold timers of this loop.
+    FinalizeMusic();
   } else {
     std::unique_ptr<TPreviewForm> form;
     try {
@@ -66,7 +72,6 @@ int main(int argc, char** argv) {
     SetDesktop(nullptr);
     return result;
   }
-  // The settings dialog (modes 1 and 2) is not wired in yet: it ends at once.
   SetDesktop(nullptr);
-  return 0;
+  return RunConfigDialog(argc, argv);
 }

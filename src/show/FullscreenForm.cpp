@@ -2,13 +2,9 @@
 
 #include "base/Random.h"
 #include "base/StrUtil.h"
+#include "music/BackgroundMusic.h"
 #include "platform/Registry.h"
 #include "shell/Settings.h"
-
-// From music/BackgroundMusic.h, which cannot be included beside the
-// transition component's headers while both declare TNotifyEvent.
-void StartBackgroundMusic(const TSaverSetting& settings);
-void StopBackgroundMusic();
 
 int32_t MouseMoveGrace = MouseMoveGraceRearm;
 
