@@ -18,7 +18,7 @@ int RenderCommand(const TArgs& args);
 int SheetCommand(const TArgs& args);
 int RunCommand(const TArgs& args);
 
-// Shared by render and sheet. Each prints its one-line error itself and
+// Shared by the commands. Each prints its one-line error itself and
 // returns false.
 using TOptions = std::map<std::string, std::string>;
 bool ParseOptions(const TArgs& args, std::string_view command, TOptions& options);
@@ -31,3 +31,5 @@ bool NoOptionsLeft(const TOptions& options, std::string_view command);
 bool LoadPicturePair(const std::string& oldPath, const std::string& newPath,
                      std::string_view command, TBitmap& oldBitmap, TBitmap& newBitmap);
 bool SavePng(const std::string& path, const TBitmap& bitmap, std::string_view command);
+// "WxH" with both sides from 1 to maxSide.
+bool ParseSize(const std::string& text, int maxSide, int& width, int& height);

@@ -30,17 +30,6 @@ int Fail(const std::string& message, int status) {
   return status;
 }
 
-// "WxH" with both sides from 1 to 32767.
-bool ParseSize(const std::string& text, int& w, int& h) {
-  const size_t x = text.find('x');
-  if (x == std::string::npos) return false;
-  const char* end = text.data() + text.size();
-  const auto a = std::from_chars(text.data(), text.data() + x, w);
-  const auto b = std::from_chars(text.data() + x + 1, end, h);
-  return a.ec == std::errc() && a.ptr == text.data() + x && b.ec == std::errc() && b.ptr == end &&
-         w >= 1 && h >= 1 && w <= 32767 && h <= 32767;
-}
-
 // Decimal or 0x-hex, 0x00BBGGRR.
 bool ParseColor(const std::string& text, TColor& color) {
   const bool hex = text.starts_with("0x") || text.starts_with("0X");
@@ -65,9 +54,9 @@ std::string ParseLoadArgs(const TArgs& args, TLoadOptions& o) {
     } else if (a == "--pad-to-client") {
       o.PadToClient = true;
     } else if (a == "--control" && hasValue) {
-      if (!ParseSize(args[++i], o.ControlW, o.ControlH)) return "--control must be WxH";
+      if (!ParseSize(args[++i], 32767, o.ControlW, o.ControlH)) return "--control must be WxH";
     } else if (a == "--previous" && hasValue) {
-      if (!ParseSize(args[++i], o.PreviousW, o.PreviousH)) return "--previous must be WxH";
+      if (!ParseSize(args[++i], 32767, o.PreviousW, o.PreviousH)) return "--previous must be WxH";
     } else if (a == "--color" && hasValue) {
       if (!ParseColor(args[++i], o.Color)) return "--color must be a colour 0x00BBGGRR";
     } else if (a == "--out" && hasValue) {

@@ -89,16 +89,6 @@ struct TRunOptions {
   std::string FramesDir;
 };
 
-bool ParseScreen(const std::string& text, int& width, int& height) {
-  const size_t x = text.find('x');
-  if (x == std::string::npos) return false;
-  const char* end = text.data() + text.size();
-  const auto w = std::from_chars(text.data(), text.data() + x, width);
-  const auto h = std::from_chars(text.data() + x + 1, end, height);
-  return w.ec == std::errc() && w.ptr == text.data() + x && h.ec == std::errc() && h.ptr == end &&
-         width >= 1 && width <= MaxSide && height >= 1 && height <= MaxSide;
-}
-
 bool TakeOptional(TOptions& options, const std::string& key, std::string& value) {
   return !options.contains(key) || TakeText(options, Command, key, value);
 }
@@ -124,7 +114,7 @@ bool ParseRunOptions(const TArgs& args, TRunOptions& run) {
     return false;
   }
   run.Preview = mode == "p";
-  if (!screen.empty() && !ParseScreen(screen, run.Width, run.Height)) {
+  if (!screen.empty() && !ParseSize(screen, MaxSide, run.Width, run.Height)) {
     std::fprintf(stderr, "run: --screen must be WxH with sides from 1 to %d, not '%s'\n", MaxSide,
                  screen.c_str());
     return false;
