@@ -14,20 +14,23 @@ struct TCommand {
 
 constexpr TCommand Commands[] = {
     {"settings", SettingsCommand, "settings SAVER_PATH [--write]"},
-    {"load", LoadCommand, "load FILE --control WxH [--shrink] [--enlarge] [--pad-to-client] "
-                          "[--previous WxH] [--color C] --out OUT.png"},
+    {"load", LoadCommand,
+     "load FILE --control WxH [--shrink] [--enlarge] [--pad-to-client] "
+     "[--previous WxH] [--color C] --out OUT.png"},
     {"styles", StylesCommand, "styles"},
     {"render", RenderCommand,
      "render --old OLD --new NEW --style N --progress P [--step S] [--seed K] --out OUT.png"},
     {"sheet", SheetCommand,
      "sheet --old OLD --new NEW --progress P [--step S] [--seed K] --out SHEET.png"},
     {"run", RunCommand,
-     "run SAVER_PATH --mode s|p [--screen WxH] [--seconds T] [--seed K] [--log FILE] [--frames DIR]"},
+     "run SAVER_PATH --mode s|p [--screen WxH] [--seconds T] [--seed K] [--log FILE] [--frames "
+     "DIR]"},
 };
 
 int Usage() {
   std::fputs("usage: vorelsaver-tool COMMAND ...\n", stderr);
-  for (const TCommand& c : Commands) std::fprintf(stderr, "  %.*s\n", int(c.Usage.size()), c.Usage.data());
+  for (const TCommand& c : Commands)
+    std::fprintf(stderr, "  %.*s\n", int(c.Usage.size()), c.Usage.data());
   return 2;
 }
 

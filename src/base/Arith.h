@@ -18,4 +18,6 @@
 
 // C++ integer division already truncates toward zero, as the geometry's "div"
 // does: (-7) / 2 == -3. Named so that call sites read like the formulas.
-[[nodiscard]] constexpr int Div(int a, int b) { return a / b; }
+[[nodiscard]] constexpr int Div(int a, int b) {
+  return a / b;
+}

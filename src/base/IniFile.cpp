@@ -44,7 +44,8 @@ TLine ParseLine(std::string_view text) {
   if (t.front() == '[') {
     const size_t close = t.find(']');
     line.IsSection = true;
-    line.Name = Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    line.Name =
+        Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
     return line;
   }
   const size_t eq = t.find('=');

@@ -1,7 +1,9 @@
 #include "base/Paths.h"
 
 namespace {
-size_t LastSeparator(std::string_view path) { return path.find_last_of("\\/:"); }
+size_t LastSeparator(std::string_view path) {
+  return path.find_last_of("\\/:");
+}
 }  // namespace
 
 std::string ExtractFileName(std::string_view path) {

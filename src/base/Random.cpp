@@ -16,7 +16,10 @@ int Random(int n) {
 
 void Randomize() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  RandSeed = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  RandSeed =
+      static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-void SetRandomSeed(uint32_t seed) { RandSeed = seed; }
+void SetRandomSeed(uint32_t seed) {
+  RandSeed = seed;
+}

@@ -3,8 +3,12 @@
 #include <charconv>
 
 namespace {
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 }  // namespace
 
 std::string UpperCase(std::string_view s) {
@@ -52,5 +56,6 @@ std::optional<int32_t> ParseInt32(std::string_view s) {
     return negative ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
   }
   if (value > (negative ? 2147483648ull : 2147483647ull)) return std::nullopt;
-  return static_cast<int32_t>(negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value));
+  return static_cast<int32_t>(negative ? -static_cast<int64_t>(value)
+                                       : static_cast<int64_t>(value));
 }

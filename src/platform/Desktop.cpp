@@ -13,5 +13,9 @@ TDesktop* CurrentDesktop = &NoDesktop;
 
 }  // namespace
 
-TDesktop& Desktop() { return *CurrentDesktop; }
-void SetDesktop(TDesktop* desktop) { CurrentDesktop = desktop != nullptr ? desktop : &NoDesktop; }
+TDesktop& Desktop() {
+  return *CurrentDesktop;
+}
+void SetDesktop(TDesktop* desktop) {
+  CurrentDesktop = desktop != nullptr ? desktop : &NoDesktop;
+}

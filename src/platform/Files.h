@@ -12,4 +12,5 @@
 // Names of the plain files in `folder` that match the wildcard `mask` ("*",
 // "?"), compared without regard to case, sorted by name without regard to
 // case (the order a Windows file system lists them in).
-[[nodiscard]] std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask);
+[[nodiscard]] std::vector<std::string> ListFiles(const std::string& folder,
+                                                 const std::string& mask);

@@ -4,9 +4,9 @@
 #include <type_traits>
 
 #include "base/IniFile.h"
-#include "base/StrUtil.h"
 #include "base/Paths.h"
 #include "base/Random.h"
+#include "base/StrUtil.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "shell/MediaLists.h"
@@ -26,8 +26,10 @@ constexpr bool ProfessionalEdition = true;
 constexpr const char* BuilderProDir = "/opt/kestrio/Screensaver Pro";
 constexpr const char* BuilderPlainDir = "/opt/kestrio/Screensaver";
 
-#define VS_KEY(name, section) \
-  TSettingKey { #name, section, &TSaverSetting::name }
+#define VS_KEY(name, section)            \
+  TSettingKey {                          \
+#name, section, &TSaverSetting::name \
+  }
 
 }  // namespace
 
@@ -131,7 +133,8 @@ void ReadKey(const TIniFile& ini, const TSettingKey& key, TSaverSetting& s) {
           const int32_t v = ini.ReadInteger(key.Section, key.Name, def);
           s.*member = static_cast<uint8_t>(v >= 1 && v <= 5 ? v : 0);
         } else {
-          s.*member = static_cast<T>(ini.ReadInteger(key.Section, key.Name, static_cast<int32_t>(def)));
+          s.*member =
+              static_cast<T>(ini.ReadInteger(key.Section, key.Name, static_cast<int32_t>(def)));
         }
       },
       key.Field);
@@ -219,7 +222,8 @@ void ResolvePaths(const std::string& executablePath) {
   SettingsFile = SaverDir + SaverName + ".002";
   BuilderDir = BuilderDirFromRegistry();
   if (BuilderDir.size() < 3) {
-    BuilderDir = std::string(DirectoryExists(BuilderProDir) ? BuilderProDir : BuilderPlainDir) + "/";
+    BuilderDir =
+        std::string(DirectoryExists(BuilderProDir) ? BuilderProDir : BuilderPlainDir) + "/";
   }
 }
 

@@ -112,9 +112,9 @@ void ReadSettings();
 void WriteSettings();
 
 // One key field of the settings record: its key, section and member.
-using TSettingField = std::variant<bool TSaverSetting::*, int32_t TSaverSetting::*,
-                                   TColor TSaverSetting::*, uint8_t TSaverSetting::*,
-                                   std::string TSaverSetting::*>;
+using TSettingField =
+    std::variant<bool TSaverSetting::*, int32_t TSaverSetting::*, TColor TSaverSetting::*,
+                 uint8_t TSaverSetting::*, std::string TSaverSetting::*>;
 struct TSettingKey {
   std::string_view Name;
   std::string_view Section;

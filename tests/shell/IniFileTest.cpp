@@ -10,8 +10,9 @@ namespace {
 
 TEST(IniFile, ReadsValuesWithoutRegardToCase) {
   TTempDir dir;
-  const TIniFile ini(dir.Write("a.ini", "; comment\n[Set]\n  Name = some value  \nQuoted=\"x y\"\n"
-                                        "[Other]\nname=other\n"));
+  const TIniFile ini(dir.Write("a.ini",
+                               "; comment\n[Set]\n  Name = some value  \nQuoted=\"x y\"\n"
+                               "[Other]\nname=other\n"));
   EXPECT_EQ(ini.ReadString("SET", "NAME", "def"), "some value");
   EXPECT_EQ(ini.ReadString("set", "quoted", "def"), "x y");
   EXPECT_EQ(ini.ReadString("Other", "Name", "def"), "other");
@@ -46,9 +47,9 @@ TEST(IniFile, IntegerConversions) {
     const char* Value;
     int32_t Expected;
   } cases[] = {
-      {"12", 12},   {"-5", -5},    {"0x1F", 31},          {"0XfF", 255},   {"$10", 16},
-      {"0x", 99},   {"", 99},      {"yes", 99},           {"12abc", 99},   {" 7 ", 7},
-      {"2", 2},     {"0", 0},      {"0xFFFFFFFF", -1},    {"99999999999", 99},
+      {"12", 12}, {"-5", -5}, {"0x1F", 31},       {"0XfF", 255},       {"$10", 16},
+      {"0x", 99}, {"", 99},   {"yes", 99},        {"12abc", 99},       {" 7 ", 7},
+      {"2", 2},   {"0", 0},   {"0xFFFFFFFF", -1}, {"99999999999", 99},
   };
   TTempDir dir;
   std::string content = "[S]\n";

@@ -30,7 +30,8 @@ TEST_F(MediaListsTest, EntriesResolveToTheirFolders) {
   const std::string here = FSaver.Write("here.jpg", "x");
   FSaver.Write("moved.jpg", "x");
   const std::string sample = FBuilder.Write("builder/sample/sample.jpg", "x");
-  Load("[Pictures]\n" + here + "=1\nC:\\Old\\moved.jpg=1\nD:\\x\\sample.jpg=1\n/gone/lost.jpg=1\n"
+  Load("[Pictures]\n" + here +
+       "=1\nC:\\Old\\moved.jpg=1\nD:\\x\\sample.jpg=1\n/gone/lost.jpg=1\n"
        "http://example.com/a.jpg=1\n");
   EXPECT_EQ(Settings.PictureList,
             (TStringList{here, FSaver.Path() + "moved.jpg", sample, "http://example.com/a.jpg"}));
@@ -70,7 +71,7 @@ TEST(Paths, NamesWithoutExtensions) {
     const char* Path;
     const char* Name;
   } cases[] = {
-      {"C:\\a\\photo.jpg", "photo"}, {"a.jpg.jpg", "a.jpg"}, {"readme", "readme"},
+      {"C:\\a\\photo.jpg", "photo"},        {"a.jpg.jpg", "a.jpg"},   {"readme", "readme"},
       {"/home/u/My Saver.scr", "My Saver"}, {"C:photo.jpg", "photo"}, {"dir.x/file", "file"},
   };
   for (const TCase& c : cases) EXPECT_EQ(NameWithoutExt(c.Path), c.Name) << c.Path;

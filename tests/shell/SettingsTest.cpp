@@ -21,7 +21,9 @@ class SettingsTest : public ::testing::Test {
     FDir.Write(name + ".002", content);
     LoadSaverSettings(FDir.Path() + name + ".scr");
   }
-  void SetRegistry(const std::string& content) { FConfig.Write("config/vorelsaver/registry.ini", content); }
+  void SetRegistry(const std::string& content) {
+    FConfig.Write("config/vorelsaver/registry.ini", content);
+  }
 
   TTempDir FDir;
   TTempDir FConfig;
@@ -42,8 +44,9 @@ TEST_F(SettingsTest, MissingFileGivesDefaults) {
 }
 
 TEST_F(SettingsTest, ValuesReadAsTheirTypesSay) {
-  Load("S", "[Caption]\nPosition=7\nFontColor=0xFF\nFontName=Arial\nX=-4\n"
-            "[Set]\nMousePress=yes\nMouseMove=2\nImageInterval=$A\nEffectSpeed=\nKeyboardPress=0\n");
+  Load("S",
+       "[Caption]\nPosition=7\nFontColor=0xFF\nFontName=Arial\nX=-4\n"
+       "[Set]\nMousePress=yes\nMouseMove=2\nImageInterval=$A\nEffectSpeed=\nKeyboardPress=0\n");
   EXPECT_EQ(Settings.Position, 0);
   EXPECT_EQ(Settings.FontColor, 255u);
   EXPECT_EQ(Settings.FontName, "Arial");
@@ -74,7 +77,8 @@ TEST_F(SettingsTest, TransitionKeys) {
       {"384=0\n", {}},
       {"30=1\n", {}},
       {"6=\n7=abc\n", {2}},
-      {"0=0\n2=0\n", {}},  // style 0 is never enabled anyway
+      {"0=0\n2=0\n", {}},  // style 0 is never enabled
+                           // anyway
       {"x=0\n-3=0\n", {}},
       {"357=1\n360=1\n", {}},  // 119 and 120 cannot be enabled
   };
