@@ -126,10 +126,10 @@ TEST(BmpDecoder, BadHeadersFail) {
 }
 
 TEST(BmpDecoder, CutPixelDataKeepsTheRowsRead) {
-  TDibSpec spec{1, 3, 8};
-  spec.Palette = kPalette;
-  spec.Rows = {{1}, {2}, {3}};
-  std::vector<uint8_t> file = MakeBmp(spec);
+  TDibSpec dib{1, 3, 8};
+  dib.Palette = kPalette;
+  dib.Rows = {{1}, {2}, {3}};
+  std::vector<uint8_t> file = MakeBmp(dib);
   file.resize(file.size() - 4);  // the top row is missing
   const auto decoded = DecodeBmp(TPictureSource::Memory(file));
   ASSERT_TRUE(decoded.Ok()) << decoded.Error();

@@ -74,7 +74,7 @@ TEST(PngCodec, WriteFailsOnEmptyBitmapAndBadPath) {
 TEST(PngCodec, DecodesEveryColourTypeToEightBitColour) {
   struct TCase {
     const char* Name;
-    TPngSpec Spec;
+    TPngSpec Format;
     std::vector<TPixel> Pixels;
     std::vector<uint8_t> Alpha = {};  // empty: opaque
   };
@@ -100,11 +100,11 @@ TEST(PngCodec, DecodesEveryColourTypeToEightBitColour) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::vector<uint8_t> bytes = EncodePng(c.Spec);
+    const std::vector<uint8_t> bytes = EncodePng(c.Format);
     const auto picture = DecodePng(TPictureSource::Memory(bytes));
     ASSERT_TRUE(picture.Ok()) << picture.Error();
     const TBitmap& b = picture.Value().Bitmap;
-    ASSERT_EQ(b.Width(), c.Spec.Width);
+    ASSERT_EQ(b.Width(), c.Format.Width);
     ASSERT_EQ(b.Height(), 1);
     EXPECT_EQ(std::vector<TPixel>(b.Row(0), b.Row(0) + b.Width()), c.Pixels);
     EXPECT_EQ(picture.Value().Alpha, c.Alpha);

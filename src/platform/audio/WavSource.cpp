@@ -12,17 +12,17 @@ namespace {
 class TWavSource : public TPcmSource {
  public:
   explicit TWavSource(const std::string& file) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8* data = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV(file.c_str(), &spec, &data, &length) == nullptr) {
+    if (SDL_LoadWAV(file.c_str(), &wavFormat, &data, &length) == nullptr) {
       throw TMciError("cannot open " + file + ": " + SDL_GetError());
     }
-    FRate = spec.freq;
-    FChannels = spec.channels >= 2 ? 2 : 1;
+    FRate = wavFormat.freq;
+    FChannels = wavFormat.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt{};
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                          static_cast<Uint8>(FChannels), spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS,
+                          static_cast<Uint8>(FChannels), wavFormat.freq) < 0) {
       SDL_FreeWAV(data);
       throw TMciError("unsupported WAV format: " + file);
     }
