@@ -23,12 +23,8 @@ fail() {
 }
 
 # Our own server on a free display number.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "$0")/xvfb_server.sh"
+start_xvfb 800x600
 
 # The builder's folder comes from the emulated registry.
 export XDG_CONFIG_HOME="$work/config"
