@@ -26,13 +26,12 @@ constexpr bool ProfessionalEdition = true;
 constexpr const char* BuilderProDir = "/opt/kestrio/Screensaver Pro";
 constexpr const char* BuilderPlainDir = "/opt/kestrio/Screensaver";
 
-#define VS_KEY(name, section)            \
-  TSettingKey {                          \
-#name, section, &TSaverSetting::name \
-  }
-
 }  // namespace
 
+// The key is the field's own name, so the two cannot drift apart.
+// clang-format off
+#define VS_KEY(name, section) TSettingKey{#name, section, &TSaverSetting::name}
+// clang-format on
 const std::vector<TSettingKey> SettingKeys = {
     VS_KEY(StetchImage, "Set"),
     VS_KEY(RandomImage, "Set"),
@@ -96,9 +95,9 @@ const std::vector<TSettingKey> SettingKeys = {
     VS_KEY(WebShowStatus, "Set"),
 };
 
-namespace {
-
 #undef VS_KEY
+
+namespace {
 
 // The keys WriteSettings writes, in the order it writes them; Author, Website
 // and the list sections are never written.
