@@ -23,9 +23,15 @@ class TWindow {
 
   // Marks `r` for repainting later. Callable from any thread (a paint that
   // arrives off the main thread puts its area back).
-  virtual void Invalidate(const TRect& r) = 0;
+  void Invalidate(const TRect& r);
   // Paints the invalid part now (OnPaint with its bounds) and presents it.
-  virtual void Update() = 0;
+  // The area is taken before painting, as a platform's begin-paint validates
+  // it: a painter that cannot paint now marks it invalid again.
+  void Update();
+  // The bounds of what is marked invalid, clipped to the client area.
+  [[nodiscard]] TRect InvalidBounds() const;
+  // Forgets what was marked invalid without painting it.
+  void Validate();
   // Shows what changed in `r` of the surface without repainting it (for
   // drawing done straight onto the surface, such as the caption).
   virtual void Present(const TRect& r) = 0;
@@ -39,4 +45,6 @@ class TWindow {
 
  private:
   std::recursive_mutex FCanvasLock;
+  mutable std::mutex FInvalidLock;  // invalidation may come from any thread
+  TRect FInvalid;
 };

@@ -27,8 +27,6 @@ class TFakeWindow final : public TFormWindow {
   int ClientWidth() const override { return FSurface.Width(); }
   int ClientHeight() const override { return FSurface.Height(); }
   TBitmap& Surface() override { return FSurface; }
-  void Invalidate(const TRect&) override {}
-  void Update() override {}
   void Present(const TRect&) override {}
   uint64_t Handle() const override { return 77; }
   void Show() override { Shown = true; }

@@ -77,7 +77,7 @@ TEST_F(TPaintingTest, SettingPictureFiresOnChangeWithoutRepaint) {
   Vs.SetPicture(&p);
   Vs.SetPicture(nullptr);
   EXPECT_EQ(changes, 2);
-  EXPECT_TRUE(Window.InvalidRects().empty());
+  EXPECT_TRUE(Window.InvalidBounds().IsEmpty());
 }
 
 TEST_F(TPaintingTest, AutoSizeFollowsThePictureOnlyWithoutAlign) {
@@ -99,7 +99,7 @@ TEST_F(TPaintingTest, FrameAtTopLeftOrCentredWithTruncatedOffsets) {
 
   Vs.SetCenter(true);
   EXPECT_EQ(Vs.PictureRect(), (TRect{7, 6, 12, 10}));
-  EXPECT_FALSE(Window.InvalidRects().empty());
+  EXPECT_FALSE(Window.InvalidBounds().IsEmpty());
   Window.Update();
   EXPECT_EQ(Crop(Window.Surface(), {7, 6, 12, 10}), Numbered(5, 4));
   EXPECT_TRUE(SurfaceIs({0, 0, 20, 6}, BluePixel));
@@ -183,14 +183,14 @@ TEST_F(TPaintingTest, SettersInvalidateOnlyOnARealChange) {
   for (const TSetter& s : setters) {
     SCOPED_TRACE(s.Name);
     s.Same();
-    EXPECT_TRUE(Window.InvalidRects().empty());
+    EXPECT_TRUE(Window.InvalidBounds().IsEmpty());
     s.Changed();
     EXPECT_EQ(Window.InvalidBounds(), Window.ClientRect());
     Window.Validate();
   }
   // BgMode repaints only with a background picture.
   Vs.SetBgMode(bmCentered);
-  EXPECT_TRUE(Window.InvalidRects().empty());
+  EXPECT_TRUE(Window.InvalidBounds().IsEmpty());
 }
 
 TEST_F(TPaintingTest, InvalidatePictureAreaMapsToTheWindow) {

@@ -35,25 +35,6 @@ void TSdlFormWindow::SyncSize() {
   if (OnResize) OnResize();
 }
 
-void TSdlFormWindow::Invalidate(const TRect& r) {
-  std::lock_guard lock(FInvalidLock);
-  FInvalid = FInvalid.United(r.Intersected(ClientRect()));
-}
-
-// The invalid area is taken before painting: a painter that cannot paint
-// now marks it invalid again.
-void TSdlFormWindow::Update() {
-  TRect dirty;
-  {
-    std::lock_guard lock(FInvalidLock);
-    dirty = FInvalid;
-    FInvalid = {};
-  }
-  if (dirty.IsEmpty()) return;
-  if (OnPaint) OnPaint(dirty);
-  Present(dirty);
-}
-
 void TSdlFormWindow::Present(const TRect& r) {
   SDL_Surface* screen = SDL_GetWindowSurface(FWindow);
   if (screen == nullptr) return;

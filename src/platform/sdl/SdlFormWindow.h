@@ -5,7 +5,6 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 
 #include "platform/FormHost.h"
 
@@ -26,8 +25,6 @@ class TSdlFormWindow final : public TFormWindow {
   [[nodiscard]] int ClientWidth() const override { return FSurface.Width(); }
   [[nodiscard]] int ClientHeight() const override { return FSurface.Height(); }
   TBitmap& Surface() override { return FSurface; }
-  void Invalidate(const TRect& r) override;
-  void Update() override;
   void Present(const TRect& r) override;
 
   [[nodiscard]] uint64_t Handle() const override { return FHandle; }
@@ -54,7 +51,5 @@ class TSdlFormWindow final : public TFormWindow {
   std::function<void(const TRect&)> FMoveChild;
   std::function<void()> FRelease;
   TBitmap FSurface;
-  std::mutex FInvalidLock;  // invalidation may come from any thread
-  TRect FInvalid;
   TRect FOuterWanted;  // the outer rectangle last asked for a top-level window
 };
