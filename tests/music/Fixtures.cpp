@@ -8,19 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
+#include "common/TempDir.h"
 
-struct TTempDir {
-  TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vs-music-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) Path = pattern;
-  }
-  ~TTempDir() {
-    std::error_code ec;
-    if (!Path.empty()) std::filesystem::remove_all(Path, ec);
-  }
-  std::string Path;
-};
+namespace {
 
 bool Run(const std::string& command) {
   return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
@@ -49,7 +39,8 @@ std::string Be32(uint32_t v) {
 
 const std::string& FixtureDir() {
   static const TTempDir dir;
-  return dir.Path;
+  static const std::string path = dir.Path().substr(0, dir.Path().size() - 1);
+  return path;
 }
 
 bool HaveTool(const std::string& tool) {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "TempDir.h"
+#include "common/TempDir.h"
 #include "base/Paths.h"
 
 namespace {

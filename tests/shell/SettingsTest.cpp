@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "TempDir.h"
+#include "common/TempDir.h"
 #include "base/IniFile.h"
 
 namespace {
