@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 
 #include "base/StrUtil.h"
@@ -87,6 +88,11 @@ std::string_view Unquote(std::string_view v) {
   return v;
 }
 
+// The value as a read returns it: without surrounding quotes, cut to length.
+std::string StoredValue(const TLine& line) {
+  return std::string(Unquote(line.Value).substr(0, TIniFile::MaxValueLength));
+}
+
 bool WriteFileReplacing(const std::string& path, const std::string& content);
 
 }  // namespace
@@ -97,31 +103,48 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
   std::optional<std::string> found;
   ForEachKey(SplitLines(content), section, [&](const TLine& line) {
     if (!SameText(line.Name, key)) return true;
-    found = std::string(Unquote(line.Value).substr(0, MaxValueLength));
+    found = StoredValue(line);
     return false;
   });
   return found ? *found : std::string(def.substr(0, MaxValueLength));
 }
 
+int32_t TIniFile::ToInteger(std::string_view value, int32_t def) {
+  return ParseInt32(value).value_or(def);
+}
+
+bool TIniFile::ToBool(std::string_view value, bool def) {
+  return ToInteger(value, def ? 1 : 0) != 0;
+}
+
 int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, int32_t def) const {
-  return ParseInt32(ReadString(section, key, "")).value_or(def);
+  return ToInteger(ReadString(section, key, ""), def);
 }
 
 bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
-  return ReadInteger(section, key, def ? 1 : 0) != 0;
+  return ToBool(ReadString(section, key, ""), def);
 }
 
 std::vector<std::string> TIniFile::ReadSectionKeys(std::string_view section) const {
-  const std::string content = ReadWholeFile(FPath);
   std::vector<std::string> keys;
+  for (TEntry& e : ReadSection(section)) keys.push_back(std::move(e.Key));
+  return keys;
+}
+
+std::vector<TIniFile::TEntry> TIniFile::ReadSection(std::string_view section) const {
+  const std::string content = ReadWholeFile(FPath);
+  std::vector<TEntry> entries;
+  // A key stored twice reads as its first line, as ReadString does.
+  std::map<std::string, std::string> firstValues;
   size_t used = 1;  // the list ends with an extra zero byte
   ForEachKey(SplitLines(content), section, [&](const TLine& line) {
     if (used + line.Name.size() + 1 > KeyListBytes) return false;
     used += line.Name.size() + 1;
-    keys.emplace_back(line.Name);
+    const auto first = firstValues.try_emplace(UpperCase(line.Name), StoredValue(line)).first;
+    entries.push_back({std::string(line.Name), first->second});
     return true;
   });
-  return keys;
+  return entries;
 }
 
 bool TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {

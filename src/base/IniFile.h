@@ -30,6 +30,19 @@ class TIniFile {
   // Key names of the section in file order, as many as fit in KeyListBytes.
   [[nodiscard]] std::vector<std::string> ReadSectionKeys(std::string_view section) const;
 
+  // The keys ReadSectionKeys gives, each with the value ReadString gives it,
+  // from one reading of the file: a long list section costs one parse, not
+  // one per entry.
+  struct TEntry {
+    std::string Key;
+    std::string Value;
+  };
+  [[nodiscard]] std::vector<TEntry> ReadSection(std::string_view section) const;
+
+  // How ReadInteger and ReadBool convert a value read as a string.
+  [[nodiscard]] static int32_t ToInteger(std::string_view value, int32_t def);
+  [[nodiscard]] static bool ToBool(std::string_view value, bool def);
+
   // Replaces or adds section/key; false when the system refuses the write.
   // Everything else in the file stays as it was, line endings included, and
   // the file is replaced in one step so a failed write leaves it intact.

@@ -60,10 +60,10 @@ void ExpandPictureFolder(const std::string& folder) {
 void LoadMediaList(const std::string& section, TStringList& list) {
   const TIniFile ini(SettingsFile);
   const bool pictures = &list == &Settings.PictureList;
-  for (const std::string& key : ini.ReadSectionKeys(section)) {
-    std::string entry = key;
+  for (const TIniFile::TEntry& stored : ini.ReadSection(section)) {
+    std::string entry = stored.Key;
     if (!ResolveMediaEntry(entry)) continue;
-    if (!ini.ReadBool(section, key, true)) continue;
+    if (!TIniFile::ToBool(stored.Value, true)) continue;
     if (pictures && DirectoryExists(entry)) {
       ExpandPictureFolder(entry);
     } else {

@@ -162,10 +162,10 @@ void ReadTransitionSet(const TIniFile& ini) {
   TTransitionSet& set = Settings.TransitionSet;
   set.reset();
   for (int n = 1; n <= 127; ++n) set.set(n);
-  for (const std::string& key : ini.ReadSectionKeys("Transitions")) {
-    const std::optional<int32_t> number = ParseInt32(key);
+  for (const TIniFile::TEntry& key : ini.ReadSection("Transitions")) {
+    const std::optional<int32_t> number = ParseInt32(key.Key);
     if (!number) continue;
-    if (ini.ReadBool("Transitions", key, false)) continue;
+    if (TIniFile::ToBool(key.Value, false)) continue;
     const int32_t style = *number / 3;
     if (style >= 0 && style <= 127) set.reset(static_cast<size_t>(style));
   }

@@ -78,6 +78,21 @@ TEST(IniFile, KeyListStopsAtItsBufferSize) {
   EXPECT_EQ(keys.back().substr(0, 4), "1080");
 }
 
+TEST(IniFile, SectionReadsAsKeyByKey) {
+  TTempDir dir;
+  const TIniFile ini(dir.Write("a.ini", "[S]\na=1\nB=\"two\"\nA=3\nnovalue\n[T]\nx=9\n[s]\nb=4\n"));
+  const auto entries = ini.ReadSection("s");
+  const auto keys = ini.ReadSectionKeys("s");
+  ASSERT_EQ(entries.size(), keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(entries[i].Key, keys[i]);
+    EXPECT_EQ(entries[i].Value, ini.ReadString("s", keys[i], "default")) << keys[i];
+  }
+  // A key stored twice reads as its first line wherever it stands.
+  EXPECT_EQ(entries[2].Value, "1");
+  EXPECT_EQ(entries[4].Value, "two");
+}
+
 TEST(IniFile, WriteKeepsEverythingElse) {
   struct TCase {
     const char* Name;
