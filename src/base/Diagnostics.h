@@ -1,0 +1,19 @@
+// The one outlet for failures that the saver swallows so that the show goes
+// on. Nothing is shown to the user; a user who asks can still learn why a
+// picture or a song did not play: with VORELSAVER_DEBUG=1 each report goes to
+// standard error, and a caller may install a sink (the companion tool logs
+// them as events).
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+// Reports one swallowed failure: `where` names the step that failed (a short
+// identifier such as "LoadPicture"), `reason` says why in one line.
+// Callable from any thread.
+void ReportFailure(std::string_view where, std::string_view reason);
+
+// Receives every report from now on, besides standard error when enabled; an
+// empty function removes the sink.
+using TFailureSink = std::function<void(std::string_view where, std::string_view reason)>;
+void SetFailureSink(TFailureSink sink);
