@@ -1,10 +1,10 @@
-// The main thread's event loop, as each front-end provides it: timers, calls
-// run on the main thread, worker threads, the application-wide input hook and
-// quitting.
+// The main thread's event loop as the core sees it: timers, calls run on the
+// main thread, worker threads, the application-wide input hook and quitting.
+// The parts every front-end shares (call queue, timer table, workers) are
+// written once in LoopCore.h; a front-end adds how its thread waits and wakes.
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <thread>
 
@@ -64,7 +64,7 @@ class TEventLoop {
   // loop's virtual clock stands still while such a worker runs and moves on
   // only when every worker waits in Sleep or Synchronize or has ended, which
   // keeps headless runs repeatable. The caller joins or detaches the thread.
-  std::thread StartWorker(std::function<void()> body);
+  virtual std::thread StartWorker(std::function<void()> body) = 0;
 
   // Sees every input message before it is dispatched; returns true when it
   // handled the message (which then goes no further).
@@ -80,15 +80,6 @@ class TEventLoop {
   friend class TTimer;
   virtual void TimerChanged(TTimer& timer) = 0;  // interval or enabled changed
   virtual void TimerDestroyed(TTimer& timer) = 0;
-  // Called on the starting thread before a worker starts, and on the worker
-  // after its body has ended.
-  virtual void WorkerStarting() {}
-  virtual void WorkerFinished() {}
-  // True on a thread started by this loop's StartWorker.
-  [[nodiscard]] bool IsWorkerThread() const;
-  // Runs a queued call and releases it, so that nothing it captured outlives
-  // the signal to a waiting thread; returns what the call threw.
-  static std::exception_ptr RunQueuedCall(std::function<void()>& call);
 };
 
 // The loop of this process, installed by the front-end at start-up.
@@ -100,7 +91,7 @@ void SetApplication(TEventLoop* loop);
 // value restarts the count from that moment. Main thread only.
 class TTimer {
  public:
-  explicit TTimer(TEventLoop& loop = Application()) : FLoop(loop) { FLoop.TimerChanged(*this); }
+  explicit TTimer(TEventLoop& loop) : FLoop(loop) { FLoop.TimerChanged(*this); }
   ~TTimer() { FLoop.TimerDestroyed(*this); }
   TTimer(const TTimer&) = delete;
   TTimer& operator=(const TTimer&) = delete;

@@ -3,8 +3,6 @@
 #include <cassert>
 #include <limits>
 
-THeadlessLoop::THeadlessLoop() : FMainThread(std::this_thread::get_id()) {}
-
 THeadlessLoop::~THeadlessLoop() {
   // A worker still alive here would use the loop after its end. Time means
   // nothing any more, so sleepers are let go and their calls still run, which
@@ -13,7 +11,7 @@ THeadlessLoop::~THeadlessLoop() {
   while (FLiveWorkers > 0) {
     for (TSleeper& s : FSleepers) s.Released = true;
     FChanged.notify_all();
-    if (!FQueue.empty()) {
+    if (HasQueuedCalls()) {
       lock.unlock();
       try {
         RunOneQueued();
@@ -22,12 +20,8 @@ THeadlessLoop::~THeadlessLoop() {
       lock.lock();
       continue;
     }
-    FChanged.wait(lock, [&] { return FLiveWorkers == 0 || !FQueue.empty(); });
+    FChanged.wait(lock, [&] { return FLiveWorkers == 0 || HasQueuedCalls(); });
   }
-}
-
-bool THeadlessLoop::IsMainThread() const {
-  return std::this_thread::get_id() == FMainThread;
 }
 
 void THeadlessLoop::SetNow(uint64_t t) {
@@ -40,56 +34,13 @@ void THeadlessLoop::Sleep(uint32_t ms) {
     return;
   }
   if (ms == 0) return;
+  const bool fromWorker = IsWorkerThread();
   std::unique_lock lock(FMutex);
-  auto me = FSleepers.insert(FSleepers.end(), {FNow.load() + ms, FSeq++, IsWorkerThread(), false});
+  auto me = FSleepers.insert(FSleepers.end(), {FNow.load() + ms, FSeq++, fromWorker, false});
   if (me->FromWorker) --FRunningWorkers;
   FChanged.notify_all();
   FChanged.wait(lock, [&] { return me->Released; });
   FSleepers.erase(me);
-}
-
-void THeadlessLoop::Post(std::function<void()> call) {
-  std::lock_guard lock(FMutex);
-  FQueue.push_back({std::move(call), nullptr});
-  FChanged.notify_all();
-}
-
-void THeadlessLoop::Synchronize(std::function<void()> call) {
-  if (IsMainThread()) {
-    call();
-    return;
-  }
-  TSyncCall sync;
-  sync.FromWorker = IsWorkerThread();
-  {
-    std::unique_lock lock(FMutex);
-    FQueue.push_back({std::move(call), &sync});
-    if (sync.FromWorker) --FRunningWorkers;
-    FChanged.notify_all();
-    FChanged.wait(lock, [&] { return sync.Done; });
-  }
-  if (sync.Error) std::rethrow_exception(sync.Error);
-}
-
-bool THeadlessLoop::RunOneQueued() {
-  TQueued q;
-  {
-    std::lock_guard lock(FMutex);
-    if (FQueue.empty()) return false;
-    q = std::move(FQueue.front());
-    FQueue.pop_front();
-  }
-  std::exception_ptr error = RunQueuedCall(q.Call);
-  if (!q.Sync) {
-    if (error) std::rethrow_exception(error);
-    return true;
-  }
-  std::lock_guard lock(FMutex);
-  q.Sync->Error = std::move(error);
-  q.Sync->Done = true;  // the waiting worker may free the record from here on
-  if (q.Sync->FromWorker) ++FRunningWorkers;
-  FChanged.notify_all();
-  return true;
 }
 
 void THeadlessLoop::Settle() {
@@ -97,8 +48,8 @@ void THeadlessLoop::Settle() {
   for (;;) {
     if (RunOneQueued()) continue;
     std::unique_lock lock(FMutex);
-    if (FQueue.empty() && FRunningWorkers == 0) return;
-    FChanged.wait(lock, [&] { return !FQueue.empty() || FRunningWorkers == 0; });
+    if (!HasQueuedCalls() && FRunningWorkers == 0) return;
+    FChanged.wait(lock, [&] { return HasQueuedCalls() || FRunningWorkers == 0; });
   }
 }
 
@@ -111,15 +62,8 @@ bool THeadlessLoop::Step(uint64_t limit) {
     if (!sleeper || s.Wake < sleeper->Wake || (s.Wake == sleeper->Wake && s.Seq < sleeper->Seq))
       sleeper = &s;
   }
-  TTimer* timer = nullptr;
-  TArmed due;
-  for (const auto& [t, armed] : FTimers) {
-    if (!timer || armed.Due < due.Due || (armed.Due == due.Due && armed.Seq < due.Seq)) {
-      timer = t;
-      due = armed;
-    }
-  }
-  if (sleeper && (!timer || sleeper->Wake <= due.Due)) {
+  const std::optional<TDueTimer> timer = NextTimer();
+  if (sleeper && (!timer || sleeper->Wake <= timer->Due)) {
     if (sleeper->Wake > limit) return false;
     SetNow(sleeper->Wake);
     sleeper->Released = true;
@@ -127,13 +71,10 @@ bool THeadlessLoop::Step(uint64_t limit) {
     FChanged.notify_all();
     return true;
   }
-  if (!timer || due.Due > limit) return false;
+  if (!timer || timer->Due > limit) return false;
   lock.unlock();
-  SetNow(due.Due);
-  Arm(*timer);
-  // A copy, since the handler may change or destroy the timer.
-  const std::function<void()> handler = timer->OnTimer;
-  if (handler) handler();
+  SetNow(timer->Due);
+  FireTimer(*timer->Timer);
   return true;
 }
 
@@ -161,39 +102,16 @@ void THeadlessLoop::Run() {
   assert(IsMainThread());
   for (;;) {
     Settle();
-    if (FQuit || !Step(std::numeric_limits<uint64_t>::max())) return;
+    if (QuitRequested() || !Step(std::numeric_limits<uint64_t>::max())) return;
   }
-}
-
-int THeadlessLoop::ActiveTimerCount() const {
-  return static_cast<int>(FTimers.size());
-}
-
-void THeadlessLoop::Arm(TTimer& timer) {
-  FTimers[&timer] = {FNow.load() + timer.Interval(), FTimerSeq++};
-}
-
-void THeadlessLoop::TimerChanged(TTimer& timer) {
-  assert(IsMainThread());
-  if (timer.Active()) {
-    Arm(timer);
-  } else {
-    FTimers.erase(&timer);
-  }
-}
-
-void THeadlessLoop::TimerDestroyed(TTimer& timer) {
-  FTimers.erase(&timer);
 }
 
 void THeadlessLoop::WorkerStarting() {
-  std::lock_guard lock(FMutex);
   ++FRunningWorkers;
   ++FLiveWorkers;
 }
 
 void THeadlessLoop::WorkerFinished() {
-  std::lock_guard lock(FMutex);
   --FRunningWorkers;
   --FLiveWorkers;
   FChanged.notify_all();

@@ -14,20 +14,14 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <list>
-#include <map>
-#include <mutex>
-#include <thread>
 
-#include "platform/EventLoop.h"
+#include "platform/LoopCore.h"
 
-class THeadlessLoop : public TEventLoop {
+class THeadlessLoop : public TLoopCore {
  public:
-  THeadlessLoop();
+  THeadlessLoop() = default;
   // Waits for the workers started through StartWorker to end.
   ~THeadlessLoop() override;
 
@@ -36,17 +30,12 @@ class THeadlessLoop : public TEventLoop {
   // thread: moves the clock by ms without handling anything (a blocked main
   // thread); what fell due meanwhile is handled late, at the next step.
   void Sleep(uint32_t ms) override;
-  [[nodiscard]] bool IsMainThread() const override;
 
-  void Post(std::function<void()> call) override;
-  void Synchronize(std::function<void()> call) override;
   void ProcessMessages(uint32_t waitMs) override;
 
   // Handles events, moving the clock from one to the next, until Quit, or
   // until nothing could ever happen again (no timer, no sleeping worker).
   void Run() override;
-  void Quit() override { FQuit = true; }
-  [[nodiscard]] bool QuitRequested() const { return FQuit; }
 
   // Main thread: moves the clock forward by `ms`, handling every event due up
   // to and including the new time, then settles.
@@ -59,56 +48,34 @@ class THeadlessLoop : public TEventLoop {
   void Inject(const TInputMessage& msg) { DispatchInput(msg); }
 
   // Timers that would fire at some point (enabled, interval not 0).
-  [[nodiscard]] int ActiveTimerCount() const;
+  [[nodiscard]] int ActiveTimerCount() const { return ArmedTimerCount(); }
 
  protected:
-  void TimerChanged(TTimer& timer) override;
-  void TimerDestroyed(TTimer& timer) override;
+  // Nobody waits for platform events; Settle and the destructor wait on
+  // FChanged for calls and for workers.
+  void Wake() override { FChanged.notify_all(); }
   void WorkerStarting() override;
   void WorkerFinished() override;
+  void WorkerBlocked() override { --FRunningWorkers; }
+  void WorkerUnblocked() override { ++FRunningWorkers; }
 
  private:
-  struct TSyncCall {
-    bool Done = false;
-    bool FromWorker = false;  // a counted worker waits for it
-    std::exception_ptr Error;
-  };
-  struct TQueued {
-    std::function<void()> Call;
-    TSyncCall* Sync = nullptr;
-  };
   struct TSleeper {
     uint64_t Wake = 0;
     uint64_t Seq = 0;
     bool FromWorker = false;
     bool Released = false;
   };
-  struct TArmed {
-    uint64_t Due = 0;
-    uint64_t Seq = 0;
-  };
 
-  // Runs one queued call; false when the queue was empty.
-  bool RunOneQueued();
   // Handles the earliest event due at or before `limit`; false if none.
   bool Step(uint64_t limit);
-  void Arm(TTimer& timer);
   void SetNow(uint64_t t);
 
-  const std::thread::id FMainThread;
   std::atomic<uint64_t> FNow{0};
-  std::atomic<bool> FQuit{false};
 
-  // Shared with workers.
-  mutable std::mutex FMutex;
-  std::condition_variable FChanged;
-  std::deque<TQueued> FQueue;
+  // Under FMutex, shared with the workers.
   std::list<TSleeper> FSleepers;
   int FRunningWorkers = 0;  // started workers not blocked on the loop
   int FLiveWorkers = 0;     // started workers not yet ended
   uint64_t FSeq = 0;
-
-  // Main thread only.
-  std::map<TTimer*, TArmed> FTimers;
-  uint64_t FTimerSeq = 0;
 };
