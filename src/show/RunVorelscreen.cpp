@@ -14,6 +14,9 @@ struct TSpeed {
 constexpr TSpeed Speeds[] = {{10, 1}, {6, 20}, {4, 30}, {2, 30}, {1, 30}};
 
 constexpr uint32_t FirstTickMs = 100;
+// The pause before trying the next entry when no transition could start and
+// the interval (0) would never fire.
+constexpr uint32_t RetryMs = 1000;
 
 // The style to show next: uniform over the enabled styles 1..127, or 0 when
 // none of them is enabled.
@@ -100,6 +103,12 @@ void TRunVorelscreen::ShowTimerTick() {
   FShowTimer->SetInterval(static_cast<uint32_t>(Settings.ImageInterval) * 1000u);
   ChooseAndLoadPicture();
   StartNextTransition();
+  // No transition started (nothing has loaded yet, or the start failed): the
+  // completion will not arm the timer, so this tick does, and the next tick
+  // tries the next entry instead of the show stopping for good.
+  if (Settings.PictureList.empty() || !FViewer || FViewer->Busy() || FShowTimer->Enabled()) return;
+  if (FShowTimer->Interval() == 0) FShowTimer->SetInterval(RetryMs);
+  FShowTimer->SetEnabled(true);
 }
 
 void TRunVorelscreen::TransitionComplete() {
