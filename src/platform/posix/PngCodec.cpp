@@ -167,6 +167,7 @@ TDecoded<TPicture> DecodePng(const TPictureSource& source, const TDecodeLimits& 
   TFile file(nullptr, &std::fclose);
   TMemoryInput memory;
   if (auto e = Attach(r, source, file, memory)) return TDecoded<TPicture>::Fail(*e);
+  if (limits.IgnoreChecksums) png_set_crc_action(r.Png(), PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
   return DecodeAttached(r, limits);
 }
 
