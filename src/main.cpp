@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Diagnostics.h"
 #include "music/MusicSet.h"
 #include "platform/ConfigDialog.h"
 #include "platform/Desktop.h"
@@ -44,7 +45,8 @@ int RunShowWindow() {
     std::unique_ptr<TPreviewForm> form;
     try {
       form = std::make_unique<TPreviewForm>(*host, PreviewParent, loop);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      ReportFailure("StartPreview", e.what());
       return 0;  // the parent is already gone: nothing to preview in
     }
     form->Show();

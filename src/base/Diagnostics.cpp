@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -37,6 +38,19 @@ void ReportFailure(std::string_view where, std::string_view reason) {
                  static_cast<int>(reason.size()), reason.data());
   }
   if (Sink()) Sink()(where, reason);
+}
+
+void ReportCaughtFailure(std::string_view where) noexcept {
+  try {
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      ReportFailure(where, e.what());
+    } catch (...) {
+      ReportFailure(where, "unknown error");
+    }
+  } catch (...) {  // the caller is swallowing a failure already
+  }
 }
 
 void SetFailureSink(TFailureSink sink) {

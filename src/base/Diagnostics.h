@@ -13,6 +13,11 @@
 // Callable from any thread.
 void ReportFailure(std::string_view where, std::string_view reason);
 
+// Reports the exception being handled, its message as the reason; for
+// catch-all handlers that swallow it (call only inside a handler). Never
+// throws: a report that fails is lost.
+void ReportCaughtFailure(std::string_view where) noexcept;
+
 // Receives every report from now on, besides standard error when enabled; an
 // empty function removes the sink.
 using TFailureSink = std::function<void(std::string_view where, std::string_view reason)>;

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 
+#include "base/Diagnostics.h"
 #include "base/StrUtil.h"
 
 namespace {
@@ -32,7 +33,8 @@ std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ReportFailure("ReadSettings", path + ": " + e.what());
     return {};
   }
 }

@@ -1,5 +1,6 @@
 #include "show/RunVorelscreen.h"
 
+#include "base/Diagnostics.h"
 #include "base/Paths.h"
 #include "base/Random.h"
 #include "platform/Files.h"
@@ -46,6 +47,7 @@ TRunVorelscreen::TRunVorelscreen(TWindow& host, bool previewMode, TEventLoop& lo
   try {
     Construct(host, previewMode);
   } catch (...) {  // the host runs on without a show
+    ReportCaughtFailure("StartShow");
   }
 }
 
@@ -138,13 +140,17 @@ void TRunVorelscreen::ChooseAndLoadPicture() {
     const TStringList& list = Settings.PictureList;
     if (!list.empty()) FCurrentPicture = list[static_cast<size_t>(ChooseIndex())];
     if (!FileExists(FCurrentPicture)) {
-      if (Trace.Picture && !list.empty()) Trace.Picture(FCurrentPicture, false);
+      if (list.empty()) return;
+      if (Trace.Picture) Trace.Picture(FCurrentPicture, false);
+      ReportFailure("LoadPicture", FCurrentPicture + ": no such file");
       return;
     }
     const std::string failure = FViewer->TryLoadPictureFromFile(FCurrentPicture);
     if (Trace.Picture) Trace.Picture(FCurrentPicture, failure.empty());
+    if (!failure.empty()) ReportFailure("LoadPicture", FCurrentPicture + ": " + failure);
     ComposeCaption();
   } catch (...) {  // the component keeps the picture it had
+    ReportCaughtFailure("ChoosePicture");
   }
 }
 
@@ -171,7 +177,8 @@ void TRunVorelscreen::StartNextTransition() {
     if (Trace.Transition && !v.Busy() && v.Picture().HasGraphic())
       Trace.Transition(v.Style(), v.Reverse());
     v.StartTransition();
-  } catch (...) {  // the show rests on the last frame
+  } catch (...) {  // the next tick tries again
+    ReportCaughtFailure("StartTransition");
   }
 }
 

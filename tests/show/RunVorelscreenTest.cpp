@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Diagnostics.h"
 #include "base/Random.h"
 #include "platform/PictureDecoder.h"
 #include "platform/headless/HeadlessLoop.h"
@@ -358,6 +359,56 @@ TEST_F(TShowTest, UnloadableFirstEntriesDoNotStopTheShow) {
     EXPECT_GE(Completed, 1);
     EXPECT_EQ(Centre(), Colours[good]);
   }
+}
+
+// Every entry that does not show is reported with its path and why; a good
+// one is not.
+TEST_F(TShowTest, PicturesThatDoNotShowAreReportedWithTheirReason) {
+  struct TCase {
+    const char* Name;
+    std::string Entry;
+    std::string Bytes;  // the file's content; none: no file
+    bool Reported;
+    std::string Reason;  // found in the reason after "path: "
+  };
+  const std::string folder = (FDir / "folder.png").string();
+  fs::create_directories(folder);
+  const TCase cases[] = {
+      {"good", Picture("good.png", 0x00FF00), "", false, ""},
+      {"missing", (FDir / "gone.png").string(), "", true, "no such file"},
+      {"a folder", folder, "", true, "no such file"},
+      {"broken BMP", (FDir / "broken.bmp").string(), "BM broken", true, "not a bitmap file"},
+      {"unknown extension", (FDir / "notes.txt").string(), "text", true,
+       "Unknown picture file extension"},
+      {"truncated PNG", (FDir / "cut.png").string(), "\x89PNG\r\n\x1a\n", true, ""},
+  };
+  std::vector<std::pair<std::string, std::string>> reports;
+  SetFailureSink([&](std::string_view where, std::string_view reason) {
+    reports.emplace_back(where, reason);
+  });
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!c.Bytes.empty()) {
+      std::FILE* f = std::fopen(c.Entry.c_str(), "wb");
+      std::fwrite(c.Bytes.data(), 1, c.Bytes.size(), f);
+      std::fclose(f);
+    }
+    Settings.PictureList = {c.Entry};
+    reports.clear();
+    Start();
+    Loop.Advance(100);
+    if (!c.Reported) {
+      EXPECT_TRUE(reports.empty());
+      continue;
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].first, "LoadPicture");
+    const std::string& reason = reports[0].second;
+    EXPECT_TRUE(reason.starts_with(c.Entry + ": ")) << reason;
+    EXPECT_GT(reason.size(), c.Entry.size() + 4) << reason;
+    EXPECT_NE(reason.find(c.Reason, c.Entry.size()), std::string::npos) << reason;
+  }
+  SetFailureSink(nullptr);
 }
 
 TEST_F(TShowTest, CaptionsFollowTheSettings) {

@@ -3,6 +3,7 @@
 // a notification message would be: exactly once per started play.
 #include <memory>
 
+#include "base/Diagnostics.h"
 #include "platform/EventLoop.h"
 #include "platform/MciPlayer.h"
 #include "platform/audio/MciOutput.h"
@@ -84,7 +85,8 @@ class TAudioMciPlayer : public TMciPlayer {
     try {
       Open();
       return true;
-    } catch (const TMciError&) {
+    } catch (const TMciError& e) {
+      ReportFailure("RewindSong", e.what());
       return false;
     }
   }
