@@ -45,8 +45,8 @@ int RunShowWindow() {
     std::unique_ptr<TPreviewForm> form;
     try {
       form = std::make_unique<TPreviewForm>(*host, PreviewParent, loop);
-    } catch (const std::exception& e) {
-      ReportFailure("StartPreview", e.what());
+    } catch (const std::exception&) {
+      ReportCaughtFailure("StartPreview");
       return 0;  // the parent is already gone: nothing to preview in
     }
     form->Show();

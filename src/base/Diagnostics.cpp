@@ -37,18 +37,24 @@ void ReportFailure(std::string_view where, std::string_view reason) {
     std::fprintf(stderr, "vorelsaver: %.*s: %.*s\n", static_cast<int>(where.size()), where.data(),
                  static_cast<int>(reason.size()), reason.data());
   }
-  if (Sink()) Sink()(where, reason);
+  try {
+    if (Sink()) Sink()(where, reason);
+  } catch (...) {  // a sink that fails loses the report; the caller goes on
+  }
 }
 
-void ReportCaughtFailure(std::string_view where) noexcept {
+void ReportCaughtFailure(std::string_view where, std::string_view subject) noexcept {
   try {
+    std::string reason(subject);
+    if (!reason.empty()) reason += ": ";
     try {
       throw;
     } catch (const std::exception& e) {
-      ReportFailure(where, e.what());
+      reason += e.what();
     } catch (...) {
-      ReportFailure(where, "unknown error");
+      reason += "unknown error";
     }
+    ReportFailure(where, reason);
   } catch (...) {  // the caller is swallowing a failure already
   }
 }

@@ -33,8 +33,8 @@ std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } catch (const std::exception& e) {
-    ReportFailure("ReadSettings", path + ": " + e.what());
+  } catch (const std::exception&) {
+    ReportCaughtFailure("ReadSettings", path);
     return {};
   }
 }

@@ -135,10 +135,8 @@ void PlayMpegSong(const std::string& file) {
     MpegPlayer->Open();
     MpegPlayer->Play();
     ReportStarted(file, "mpeg");
-  } catch (const std::exception& e) {
-    ReportFailure("PlaySong", file + ": " + e.what());
   } catch (...) {
-    ReportCaughtFailure("PlaySong");
+    ReportCaughtFailure("PlaySong", file);
   }
 }
 
@@ -159,10 +157,8 @@ void PlayMciSong(const std::string& file) {
     MciPlayer->Open();
     MciPlayer->Play();
     ReportStarted(file, "mci");
-  } catch (const std::exception& e) {
-    ReportFailure("PlaySong", file + ": " + e.what());
   } catch (...) {
-    ReportCaughtFailure("PlaySong");
+    ReportCaughtFailure("PlaySong", file);
   }
 }
 

@@ -18,12 +18,14 @@ TEST(Diagnostics, ACaughtFailureIsReportedWithItsMessage) {
   struct TCase {
     const char* Name;
     std::function<void()> Fail;
+    std::string Subject;
     std::string Reason;
   };
   const TCase cases[] = {
-      {"runtime error", [] { throw std::runtime_error("disk on fire"); }, "disk on fire"},
-      {"logic error", [] { throw std::out_of_range("index 9"); }, "index 9"},
-      {"not an exception", [] { throw 7; }, "unknown error"},
+      {"runtime error", [] { throw std::runtime_error("disk on fire"); }, "", "disk on fire"},
+      {"with a subject", [] { throw std::out_of_range("index 9"); }, "a.mp3", "a.mp3: index 9"},
+      {"not an exception", [] { throw 7; }, "", "unknown error"},
+      {"not an exception, with a subject", [] { throw 7; }, "s.ini", "s.ini: unknown error"},
   };
   std::vector<TReport> reports;
   SetFailureSink([&](std::string_view where, std::string_view reason) {
@@ -35,7 +37,7 @@ TEST(Diagnostics, ACaughtFailureIsReportedWithItsMessage) {
     try {
       c.Fail();
     } catch (...) {
-      ReportCaughtFailure("Step");
+      ReportCaughtFailure("Step", c.Subject);
     }
     EXPECT_EQ(reports, (std::vector<TReport>{{"Step", c.Reason}}));
   }
@@ -47,6 +49,7 @@ TEST(Diagnostics, ACaughtFailureIsReportedWithItsMessage) {
       ReportCaughtFailure("Step");
     }
   });
+  EXPECT_NO_THROW(ReportFailure("Step", "second"));
   SetFailureSink(nullptr);
   reports.clear();
   ReportFailure("Step", "nobody listens");

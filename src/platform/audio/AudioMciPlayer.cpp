@@ -85,8 +85,8 @@ class TAudioMciPlayer : public TMciPlayer {
     try {
       Open();
       return true;
-    } catch (const TMciError& e) {
-      ReportFailure("RewindSong", e.what());
+    } catch (const TMciError&) {
+      ReportCaughtFailure("RewindSong", FileName);
       return false;
     }
   }
