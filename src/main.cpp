@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Diagnostics.h"
 #include "music/MusicSet.h"
 #include "platform/ConfigDialog.h"
 #include "platform/Desktop.h"
@@ -45,6 +46,7 @@ int RunShowWindow() {
     try {
       form = std::make_unique<TPreviewForm>(*host, PreviewParent, loop);
     } catch (const std::exception&) {
+      ReportCaughtFailure("StartPreview");
       return 0;  // the parent is already gone: nothing to preview in
     }
     form->Show();

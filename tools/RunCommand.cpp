@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "Commands.h"
+#include "base/Diagnostics.h"
 #include "base/Random.h"
 #include "music/BackgroundMusic.h"
 #include "platform/EventLoop.h"
@@ -25,7 +26,8 @@ constexpr std::string_view Command = "run";
 constexpr int MaxSide = 16384;
 
 // One JSON object per line: {"t": <virtual ms>, "event": "<name>", ...}.
-// Other parts of the run (the music, once it plays here) write through Event.
+// Other parts of the run (the music, swallowed failures) write through Event,
+// also from the animation worker: each line goes out in one write.
 class TRunLog {
  public:
   using TValue = std::variant<std::string, int64_t, bool>;
@@ -149,13 +151,27 @@ void Observe(TRunVorelscreen& show, TRunLog& log, THeadlessWindow& window,
   };
 }
 
+// Logs the failures that the saver swallows as `error` events while it lives.
+class TFailureLog {
+ public:
+  explicit TFailureLog(TRunLog& log) {
+    SetFailureSink([&log](std::string_view where, std::string_view reason) {
+      log.Event("error", {{"where", std::string(where)}, {"reason", std::string(reason)}});
+    });
+  }
+  ~TFailureLog() { SetFailureSink(nullptr); }
+  TFailureLog(const TFailureLog&) = delete;
+  TFailureLog& operator=(const TFailureLog&) = delete;
+};
+
 int RunShow(const TRunOptions& run, std::FILE* logFile) {
-  LoadSaverSettings(run.SaverPath);
-  if (run.Seed >= 0) SetRandomSeed(static_cast<uint32_t>(run.Seed));
   THeadlessLoop loop;
   SetApplication(&loop);
-  THeadlessWindow window(run.Width, run.Height);
   TRunLog log(loop, logFile);
+  const TFailureLog failures(log);
+  LoadSaverSettings(run.SaverPath);
+  if (run.Seed >= 0) SetRandomSeed(static_cast<uint32_t>(run.Seed));
+  THeadlessWindow window(run.Width, run.Height);
   // Songs play on silent outputs paced by the virtual clock.
   MusicOutput = moLoopClock;
   OnSongStarted = [&log](const std::string& path, const std::string& player) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -36,7 +37,26 @@ void ReportFailure(std::string_view where, std::string_view reason) {
     std::fprintf(stderr, "vorelsaver: %.*s: %.*s\n", static_cast<int>(where.size()), where.data(),
                  static_cast<int>(reason.size()), reason.data());
   }
-  if (Sink()) Sink()(where, reason);
+  try {
+    if (Sink()) Sink()(where, reason);
+  } catch (...) {  // a sink that fails loses the report; the caller goes on
+  }
+}
+
+void ReportCaughtFailure(std::string_view where, std::string_view subject) noexcept {
+  try {
+    std::string reason(subject);
+    if (!reason.empty()) reason += ": ";
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      reason += e.what();
+    } catch (...) {
+      reason += "unknown error";
+    }
+    ReportFailure(where, reason);
+  } catch (...) {  // the caller is swallowing a failure already
+  }
 }
 
 void SetFailureSink(TFailureSink sink) {

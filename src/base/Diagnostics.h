@@ -10,8 +10,14 @@
 
 // Reports one swallowed failure: `where` names the step that failed (a short
 // identifier such as "LoadPicture"), `reason` says why in one line.
-// Callable from any thread.
+// Callable from any thread; a sink that throws loses the report.
 void ReportFailure(std::string_view where, std::string_view reason);
+
+// Reports the exception being handled, its message as the reason (after
+// "`subject`: " when a subject, such as a file, is given); for handlers that
+// swallow it (call only inside a handler). Never throws: a report that fails
+// is lost.
+void ReportCaughtFailure(std::string_view where, std::string_view subject = {}) noexcept;
 
 // Receives every report from now on, besides standard error when enabled; an
 // empty function removes the sink.

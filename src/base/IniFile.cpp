@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 
+#include "base/Diagnostics.h"
 #include "base/StrUtil.h"
 
 namespace {
@@ -33,6 +34,7 @@ std::string ReadWholeFile(const std::string& path) {
     if (!in) return {};
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   } catch (const std::exception&) {
+    ReportCaughtFailure("ReadSettings", path);
     return {};
   }
 }

@@ -153,8 +153,11 @@ TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
   // unless a hook wants to see the old picture first, the old picture is
   // copied only where the new one will not cover it.
   // A region style's region does not either, so the old and the new picture
-  // can be laid in one pass.
-  const bool regionPass = mode == dmRegion && StyleRule(style) && progress > 0 && progress < 100;
+  // can be laid in one pass, row by row, when they have the same size.
+  const bool sameSize =
+      oldBitmap.Width() == newBitmap.Width() && oldBitmap.Height() == newBitmap.Height();
+  const bool regionPass =
+      mode == dmRegion && StyleRule(style) && progress > 0 && progress < 100 && sameSize;
   const bool oldFirst = (mode != dmRectangle && !regionPass) || hooks.BeforeNewFrame;
   if (oldFirst) {
     CopyRect(screen, {0, 0}, oldBitmap, oldBitmap.Bounds());

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/Diagnostics.h"
 #include "base/Random.h"
 
 TMyMusicSet MusicSet;
@@ -34,6 +35,7 @@ void StopMpegSong() {
       MpegPlayer->Close();
     }
   } catch (...) {
+    ReportCaughtFailure("StopSong");
   }
 }
 
@@ -44,6 +46,7 @@ void StopMciSong() {
       MciPlayer->Close();
     }
   } catch (...) {
+    ReportCaughtFailure("StopSong");
   }
 }
 
@@ -93,16 +96,19 @@ std::string SongExtension(const std::string& path) {
 void PlayNextSong() {
   ChooseNextSong();
   const std::string file = MusicSet.CurrentFile;
-  if (!IsExistingFile(file)) return;
+  if (file.empty()) return;
+  // A song that cannot start ends the music; the saver runs on.
+  if (!IsExistingFile(file)) {
+    ReportFailure("PlaySong", file + ": no such file");
+    return;
+  }
   const std::string ext = SongExtension(file);
-  try {
-    if (ext == ".MP3") {
-      PlayMpegSong(file);
-    } else if (ext == ".WAV" || ext == ".MID") {
-      PlayMciSong(file);
-    }
-  } catch (...) {
-    // A song that cannot start ends the music; the saver runs on.
+  if (ext == ".MP3") {
+    PlayMpegSong(file);
+  } else if (ext == ".WAV" || ext == ".MID") {
+    PlayMciSong(file);
+  } else {
+    ReportFailure("PlaySong", file + ": not a song file (.mp3, .wav, .mid)");
   }
 }
 
@@ -130,6 +136,7 @@ void PlayMpegSong(const std::string& file) {
     MpegPlayer->Play();
     ReportStarted(file, "mpeg");
   } catch (...) {
+    ReportCaughtFailure("PlaySong", file);
   }
 }
 
@@ -151,15 +158,13 @@ void PlayMciSong(const std::string& file) {
     MciPlayer->Play();
     ReportStarted(file, "mci");
   } catch (...) {
+    ReportCaughtFailure("PlaySong", file);
   }
 }
 
 void StopMusic() {
-  try {
-    StopMpegSong();
-    StopMciSong();
-  } catch (...) {
-  }
+  StopMpegSong();
+  StopMciSong();
   MusicSet.CurrentFile.clear();
 }
 
@@ -171,10 +176,7 @@ void ClearMusicList() {
 }
 
 void FinalizeMusic() {
-  try {
-    MpegPlayer.reset();
-    MciPlayer.reset();
-  } catch (...) {
-  }
+  MpegPlayer.reset();
+  MciPlayer.reset();
   MusicSet = TMyMusicSet{};
 }

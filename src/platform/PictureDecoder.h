@@ -77,6 +77,9 @@ struct TPicture {
 struct TDecodeLimits {
   int MaxSide = 65535;
   int64_t MaxPixels = int64_t{1} << 26;  // 64 M pixels, 256 MB as a bitmap
+  // For fuzzing only: take chunks whose checksums are wrong, so that mutated
+  // data reaches the decoding instead of stopping at the check (PNG).
+  bool IgnoreChecksums = false;
 };
 
 // The picture on a plain background: alpha blended onto `background`.

@@ -42,9 +42,12 @@ class TTextRenderer {
 
   // Writes `text` with the top-left corner of its cell at (x, y), in the
   // font's colour, with no background, touching only pixels inside `clip`
-  // and the bitmap. Edges are anti-aliased onto what is there.
-  virtual void Draw(TBitmap& target, const TRect& clip, int x, int y, const TFontSpec& font,
-                    std::string_view text) = 0;
+  // and the bitmap. Edges are anti-aliased onto what is there. Returns the
+  // bounds of the pixels it may have changed: the ink, which can reach past
+  // the cell (the hook of a "j", an italic overhang), inside `clip` and the
+  // bitmap.
+  virtual TRect Draw(TBitmap& target, const TRect& clip, int x, int y, const TFontSpec& font,
+                     std::string_view text) = 0;
 };
 
 // The platform's renderer. Faces and glyphs are cached inside it, so one

@@ -1,5 +1,6 @@
 #include "show/FullscreenForm.h"
 
+#include "base/Diagnostics.h"
 #include "base/Random.h"
 #include "base/StrUtil.h"
 #include "music/BackgroundMusic.h"
@@ -70,11 +71,13 @@ bool VerifySaverPassword(TFormHost& host, uint64_t window, bool cursor) {
     try {
       result = host.VerifyScreenSavePassword(window).value_or(true);
     } catch (...) {
+      ReportCaughtFailure("VerifyPassword");
       result = true;
     }
     if (cursor) host.ShowCursor(false);
     return result;
   } catch (...) {
+    ReportCaughtFailure("VerifyPassword");
     return true;
   }
 }
@@ -127,6 +130,7 @@ void TFullscreenForm::FormShow() {
   try {
     StartBackgroundMusic(Settings);
   } catch (...) {  // the show runs on without music
+    ReportCaughtFailure("StartMusic");
   }
   if (FSlideshow->Viewer()) FSlideshow->Viewer()->Repaint();
 }
@@ -141,10 +145,7 @@ void TFullscreenForm::Close() {
 }
 
 void TFullscreenForm::FormClose() {
-  try {
-    StopBackgroundMusic();
-  } catch (...) {
-  }
+  StopBackgroundMusic();
   if (FSlideshow) {
     if (TVorelscreen* v = FSlideshow->Viewer()) v->StopTransition();
     if (TTimer* t = FSlideshow->ShowTimer()) t->SetEnabled(false);

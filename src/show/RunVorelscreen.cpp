@@ -1,5 +1,6 @@
 #include "show/RunVorelscreen.h"
 
+#include "base/Diagnostics.h"
 #include "base/Paths.h"
 #include "base/Random.h"
 #include "platform/Files.h"
@@ -14,6 +15,9 @@ struct TSpeed {
 constexpr TSpeed Speeds[] = {{10, 1}, {6, 20}, {4, 30}, {2, 30}, {1, 30}};
 
 constexpr uint32_t FirstTickMs = 100;
+// The pause before trying the next entry when no transition could start and
+// the interval (0) would never fire.
+constexpr uint32_t RetryMs = 1000;
 
 // The style to show next: uniform over the enabled styles 1..127, or 0 when
 // none of them is enabled.
@@ -43,6 +47,7 @@ TRunVorelscreen::TRunVorelscreen(TWindow& host, bool previewMode, TEventLoop& lo
   try {
     Construct(host, previewMode);
   } catch (...) {  // the host runs on without a show
+    ReportCaughtFailure("StartShow");
   }
 }
 
@@ -100,6 +105,12 @@ void TRunVorelscreen::ShowTimerTick() {
   FShowTimer->SetInterval(static_cast<uint32_t>(Settings.ImageInterval) * 1000u);
   ChooseAndLoadPicture();
   StartNextTransition();
+  // No transition started (nothing has loaded yet, or the start failed): the
+  // completion will not arm the timer, so this tick does, and the next tick
+  // tries the next entry instead of the show stopping for good.
+  if (Settings.PictureList.empty() || !FViewer || FViewer->Busy() || FShowTimer->Enabled()) return;
+  if (FShowTimer->Interval() == 0) FShowTimer->SetInterval(RetryMs);
+  FShowTimer->SetEnabled(true);
 }
 
 void TRunVorelscreen::TransitionComplete() {
@@ -129,13 +140,17 @@ void TRunVorelscreen::ChooseAndLoadPicture() {
     const TStringList& list = Settings.PictureList;
     if (!list.empty()) FCurrentPicture = list[static_cast<size_t>(ChooseIndex())];
     if (!FileExists(FCurrentPicture)) {
-      if (Trace.Picture && !list.empty()) Trace.Picture(FCurrentPicture, false);
+      if (list.empty()) return;
+      if (Trace.Picture) Trace.Picture(FCurrentPicture, false);
+      ReportFailure("LoadPicture", FCurrentPicture + ": no such file");
       return;
     }
     const std::string failure = FViewer->TryLoadPictureFromFile(FCurrentPicture);
     if (Trace.Picture) Trace.Picture(FCurrentPicture, failure.empty());
+    if (!failure.empty()) ReportFailure("LoadPicture", FCurrentPicture + ": " + failure);
     ComposeCaption();
   } catch (...) {  // the component keeps the picture it had
+    ReportCaughtFailure("ChoosePicture");
   }
 }
 
@@ -162,7 +177,8 @@ void TRunVorelscreen::StartNextTransition() {
     if (Trace.Transition && !v.Busy() && v.Picture().HasGraphic())
       Trace.Transition(v.Style(), v.Reverse());
     v.StartTransition();
-  } catch (...) {  // the show rests on the last frame
+  } catch (...) {  // the next tick tries again
+    ReportCaughtFailure("StartTransition");
   }
 }
 

@@ -1,7 +1,8 @@
 // The slideshow controller: turns the settings and the picture list into a
 // running show inside a host window. One timer paces it: each tick chooses
 // and loads the next picture, picks a transition style and starts the
-// transition; the transition's completion arms the timer again.
+// transition; the transition's completion arms the timer again (a tick that
+// started none arms it itself, so the next entry gets its turn).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/Diagnostics.h"
 #include "vorelscreen/Vorelscreen.h"
 
 #if defined(__linux__)
@@ -59,12 +60,14 @@ void TAnimateThread::Execute() {
     }
   } catch (...) {
     // A failed frame ends the transition as if it had reached its end.
+    ReportCaughtFailure("AnimateFrame");
   }
   if (!FAbandoned) {
     try {
       loop.Synchronize([this, sawManual] { FOwner.WorkerEnded(sawManual); });
     } catch (...) {
-      // An error from the completion handler has nowhere to go on a worker.
+      // An error from the completion handler has nowhere else to go on a worker.
+      ReportCaughtFailure("CompleteTransition");
     }
   }
   FFinished = true;

@@ -1,6 +1,7 @@
 // The caption: one line of text written over the shown frame, straight onto
 // the host's surface after each composed frame.
 #include "base/Arith.h"
+#include "raster/Blit.h"
 #include "vorelscreen/Vorelscreen.h"
 
 TPoint TCustomVorelscreen::CaptionPlace(int tw, int th) const {
@@ -35,18 +36,32 @@ TPoint TCustomVorelscreen::CaptionPlace(int tw, int th) const {
   return {std::max(x, 0), std::max(y, 10)};
 }
 
+// The caption's smoothed edges are blended onto what lies under them, so it is
+// always drawn onto caption-free pixels: first the place of the last caption
+// gets back the painted frame (PaintBuffer never holds the caption), then the
+// text is drawn. Where a frame repaints nothing, drawing again thus gives the
+// same pixels instead of blending the edges onto themselves.
 void TCustomVorelscreen::DrawCaption() {
-  if (CaptionText.empty() || CaptionPosition == 0 || !Parent()) return;
+  if (!Parent()) return;
   TWindow& host = *Parent();
   std::lock_guard lock(host.CanvasLock());
-  if (!FTextRenderer) FTextRenderer = CreateTextRenderer();
-  const TTextExtent extent = FTextRenderer->Measure(CaptionFont, CaptionText);
-  const TPoint at = CaptionPlace(extent.Width, extent.Height);
   const TRect bounds = BoundsRect();
-  const int x = Left() + at.X;
-  const int y = Top() + at.Y;
-  FTextRenderer->Draw(host.Surface(), bounds, x, y, CaptionFont, CaptionText);
-  // Italic glyphs lean past their advance.
-  const int lean = CaptionFont.Italic ? extent.Height / 2 : 0;
-  host.Present(TRect::FromSize(x, y, extent.Width + lean, extent.Height).Intersected(bounds));
+  const TRect last = FCaptionInk.Intersected(bounds);
+  TRect shown;
+  if (!last.IsEmpty()) {
+    std::lock_guard buffer(FPaintBufferLock);
+    CopyRect(host.Surface(), {last.Left, last.Top}, FPaintBuffer, last.Translated(-Left(), -Top()));
+    shown = last;
+  }
+  FCaptionInk = {};
+  if (!CaptionText.empty() && CaptionPosition != 0) {
+    if (!FTextRenderer) FTextRenderer = CreateTextRenderer();
+    const TTextExtent extent = FTextRenderer->Measure(CaptionFont, CaptionText);
+    const TPoint at = CaptionPlace(extent.Width, extent.Height);
+    // The ink, not the advance box: glyphs may reach past it.
+    FCaptionInk = FTextRenderer->Draw(host.Surface(), bounds, Left() + at.X, Top() + at.Y,
+                                      CaptionFont, CaptionText);
+  }
+  shown = shown.United(FCaptionInk);
+  if (!shown.IsEmpty()) host.Present(shown);
 }

@@ -125,7 +125,8 @@ class TCustomVorelscreen : public TGraphicControl {
   std::string TryLoadPictureFromFile(const std::string& fileName);
   void FitPictureToControl(bool enlarge);
   void PadPicture();
-  // Writes the caption straight onto the host's surface.
+  // Writes the caption straight onto the host's surface, in place of the
+  // caption drawn last (which it takes off also when there is no text now).
   void DrawCaption();
   // Where DrawCaption puts the top-left corner of a text of size tw x th.
   [[nodiscard]] TPoint CaptionPlace(int tw, int th) const;
@@ -250,6 +251,7 @@ class TCustomVorelscreen : public TGraphicControl {
   bool FEnlargeToFit = false;
   bool FPadToClient = false;
   std::unique_ptr<TTextRenderer> FTextRenderer;  // made at the first caption
+  TRect FCaptionInk;  // where the last caption's ink lies on the host's surface
 };
 
 // The published form of the component; adds nothing.

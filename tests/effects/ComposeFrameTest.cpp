@@ -8,6 +8,7 @@
 #include "base/Random.h"
 #include "effects/ComposeFrame.h"
 #include "effects/StyleTable.h"
+#include "raster/Blit.h"
 
 namespace {
 
@@ -143,6 +144,33 @@ TEST(ComposeFrame, SkippingCoveredOldPixelsChangesNothing) {
         SetRandomSeed(p);
         ComposeFrame(full, old, picture, p, style, 4, watcher);
         ASSERT_TRUE(fast == full) << "style " << style << " " << w << "x" << h << " P=" << p;
+      }
+    }
+  }
+}
+
+// An old picture of another size is read only where it has pixels: the frame
+// is the one composed with the old picture cut or padded to the new size,
+// the padding being what the frame held before (run it under ASan: a read
+// past a smaller old picture shows there).
+TEST(ComposeFrame, AnOldPictureOfAnotherSizeIsReadOnlyInsideItself) {
+  constexpr TPixel kBefore = 0x00ABCDEF;
+  const int newW = 48, newH = 36;
+  const TBitmap picture = NewPicture(newW, newH);
+  const std::pair<int, int> oldSizes[] = {{20, 15}, {48, 10}, {10, 36}, {70, 50}, {60, 20}};
+  for (const auto& [ow, oh] : oldSizes) {
+    const TBitmap old = OldPicture(ow, oh);
+    TBitmap fitted(newW, newH, kBefore);
+    CopyRect(fitted, {0, 0}, old, old.Bounds());
+    for (int style = 1; style <= StyleCount; ++style) {
+      for (int p : {1, 27, 50, 73, 99}) {
+        TBitmap frame(newW, newH, kBefore), expected(newW, newH, kBefore);
+        SetRandomSeed(p);
+        ComposeFrame(frame, old, picture, p, style, 4);
+        SetRandomSeed(p);
+        ComposeFrame(expected, fitted, picture, p, style, 4);
+        ASSERT_TRUE(frame == expected)
+            << "style " << style << " old " << ow << "x" << oh << " P=" << p;
       }
     }
   }

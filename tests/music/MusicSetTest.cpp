@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "Fixtures.h"
+#include "base/Diagnostics.h"
 #include "music/BackgroundMusic.h"
 #include "music/MusicSet.h"
 #include "platform/headless/HeadlessLoop.h"
@@ -259,6 +260,42 @@ TEST_F(MusicSetTest, MissingSecondEntryEndsTheMusic) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"miss1.wav"}));
   EXPECT_EQ(MusicSet.CurrentIndex, 1);
   EXPECT_EQ(MusicSet.CurrentFile, list[1]);
+}
+
+// A song that cannot start ends the music and is reported with its path and
+// why; the end of a list that does not loop is not a failure.
+TEST_F(MusicSetTest, SongsThatCannotStartAreReported) {
+  struct TCase {
+    const char* Name;
+    std::string Path;
+    std::string Reason;  // found after "path: "; empty: no report
+  };
+  const TCase cases[] = {
+      {"missing", FixtureDir() + "/absent.wav", "no such file"},
+      {"not a song", MakeFile("notes.ogg", "OggS"), "not a song file"},
+      {"broken WAV", MakeFile("broken.wav", "RIFF----WAVE"), ""},
+  };
+  std::vector<std::pair<std::string, std::string>> reports;
+  SetFailureSink([&](std::string_view where, std::string_view reason) {
+    reports.emplace_back(where, reason);
+  });
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    reports.clear();
+    StartMusicList({c.Path}, false, false);
+    PlayNextSong();
+    Loop.Advance(1000);
+    EXPECT_TRUE(Started.empty());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].first, "PlaySong");
+    const std::string& reason = reports[0].second;
+    EXPECT_TRUE(reason.starts_with(c.Path + ": ")) << reason;
+    EXPECT_GT(reason.size(), c.Path.size() + 4) << reason;
+    EXPECT_NE(reason.find(c.Reason, c.Path.size()), std::string::npos) << reason;
+    PlayNextSong();  // past the end of the list
+    EXPECT_EQ(reports.size(), 1u);
+  }
+  SetFailureSink(nullptr);
 }
 
 TEST_F(MusicSetTest, ClosingWhileAWavPlaysStartsNothingMore) {

@@ -111,6 +111,44 @@ TEST(PngCodec, DecodesEveryColourTypeToEightBitColour) {
   }
 }
 
+// A wrong chunk checksum fails a decode, unless the (fuzzing) limits say to
+// ignore checksums: then the pixels come out as if it were right.
+TEST(PngCodec, IgnoreChecksumsDecodesChunksWithWrongChecksums) {
+  // Noise: several IDAT chunks, so that a bad one is found before the last row.
+  std::vector<uint8_t> gray(256 * 256);
+  uint32_t seed = 1;
+  for (uint8_t& g : gray) g = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+  const TPngSpec spec{256, 256, PNG_COLOR_TYPE_GRAY, 8, gray};
+  const std::vector<uint8_t> good = EncodePng(spec);
+  const auto want = DecodePng(TPictureSource::Memory(good));
+  ASSERT_TRUE(want.Ok()) << want.Error();
+  // Flips a bit of the checksum of each chunk whose type is in `types`.
+  auto damaged = [&](std::initializer_list<std::string> types) {
+    std::vector<uint8_t> b = good;
+    for (size_t at = 8; at + 12 <= b.size();) {
+      const size_t length =
+          (size_t{b[at]} << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
+      const std::string type(b.begin() + at + 4, b.begin() + at + 8);
+      for (const std::string& t : types)
+        if (t == type) b[at + 8 + length + 3] ^= 1;
+      at += 12 + length;
+    }
+    return b;
+  };
+  TDecodeLimits ignore;
+  ignore.IgnoreChecksums = true;
+  for (const auto& types :
+       {std::initializer_list<std::string>{"IHDR"}, {"IDAT"}, {"IHDR", "IDAT", "IEND"}}) {
+    const std::vector<uint8_t> bytes = damaged(types);
+    ASSERT_NE(bytes, good);
+    const auto checked = DecodePng(TPictureSource::Memory(bytes));
+    EXPECT_TRUE(!checked.Ok() || checked.Value().Bitmap != want.Value().Bitmap);
+    const auto decoded = DecodePng(TPictureSource::Memory(bytes), ignore);
+    ASSERT_TRUE(decoded.Ok()) << decoded.Error();
+    EXPECT_EQ(decoded.Value().Bitmap, want.Value().Bitmap);
+  }
+}
+
 TEST(PngCodec, FlattenBlendsAlphaOntoTheBackground) {
   TPicture p;
   p.Bitmap = TBitmap(3, 1);

@@ -125,6 +125,51 @@ TEST_F(TextRenderer, ClipsToTheRectangleAndTheBitmap) {
   SUCCEED();
 }
 
+// Draw returns where its ink went, also past the cell (a "j" hooks left of
+// the start, an italic leans past the advance), within the clip and bitmap.
+TEST_F(TextRenderer, DrawReturnsTheBoundsOfItsInk) {
+  struct TCase {
+    const char* Name;
+    const char* Face;
+    const char* Text;
+    bool Italic, Underline;
+    TRect Clip;
+    TPoint At;
+  };
+  const TRect all{-1000, -1000, 1000, 1000};
+  const TCase cases[] = {
+      {"plain", "Arial", "Hxlg", false, false, all, {10, 5}},
+      {"serif j", "Times New Roman", "jjj", false, false, all, {10, 5}},
+      {"italic f", "Times New Roman", "fff", true, false, all, {10, 5}},
+      {"underlined italic", "Arial", "Wjf", true, true, all, {10, 5}},
+      {"clipped", "Arial", "WWWWWW", false, true, {20, 10, 60, 25}, {10, 5}},
+      {"over the bitmap's edges", "Arial", "Wgj", true, false, all, {-8, -6}},
+      {"nothing to draw", "Arial", "", false, false, all, {10, 5}},
+      {"outside the clip", "Arial", "Wg", false, false, {150, 0, 160, 5}, {10, 5}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFontSpec f = Font(28);
+    f.Name = c.Face;
+    f.Italic = c.Italic;
+    f.Underline = c.Underline;
+    const TBitmap before(160, 60, kWhite);
+    TBitmap after = before;
+    const TRect ink = FText->Draw(after, c.Clip, c.At.X, c.At.Y, f, c.Text);
+    const TRect changed = Changed(before, after);
+    if (changed.IsEmpty()) {
+      EXPECT_TRUE(ink.IsEmpty());
+      continue;
+    }
+    EXPECT_EQ(ink.United(changed), ink);  // holds every changed pixel
+    EXPECT_EQ(ink.Intersected(c.Clip.Intersected(after.Bounds())), ink);
+    // and, unclipped, little more: glyph bitmaps may carry an empty edge.
+    if (c.Clip != all) continue;
+    EXPECT_LE(changed.Left - ink.Left, 2);
+    EXPECT_LE(ink.Right - changed.Right, 2);
+  }
+}
+
 TEST_F(TextRenderer, UnderlineAndStrikeOutDrawFullLines) {
   const TTextExtent e = FText->Measure(Font(), "a b");
   const int x = 4, y = 2;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Diagnostics.h"
 #include "base/Random.h"
 #include "platform/PictureDecoder.h"
 #include "platform/headless/HeadlessLoop.h"
@@ -295,6 +296,119 @@ TEST_F(TShowTest, AMissingFileLoadsNothingAndTheTransitionRunsToThePictureOnScre
   EXPECT_EQ(pictures[2].Detail, broken + " (not loaded)");
   EXPECT_EQ(Completed, 3);
   EXPECT_EQ(Centre(), Colours[a]);
+}
+
+// Entries before the first good picture that exist but do not load start no
+// transition; each tick still arms the timer, so the next entry is tried one
+// interval later (a second when the interval is 0, which would never fire).
+TEST_F(TShowTest, UnloadableFirstEntriesDoNotStopTheShow) {
+  Settings.RandomImage = false;
+  Settings.BackgroundColor = 0x00336699;
+  const std::string good = Picture("good.png", 0x00FF00);
+  auto file = [this](const std::string& name, const std::string& bytes) {
+    const std::string path = (FDir / name).string();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+  };
+  const std::string png = file("broken.png", "\x89PNG\r\n\x1a\n broken");
+  const std::string bmp = file("broken.bmp", "BM broken");
+  const std::string ico = file("broken.ico", std::string("\0\0\1\0\1\0", 6));
+  const std::string folder = (FDir / "folder.jpg").string();
+  fs::create_directories(folder);
+  const std::string gone = (FDir / "gone.png").string();
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> List;
+    int32_t Interval;
+    uint64_t FirstStart;  // virtual ms after construction; 0: never
+  };
+  const TCase cases[] = {
+      {"broken PNG", {png, good}, 1, 1100},
+      {"broken BMP and ICO", {bmp, ico, good}, 2, 4100},
+      {"a folder", {folder, good}, 1, 1100},
+      {"a missing file", {gone, good}, 1, 1100},
+      {"interval 0", {png, bmp, good}, 0, 2100},
+      {"nothing loadable", {png, bmp, ico, folder}, 1, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Settings.PictureList = c.List;
+    Settings.ImageInterval = c.Interval;
+    Entries.clear();
+    Pictures.clear();
+    Completed = 0;
+    Start();
+    Loop.Advance(20100);
+    const std::vector<TEntry> starts = Only("transition");
+    if (c.FirstStart == 0) {
+      EXPECT_TRUE(starts.empty());
+      // One attempt a second, on and on, while the screen keeps its colour.
+      EXPECT_EQ(Pictures.size(), 21u);
+      EXPECT_TRUE(Show->ShowTimer()->Enabled());
+      Show->Viewer()->Repaint();
+      EXPECT_EQ(Centre(), ColorToPixel(Settings.BackgroundColor));
+      continue;
+    }
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(starts[0].At - Started, c.FirstStart);
+    // Each entry was tried once, in order, before the good one started.
+    ASSERT_GE(Pictures.size(), c.List.size());
+    EXPECT_EQ(std::vector(Pictures.begin(), Pictures.begin() + c.List.size()), c.List);
+    EXPECT_GE(Completed, 1);
+    EXPECT_EQ(Centre(), Colours[good]);
+  }
+}
+
+// Every entry that does not show is reported with its path and why; a good
+// one is not.
+TEST_F(TShowTest, PicturesThatDoNotShowAreReportedWithTheirReason) {
+  struct TCase {
+    const char* Name;
+    std::string Entry;
+    std::string Bytes;  // the file's content; none: no file
+    bool Reported;
+    std::string Reason;  // found in the reason after "path: "
+  };
+  const std::string folder = (FDir / "folder.png").string();
+  fs::create_directories(folder);
+  const TCase cases[] = {
+      {"good", Picture("good.png", 0x00FF00), "", false, ""},
+      {"missing", (FDir / "gone.png").string(), "", true, "no such file"},
+      {"a folder", folder, "", true, "no such file"},
+      {"broken BMP", (FDir / "broken.bmp").string(), "BM broken", true, "not a bitmap file"},
+      {"unknown extension", (FDir / "notes.txt").string(), "text", true,
+       "Unknown picture file extension"},
+      {"truncated PNG", (FDir / "cut.png").string(), "\x89PNG\r\n\x1a\n", true, ""},
+  };
+  std::vector<std::pair<std::string, std::string>> reports;
+  SetFailureSink([&](std::string_view where, std::string_view reason) {
+    reports.emplace_back(where, reason);
+  });
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!c.Bytes.empty()) {
+      std::FILE* f = std::fopen(c.Entry.c_str(), "wb");
+      std::fwrite(c.Bytes.data(), 1, c.Bytes.size(), f);
+      std::fclose(f);
+    }
+    Settings.PictureList = {c.Entry};
+    reports.clear();
+    Start();
+    Loop.Advance(100);
+    if (!c.Reported) {
+      EXPECT_TRUE(reports.empty());
+      continue;
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].first, "LoadPicture");
+    const std::string& reason = reports[0].second;
+    EXPECT_TRUE(reason.starts_with(c.Entry + ": ")) << reason;
+    EXPECT_GT(reason.size(), c.Entry.size() + 4) << reason;
+    EXPECT_NE(reason.find(c.Reason, c.Entry.size()), std::string::npos) << reason;
+  }
+  SetFailureSink(nullptr);
 }
 
 TEST_F(TShowTest, CaptionsFollowTheSettings) {

@@ -90,6 +90,30 @@ settings 1 0
 [ "$(grep -c '"event": "picture"' "$work/log")" = 1 ] || fail "interval 0: more than one picture"
 ! grep -q '"event": "caption"' "$work/log" || fail "preview: caption composed"
 
+# A first picture that does not load: the show goes on to the next one, the
+# log says where and why in an error event, VORELSAVER_DEBUG=1 writes the
+# same to stderr, and without it nothing is written there.
+printf '\x89PNG\r\n\x1a\nbroken' >"$work/broken.png"
+cat >"$work/show.002" <<INI
+[Set]
+RandomImage=0
+ImageInterval=1
+[Pictures]
+$work/broken.png=1
+$work/red.bmp=1
+INI
+"$tool" run "$work/show.scr" --mode s --screen 160x120 --seconds 3 --log "$work/log" 2>"$work/err"
+grep -q "^{\"t\": 100, \"event\": \"error\", \"where\": \"LoadPicture\", \"reason\": \"$work/broken.png: ." \
+  "$work/log" || fail "no error event for the broken picture"
+[ "$(grep -c '"event": "error"' "$work/log")" = 2 ] || fail "error events: not one per failed load"
+[ "$(grep -c '"event": "complete"' "$work/log")" -ge 1 ] || fail "the show stopped at the broken picture"
+[ ! -s "$work/err" ] || fail "stderr written without VORELSAVER_DEBUG: $(cat "$work/err")"
+VORELSAVER_DEBUG=1 "$tool" run "$work/show.scr" --mode s --screen 160x120 --seconds 3 2>"$work/err"
+grep -q "^vorelsaver: LoadPicture: $work/broken.png: ." "$work/err" ||
+  fail "VORELSAVER_DEBUG=1: no report on stderr"
+VORELSAVER_DEBUG=0 "$tool" run "$work/show.scr" --mode s --screen 160x120 --seconds 3 2>"$work/err"
+[ ! -s "$work/err" ] || fail "stderr written with VORELSAVER_DEBUG=0"
+
 # Bad arguments: one line on stderr, non-zero exit.
 for bad in "--mode x" "--mode s --screen 0x5" "--mode s --seconds -1" "--mode s --bogus 1" ""; do
   # shellcheck disable=SC2086

@@ -3,6 +3,7 @@
 // a notification message would be: exactly once per started play.
 #include <memory>
 
+#include "base/Diagnostics.h"
 #include "platform/EventLoop.h"
 #include "platform/MciPlayer.h"
 #include "platform/audio/MciOutput.h"
@@ -85,6 +86,7 @@ class TAudioMciPlayer : public TMciPlayer {
       Open();
       return true;
     } catch (const TMciError&) {
+      ReportCaughtFailure("RewindSong", FileName);
       return false;
     }
   }

@@ -120,8 +120,8 @@ class TFreeTypeText final : public TTextRenderer {
   TFreeTypeText& operator=(const TFreeTypeText&) = delete;
 
   TTextExtent Measure(const TFontSpec& font, std::string_view text) override;
-  void Draw(TBitmap& target, const TRect& clip, int x, int y, const TFontSpec& font,
-            std::string_view text) override;
+  TRect Draw(TBitmap& target, const TRect& clip, int x, int y, const TFontSpec& font,
+             std::string_view text) override;
 
  private:
   TMatch Match(const char* family, const TFontSpec& font);
@@ -294,34 +294,35 @@ void TFreeTypeText::DrawGlyph(TBitmap& target, const TRect& clip, int x, int y, 
   }
 }
 
-void TFreeTypeText::Draw(TBitmap& target, const TRect& clip, int x, int y, const TFontSpec& font,
-                         std::string_view text) {
+TRect TFreeTypeText::Draw(TBitmap& target, const TRect& clip, int x, int y, const TFontSpec& font,
+                          std::string_view text) {
   const TRect area = clip.Intersected(target.Bounds());
   // Far-off starts are dropped before pen positions could overflow.
   constexpr int kFar = 1 << 24;
-  if (area.IsEmpty() || x > kFar || y > kFar || x < -kFar || y < -kFar) return;
+  if (area.IsEmpty() || x > kFar || y > kFar || x < -kFar || y < -kFar) return {};
   const TResolvedFace face = Resolve(font);
-  if (!face.Face) return;
+  if (!face.Face) return {};
   const int pixels = PixelSize(face.Face, font);
   const TLineMetrics m = Metrics(face.Face, pixels);
   const TPixel color = ColorToPixel(font.Color);
   const int baseline = y + m.Ascent;
+  TRect ink;
   int pen = x;
   for (char32_t c : DecodeText(text)) {
     const TGlyph& g = Glyph(face, pixels, c);
-    DrawGlyph(target, area, pen + g.Left, baseline - g.Top, g, color);
+    const TRect box = TRect::FromSize(pen + g.Left, baseline - g.Top, g.Width, g.Height);
+    DrawGlyph(target, area, box.Left, box.Top, g, color);
+    ink = ink.United(box.Intersected(area));
     pen += g.Advance;
   }
-  if (font.Underline)
-    target.FillRect(
-        TRect{x, baseline + m.UnderlineTop, pen, baseline + m.UnderlineTop + m.UnderlineThickness}
-            .Intersected(area),
-        color);
-  if (font.StrikeOut)
-    target.FillRect(
-        TRect{x, baseline - m.StrikeTop, pen, baseline - m.StrikeTop + m.StrikeThickness}
-            .Intersected(area),
-        color);
+  const auto line = [&](int top, int thickness) {
+    const TRect r = TRect{x, top, pen, top + thickness}.Intersected(area);
+    target.FillRect(r, color);
+    ink = ink.United(r);
+  };
+  if (font.Underline) line(baseline + m.UnderlineTop, m.UnderlineThickness);
+  if (font.StrikeOut) line(baseline - m.StrikeTop, m.StrikeThickness);
+  return ink.IsEmpty() ? TRect{} : ink;
 }
 
 }  // namespace

@@ -74,8 +74,7 @@ class TPngHandle {
 using TPngReader = TPngHandle<false>;
 using TPngWriter = TPngHandle<true>;
 
-// Reads the header and sets the transforms that give 8-bit B, G, R, A bytes,
-// which on a little-endian machine are 0xAARRGGBB words.
+// Reads the header.
 bool ReadHeaderStep(png_structp png, png_infop info, TPngContext& ctx) {
   if (setjmp(png_jmpbuf(png))) return false;
   // Our own size check applies to the picture. Ancillary chunks other than
@@ -86,6 +85,14 @@ bool ReadHeaderStep(png_structp png, png_infop info, TPngContext& ctx) {
   png_read_info(png, info);
   ctx.Width = png_get_image_width(png, info);
   ctx.Height = png_get_image_height(png, info);
+  return true;
+}
+
+// Sets the transforms that give 8-bit B, G, R, A bytes, which on a
+// little-endian machine are 0xAARRGGBB words. libpng takes its row buffers
+// here, so only after the size check.
+bool TransformStep(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return false;
   png_set_expand(png);
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
@@ -138,6 +145,7 @@ TDecoded<TPicture> DecodeAttached(TPngReader& r, const TDecodeLimits& limits) {
   TPngContext& ctx = r.Context();
   if (!ReadHeaderStep(r.Png(), r.Info(), ctx)) return TDecoded<TPicture>::Fail(ctx.Message);
   if (auto e = CheckPictureSize(ctx.Width, ctx.Height, limits)) return TDecoded<TPicture>::Fail(*e);
+  if (!TransformStep(r.Png(), r.Info())) return TDecoded<TPicture>::Fail(ctx.Message);
   TPicture picture;
   picture.Bitmap.SetSize(static_cast<int>(ctx.Width), static_cast<int>(ctx.Height), 0xFF000000);
   std::vector<png_bytep> rows(ctx.Height);
@@ -167,6 +175,7 @@ TDecoded<TPicture> DecodePng(const TPictureSource& source, const TDecodeLimits& 
   TFile file(nullptr, &std::fclose);
   TMemoryInput memory;
   if (auto e = Attach(r, source, file, memory)) return TDecoded<TPicture>::Fail(*e);
+  if (limits.IgnoreChecksums) png_set_crc_action(r.Png(), PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
   return DecodeAttached(r, limits);
 }
 
