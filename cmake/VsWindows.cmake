@@ -33,8 +33,8 @@ foreach(_entry ${VS_WINDOWS_PENDING})
   set_source_files_properties(${CMAKE_SOURCE_DIR}/${_path} TARGET_DIRECTORY ${_target}
                               PROPERTIES HEADER_FILE_ONLY ON)
 endforeach()
-#TMP add_subdirectory(mpegdll)
+add_subdirectory(mpegdll)
 
-foreach(_sub base raster effects effects2)
+foreach(_sub base raster effects effects2 mpegdll)
   add_subdirectory(tests/${_sub})
 endforeach()
