@@ -5,6 +5,11 @@
 # not part of it.
 find_package(Threads REQUIRED)
 enable_testing()
+# Tests run under wine, in a wine prefix of this build's own.
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
+      VS_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix ${CMAKE_SOURCE_DIR}/scripts/wine-run)
+endif()
 include_directories(${CMAKE_SOURCE_DIR}/src)
 
 # GoogleTest from Debian's sources, built with the cross compiler. Its own
