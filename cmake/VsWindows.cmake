@@ -1,6 +1,6 @@
 # The Windows build (make windows, with cmake/mingw-w64.cmake): the core
-# libraries that build for Windows, the decoder library mpegdll.dll and the
-# unit tests of those libraries, run under wine by ctest. The Linux
+# libraries, the decoder library mpegdll.dll and the unit tests that link
+# without the Win32 front-end, run under wine by ctest. The Linux
 # front-ends and the libraries they need (SDL, GTK, FreeType, libjpeg...) are
 # not part of it.
 find_package(Threads REQUIRED)
@@ -38,8 +38,31 @@ foreach(_entry ${VS_WINDOWS_PENDING})
   set_source_files_properties(${CMAKE_SOURCE_DIR}/${_path} TARGET_DIRECTORY ${_target}
                               PROPERTIES HEADER_FILE_ONLY ON)
 endforeach()
-add_subdirectory(mpegdll)
 
-foreach(_sub base raster effects effects2 mpegdll)
+# The platform layer: its interfaces' shared code, the headless surfaces and
+# clock, and the Win32 implementations as they arrive in src/platform/win32/.
+file(GLOB _platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp
+     ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
+add_library(vs_platform STATIC ${_platform})
+target_link_libraries(vs_platform PUBLIC vs_raster Threads::Threads)
+file(GLOB _headless CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/headless/*.cpp)
+add_library(vs_platform_headless STATIC ${_headless})
+target_link_libraries(vs_platform_headless PUBLIC vs_platform)
+# Sound for the media player comes with the Win32 front-end (MCI).
+add_library(vs_platform_audio INTERFACE)
+target_link_libraries(vs_platform_audio INTERFACE vs_platform)
+
+add_subdirectory(mpegdll)
+add_subdirectory(src/vorelscreen)
+add_subdirectory(src/shell)
+add_subdirectory(src/show)
+add_subdirectory(src/music)
+add_subdirectory(src/config)
+
+# The test folders whose programs link without the Win32 front-end. The others
+# wait for it: vorelscreen needs the picture decoders and the text renderer,
+# shell needs the settings file and POSIX calls in its fixtures (mkdtemp,
+# setenv), show and music need windows and sound.
+foreach(_sub base raster effects effects2 config mpegdll)
   add_subdirectory(tests/${_sub})
 endforeach()
