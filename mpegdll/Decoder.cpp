@@ -25,7 +25,10 @@ namespace {
 mpg123_handle* NewHandle() {
   int err = MPG123_OK;
   mpg123_handle* h = mpg123_new(nullptr, &err);
-  if (h != nullptr) mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+  if (h == nullptr) return nullptr;
+  mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+  // A damaged stretch of any length is skipped, not the end of the song.
+  mpg123_param(h, MPG123_RESYNC_LIMIT, -1, 0.0);
   return h;
 }
 

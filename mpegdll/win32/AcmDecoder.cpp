@@ -26,6 +26,8 @@ constexpr int64_t kSeekPreroll = 2;
 // Larger than any layer-3 frame (2881 bytes at 8 kHz and 160 kbit/s).
 constexpr DWORD kMaxFrameBytes = 4096;
 constexpr size_t kReadAhead = 64 * 1024;
+// Frames in a row the codec may refuse before the stream counts as broken.
+constexpr int kMaxFailures = 16;
 
 }  // namespace
 
@@ -263,7 +265,15 @@ struct TDecoder::TEngine {
       if (SrcBytes + Frame.size() > Src.size()) SrcBytes = 0;  // the codec took nothing: drop it
       std::memcpy(Src.data() + SrcBytes, Frame.data(), Frame.size());
       SrcBytes += Frame.size();
-      if (!Convert(false)) return false;
+      if (!Convert(false)) {
+        // A damaged frame is dropped; a stream of nothing else ends.
+        if (++Failures > kMaxFailures) return false;
+        acmStreamReset(Stream, 0);
+        Started = false;
+        SrcBytes = 0;
+        continue;
+      }
+      Failures = 0;
       // Lead-in and pre-roll are not part of the song.
       const auto channels = static_cast<size_t>(First.Channels);
       const size_t skip = std::min<size_t>(static_cast<size_t>(Skip), Pcm.size() / channels);
@@ -288,6 +298,7 @@ struct TDecoder::TEngine {
     Pcm.clear();
     PcmPos = 0;
     Ended = false;
+    Failures = 0;
     Skip = raw - frame * First.Samples;
     Left = TotalSamples(SourceSize) - sample;
     return MPEGDLL_OK;
@@ -317,6 +328,7 @@ struct TDecoder::TEngine {
   std::vector<int16_t> Pcm;
   size_t PcmPos = 0;
   bool Ended = false;
+  int Failures = 0;
   int64_t Skip = 0;
   int64_t Left = INT64_MAX;
 };

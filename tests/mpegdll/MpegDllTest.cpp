@@ -245,6 +245,43 @@ TEST_F(MpegDllTest, PlaysARangeFromASeekPoint) {
   }
 }
 
+// Damaged songs play what can be decoded and end as any song ends.
+TEST_F(MpegDllTest, DamagedSongsPlayToTheirEnd) {
+  std::ifstream in(Songs + "cbr.mp3", std::ios::binary);
+  const std::string song((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(song.size(), 20000u);
+  std::string noise(3000, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919u) >> 3);
+  const struct {
+    const char* What;
+    std::string Bytes;
+    double MinSeconds, MaxSeconds;
+  } cases[] = {
+      {"cut in the middle of a frame", song.substr(0, song.size() / 2 + 77), 0.9, 1.1},
+      {"noise in the middle", song.substr(0, 12000) + noise + song.substr(12000), 1.9, 2.2},
+      {"a run of 0xFF bytes",
+       song.substr(0, 12000) + std::string(2000, '\xFF') + song.substr(14000), 1.8, 2.1},
+      {"an ID3v2 tag longer than the file", std::string("ID3\x03\0\0\x7F\x7F\x7F\x7F", 10) + song,
+       -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string path = Songs + "damaged.mp3";
+    std::ofstream(path, std::ios::binary) << c.Bytes;
+    if (c.MinSeconds < 0) {
+      EXPECT_EQ(OpenFile(path), MPEGDLL_INPUT_ERROR);
+      continue;
+    }
+    ASSERT_EQ(OpenFile(path), MPEGDLL_OK);
+    const TWav ours = Decode("damaged");
+    const double seconds = double(ours.Frames()) / 44100.0;
+    std::printf("%-36s %.3f s\n", c.What, seconds);
+    EXPECT_GE(seconds, c.MinSeconds);
+    EXPECT_LE(seconds, c.MaxSeconds);
+    EXPECT_EQ(Close(), MPEGDLL_OK);
+  }
+}
+
 // The host's stream procedures over a song in memory.
 struct TMemorySource {
   std::string Bytes;
