@@ -140,6 +140,7 @@ class MpegDllTest : public ::testing::Test {
     GetLayer = Library.Bind<TMpegVoidProc>("GetLayer");
     GetLength = Library.Bind<TMpegVoidProc>("GetLength");
     GetPlayerMode = Library.Bind<TMpegVoidProc>("GetPlayerMode");
+    GetCurrentPos = Library.Bind<TMpegVoidProc>("GetCurrentPos");
     Seek = Library.Bind<TMpegIntProc>("Seek");
     LastError = Library.Bind<TMpegVoidProc>("LastError");
     for (const char* name : kEntryPoints) ASSERT_NE(Library.Bind<void*>(name), nullptr) << name;
@@ -180,6 +181,7 @@ class MpegDllTest : public ::testing::Test {
   TMpegVoidProc GetLayer = nullptr;
   TMpegVoidProc GetLength = nullptr;
   TMpegVoidProc GetPlayerMode = nullptr;
+  TMpegVoidProc GetCurrentPos = nullptr;
   TMpegIntProc Seek = nullptr;
   TMpegVoidProc LastError = nullptr;
 };
@@ -243,6 +245,27 @@ TEST_F(MpegDllTest, PlaysARangeFromASeekPoint) {
     const int64_t frames = std::min(ours.Frames(), to - from);
     EXPECT_LT(RmsDifference(ours, 0, source, from, frames), 0.05);
   }
+}
+
+// The sound device: a stand-in that ctest provides (SDL's disk driver on
+// Linux, ALSA's null device under wine) takes the whole song.
+TEST_F(MpegDllTest, PlaysToTheEndOnTheSoundDevice) {
+  if (std::getenv("VS_SOUND_DEVICE") == nullptr) {
+    GTEST_SKIP() << "needs the stand-in sound device of ctest's test_mpegdll_device";
+  }
+  ASSERT_EQ(OpenFile(Songs + "id3.mp3"), MPEGDLL_OK);
+  const int32_t length = GetLength();
+  ASSERT_EQ(SetOutputDevice(MPEGDLL_DEVICE_DEFAULT, nullptr), MPEGDLL_OK);
+  uint8_t flag = 0;
+  ASSERT_EQ(Play(0, 0, &flag), MPEGDLL_OK);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::atomic_ref<uint8_t>(flag).load() == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_NE(std::atomic_ref<uint8_t>(flag).load(), 0) << "no end after 20 s";
+  EXPECT_EQ(GetPlayerMode(), MPEGDLL_MODE_STOPPED);
+  // Everything written was heard: the position is the song's end.
+  EXPECT_NEAR(GetCurrentPos(), length, 30);
 }
 
 // Damaged songs play what can be decoded and end as any song ends.
