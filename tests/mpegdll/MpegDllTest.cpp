@@ -36,7 +36,9 @@ class TLibrary {
 #if defined(_WIN32)
     FHandle = LoadLibraryA(path);
 #else
-    FHandle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    // Kept in memory after dlclose: SDL's sound subsystem keeps allocations
+    // for the process that a leak checker would otherwise lose track of.
+    FHandle = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
 #endif
   }
   ~TLibrary() {
