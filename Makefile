@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test demo bench fuzz soak asan tsan clean
+.PHONY: all deps build test demo bench fuzz soak asan tsan windows test-windows clean
 
 all: build
 
@@ -44,5 +44,15 @@ soak: deps
 	$(MAKE) build BUILD=build-asan CMAKE_FLAGS="-DVS_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo"
 	scripts/soak build-asan
 
+# The Windows build, cross-compiled with mingw-w64; its tests run under wine.
+windows:
+	@scripts/install-deps windows
+	cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-windows -j $(JOBS)
+
+test-windows: windows
+	ctest --test-dir build-windows --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf build build-asan build-tsan build-fuzz demo
+	rm -rf build build-asan build-tsan build-fuzz build-windows demo

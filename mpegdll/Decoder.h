@@ -1,10 +1,10 @@
-// One MPEG audio stream opened in libmpg123: from a file, or from the host's
-// stream procedures. Decodes to interleaved 16-bit frames.
+// One MPEG audio stream: from a file, or from the host's stream procedures.
+// Decodes to interleaved 16-bit frames, with libmpg123 on Linux and the
+// system's MP3 codec (ACM) on Windows.
 #pragma once
 
-#include <mpg123.h>
-
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "mpegdll.h"
@@ -21,8 +21,8 @@ struct TStreamProcs {
 
 class TDecoder {
  public:
-  TDecoder() = default;
-  ~TDecoder() { Close(); }
+  TDecoder();
+  ~TDecoder();
   TDecoder(const TDecoder&) = delete;
   TDecoder& operator=(const TDecoder&) = delete;
 
@@ -39,7 +39,7 @@ class TDecoder {
   // 0 at the end of the stream, -1 on a decoding error.
   long Read(int16_t* out, size_t frames);
 
-  [[nodiscard]] bool IsOpen() const { return FHandle != nullptr; }
+  [[nodiscard]] bool IsOpen() const { return FEngine != nullptr; }
   [[nodiscard]] int Rate() const { return FRate; }
   [[nodiscard]] int Channels() const { return FChannels; }
   [[nodiscard]] int32_t LengthMs() const { return FLengthMs; }
@@ -50,11 +50,12 @@ class TDecoder {
   [[nodiscard]] bool AtStart() const { return FAtStart; }
 
  private:
-  int Begin();  // fixes the output format and measures the length
-  static mpg123_ssize_t ReadProc(void* self, void* buffer, size_t bytes);
-  static off_t SeekProc(void* self, off_t offset, int whence);
+  // The decoding library's state, one per back-end.
+  struct TEngine;
 
-  mpg123_handle* FHandle = nullptr;
+  int Begin();  // fixes the output format and measures the length
+
+  std::unique_ptr<TEngine> FEngine;
   bool FFromStream = false;
   bool FNonseekable = false;
   TStreamProcs FProcs;

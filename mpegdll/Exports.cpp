@@ -1,7 +1,5 @@
 // The library's entry points: each records its error code for LastError and
 // forwards to the one player of the process.
-#include <mpg123.h>
-
 #include <memory>
 
 #include "Playback.h"

@@ -1,24 +1,16 @@
 #include "Playback.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <vector>
 
+#include "ThreadPriority.h"
+
 namespace {
 
 // Decoded per write: about 23 ms at 44.1 kHz.
 constexpr size_t kChunkFrames = 1024;
-
-// Windows-style priority levels (-15..15) to nice values; raising priority
-// needs privileges, so that part fails quietly for ordinary users.
-int NiceFor(int32_t priority) {
-  return std::clamp(-priority * 5, -20, 19);
-}
 
 void SignalEnd(uint8_t* flag) {
   if (flag != nullptr) std::atomic_ref<uint8_t>(*flag).store(1, std::memory_order_release);
@@ -147,7 +139,7 @@ int TPlayback::StartThread(int32_t fromMs) {
 }
 
 void TPlayback::Run(std::shared_ptr<TSink> sink) {
-  FThreadId = static_cast<int>(syscall(SYS_gettid));
+  FThreadId = CurrentThreadId();
   ApplyPriority();
   std::vector<int16_t> buffer(kChunkFrames * static_cast<size_t>(FDecoder.Channels()));
   const int64_t rate = FDecoder.Rate();
@@ -173,5 +165,5 @@ void TPlayback::StopThread() {
 }
 
 void TPlayback::ApplyPriority() const {
-  if (FThreadId != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(FThreadId), NiceFor(FPriority));
+  if (FThreadId != 0) SetThreadPriorityOf(FThreadId, FPriority);
 }

@@ -1,0 +1,68 @@
+# The Windows build (make windows, with cmake/mingw-w64.cmake): the core
+# libraries, the decoder library mpegdll.dll and the unit tests that link
+# without the Win32 front-end, run under wine by ctest. The Linux
+# front-ends and the libraries they need (SDL, GTK, FreeType, libjpeg...) are
+# not part of it.
+find_package(Threads REQUIRED)
+enable_testing()
+# Tests run under wine, in a wine prefix of this build's own.
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
+      VS_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix ${CMAKE_SOURCE_DIR}/scripts/wine-run)
+endif()
+include_directories(${CMAKE_SOURCE_DIR}/src)
+
+# GoogleTest from Debian's sources, built with the cross compiler. Its own
+# sources are not held to our warning flags.
+set(VS_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+get_directory_property(_options COMPILE_OPTIONS)
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
+add_subdirectory(${VS_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_options}")
+
+add_subdirectory(src/base)
+add_subdirectory(src/raster)
+add_subdirectory(src/effects)
+
+# Core sources that still use POSIX calls; left out of the Windows libraries
+# until they use the platform layer. Each entry is "target:path".
+set(VS_WINDOWS_PENDING
+  vs_base:src/base/IniFile.cpp)
+foreach(_entry ${VS_WINDOWS_PENDING})
+  string(REPLACE ":" ";" _parts ${_entry})
+  list(GET _parts 0 _target)
+  list(GET _parts 1 _path)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/${_path} TARGET_DIRECTORY ${_target}
+                              PROPERTIES HEADER_FILE_ONLY ON)
+endforeach()
+
+# The platform layer: its interfaces' shared code, the headless surfaces and
+# clock, and the Win32 implementations as they arrive in src/platform/win32/.
+file(GLOB _platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp
+     ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
+add_library(vs_platform STATIC ${_platform})
+target_link_libraries(vs_platform PUBLIC vs_raster Threads::Threads)
+file(GLOB _headless CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/headless/*.cpp)
+add_library(vs_platform_headless STATIC ${_headless})
+target_link_libraries(vs_platform_headless PUBLIC vs_platform)
+# Sound for the media player comes with the Win32 front-end (MCI).
+add_library(vs_platform_audio INTERFACE)
+target_link_libraries(vs_platform_audio INTERFACE vs_platform)
+
+add_subdirectory(mpegdll)
+add_subdirectory(src/vorelscreen)
+add_subdirectory(src/shell)
+add_subdirectory(src/show)
+add_subdirectory(src/music)
+add_subdirectory(src/config)
+
+# The test folders whose programs link without the Win32 front-end. The others
+# wait for it: vorelscreen needs the picture decoders and the text renderer,
+# shell needs the settings file and POSIX calls in its fixtures (mkdtemp,
+# setenv), show and music need windows and sound.
+foreach(_sub base raster effects effects2 config mpegdll)
+  add_subdirectory(tests/${_sub})
+endforeach()
