@@ -3,6 +3,8 @@
 #include <cassert>
 #include <limits>
 
+#include "base/Diagnostics.h"
+
 THeadlessLoop::~THeadlessLoop() {
   // A worker still alive here would use the loop after its end. Time means
   // nothing any more, so sleepers are let go and their calls still run, which
@@ -15,7 +17,8 @@ THeadlessLoop::~THeadlessLoop() {
       lock.unlock();
       try {
         RunOneQueued();
-      } catch (...) {  // nobody is left to hear of a posted call's failure
+      } catch (...) {  // nobody is left to hear of a posted call's failure but the log
+        ReportCaughtFailure("PostedCall");
       }
       lock.lock();
       continue;
