@@ -30,3 +30,10 @@ bool IsWebAddress(std::string_view text) {
     return u <= 0x20 || u == 0x7F;
   });
 }
+
+std::string WebAddressToOpen(std::string_view text) {
+  if (IsWebAddress(text)) return std::string(text);
+  if (!StartsWithNoCase(text, "www.")) return {};
+  std::string address = "http://" + std::string(text);
+  return IsWebAddress(address) ? address : std::string();
+}

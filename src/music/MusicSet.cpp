@@ -1,8 +1,7 @@
 #include "music/MusicSet.h"
 
-#include <filesystem>
-
 #include "base/Random.h"
+#include "platform/Files.h"
 
 TMyMusicSet MusicSet;
 std::unique_ptr<TMPEGPlayer> MpegPlayer;
@@ -16,11 +15,6 @@ namespace {
 // Both players' end-of-song events; their arguments do not matter.
 void SongEnded() {
   PlayNextSong();
-}
-
-bool IsExistingFile(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
 void ReportStarted(const std::string& file, const char* player) {
@@ -93,7 +87,7 @@ std::string SongExtension(const std::string& path) {
 void PlayNextSong() {
   ChooseNextSong();
   const std::string file = MusicSet.CurrentFile;
-  if (!IsExistingFile(file)) return;
+  if (!FileExists(file)) return;
   const std::string ext = SongExtension(file);
   try {
     if (ext == ".MP3") {
