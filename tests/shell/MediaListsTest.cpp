@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "common/TempDir.h"
 #include "base/Paths.h"
+#include "common/TempDir.h"
 
 namespace {
 

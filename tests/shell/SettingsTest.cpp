@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "common/TempDir.h"
 #include "base/IniFile.h"
+#include "common/TempDir.h"
 
 namespace {
 

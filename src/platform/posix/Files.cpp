@@ -91,7 +91,8 @@ std::string FindOnSearchPath(const std::string& name) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
@@ -138,7 +139,8 @@ void RemoveStaleTemporaries(const std::string& target) {
     const std::string path = folder + e->d_name;
     const TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (fd.Get() < 0 || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
-    struct stat locked {}, named {};
+    struct stat locked {
+    }, named{};
     if (::fstat(fd.Get(), &locked) == 0 && ::lstat(path.c_str(), &named) == 0 &&
         S_ISREG(named.st_mode) && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
       ::unlink(path.c_str());
@@ -173,7 +175,8 @@ std::string ExecutablePath() {
     candidate = started.front() == '/' ? started : CurrentFolder() + "/" + started;
   } else if (!started.empty()) {
     candidate = FindOnSearchPath(started);
-    if (!candidate.empty() && candidate.front() != '/') candidate = CurrentFolder() + "/" + candidate;
+    if (!candidate.empty() && candidate.front() != '/')
+      candidate = CurrentFolder() + "/" + candidate;
   }
   // A starter may pass any first word; only a path to this very executable
   // names the saver.
@@ -244,8 +247,8 @@ bool ReplaceFileContent(const std::string& path, std::string_view content) {
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
   // A file without write bits is read-only even for root.
-  if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
-                 ::access(target.c_str(), W_OK) != 0)) {
+  if (exists &&
+      (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
     return false;
   }
   RemoveStaleTemporaries(target);
