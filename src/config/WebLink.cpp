@@ -33,7 +33,11 @@ bool IsWebAddress(std::string_view text) {
 
 std::string WebAddressToOpen(std::string_view text) {
   if (IsWebAddress(text)) return std::string(text);
-  if (!StartsWithNoCase(text, "www.")) return {};
+  // "www." must be followed by the rest of a host name.
+  if (!StartsWithNoCase(text, "www.") || text.size() == 4 ||
+      !std::isalnum(static_cast<unsigned char>(text[4]))) {
+    return {};
+  }
   std::string address = "http://" + std::string(text);
   return IsWebAddress(address) ? address : std::string();
 }
