@@ -34,7 +34,12 @@ std::optional<std::string> TFolderNames::Find(const std::string& folder, const s
   if (it == FFolders.end()) {
     // Listed once per folder: a long list of moved files costs one listing.
     std::map<std::string, std::string> names;
-    for (std::string& n : ListFiles(folder, "*")) names.try_emplace(UpperCase(n), std::move(n));
+    for (std::string& n : ListFiles(folder, "*")) {
+      // Of names that differ only in case, the smallest byte by byte wins,
+      // whatever order the folder lists them in.
+      const auto [at, added] = names.try_emplace(UpperCase(n), n);
+      if (!added && n < at->second) at->second = std::move(n);
+    }
     it = FFolders.emplace(folder, std::move(names)).first;
   }
   const auto found = it->second.find(UpperCase(name));
