@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
 #include <random>
 
 #include "base/StrUtil.h"
@@ -234,7 +235,7 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, file.get())) > 0) content.append(buf, n);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {  // no memory for the whole file
     content.clear();
     return false;
   }
