@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the INI engine as a settings file: reads of every
-// kind, the key list, and a write that must keep the other sections intact.
+// kind, the key list, a write that must keep the other sections intact, and
+// a write of several keys at once that must land every one of them.
 #include <unistd.h>
 
 #include <cstdint>
@@ -24,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string before = ini.ReadString("Pictures", "a", "none");
   if (ini.WriteString("Set", "ImageInterval", "5")) {
     if (ini.ReadInteger("Set", "ImageInterval", 0) != 5) __builtin_trap();
+    if (ini.ReadString("Pictures", "a", "none") != before) __builtin_trap();
+  }
+  if (ini.WriteStrings({{"Caption", "FontName", "Arial"}, {"Set", "X", "7"}, {"Set", "X", "8"}})) {
+    if (ini.ReadString("Caption", "FontName", "") != "Arial") __builtin_trap();
+    if (ini.ReadInteger("Set", "X", 0) != 8) __builtin_trap();
     if (ini.ReadString("Pictures", "a", "none") != before) __builtin_trap();
   }
   return 0;

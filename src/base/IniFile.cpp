@@ -1,17 +1,11 @@
 #include "base/IniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 
 #include "base/Diagnostics.h"
 #include "base/StrUtil.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -25,18 +19,15 @@ struct TLine {
 };
 
 // A file that cannot be read (missing, a folder, an I/O error) reads as empty,
-// so every value takes its default.
-std::string ReadWholeFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  try {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } catch (const std::exception&) {
-    ReportCaughtFailure("ReadSettings", path);
-    return {};
+// so every value takes its default. Only a file that is there and still
+// cannot be read is worth a report.
+std::string ReadFileOrNothing(const std::string& path) {
+  std::string content;
+  if (!ReadWholeFile(path, content)) {
+    content.clear();
+    if (FileExists(path)) ReportFailure("ReadSettings", path + ": cannot be read");
   }
+  return content;
 }
 
 TLine ParseLine(std::string_view text) {
@@ -95,13 +86,53 @@ std::string StoredValue(const TLine& line) {
   return std::string(Unquote(line.Value).substr(0, TIniFile::MaxValueLength));
 }
 
-bool WriteFileReplacing(const std::string& path, const std::string& content);
+// Sets section/key to `value` in the lines of a file, as WriteString
+// describes.
+void ApplyWrite(std::vector<std::string>& lines, std::string_view section, std::string_view key,
+                std::string_view value) {
+  // A line break inside a value would split it into lines of its own.
+  std::string clean(value);
+  for (char& c : clean) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+
+  // The first section of that name holds the key; a new key goes after the
+  // section's last non-blank line.
+  constexpr size_t None = static_cast<size_t>(-1);
+  size_t keyAt = None, insertAfter = None;
+  bool inside = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const TLine line = ParseLine(lines[i]);
+    if (line.IsSection) {
+      if (insertAfter != None) break;
+      inside = SameText(line.Name, section);
+      if (inside) insertAfter = i;
+    } else if (inside && !Trim(line.Text).empty()) {
+      insertAfter = i;
+      if (keyAt == None && !line.Name.empty() && SameText(line.Name, key)) {
+        keyAt = i;
+        break;
+      }
+    }
+  }
+
+  if (keyAt != None) {
+    lines[keyAt] = std::string(ParseLine(lines[keyAt]).Name) + "=" + clean;
+  } else if (insertAfter != None) {
+    lines.insert(lines.begin() + static_cast<ptrdiff_t>(insertAfter) + 1,
+                 std::string(key) + "=" + clean);
+  } else {
+    if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
+    lines.push_back("[" + std::string(section) + "]");
+    lines.push_back(std::string(key) + "=" + clean);
+  }
+}
 
 }  // namespace
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view def) const {
-  const std::string content = ReadWholeFile(FPath);
+  const std::string content = ReadFileOrNothing(FPath);
   std::optional<std::string> found;
   ForEachKey(SplitLines(content), section, [&](const TLine& line) {
     if (!SameText(line.Name, key)) return true;
@@ -134,14 +165,11 @@ std::vector<std::string> TIniFile::ReadSectionKeys(std::string_view section) con
 }
 
 std::vector<TIniFile::TEntry> TIniFile::ReadSection(std::string_view section) const {
-  const std::string content = ReadWholeFile(FPath);
+  const std::string content = ReadFileOrNothing(FPath);
   std::vector<TEntry> entries;
   // A key stored twice reads as its first line, as ReadString does.
   std::map<std::string, std::string> firstValues;
-  size_t used = 1;  // the list ends with an extra zero byte
   ForEachKey(SplitLines(content), section, [&](const TLine& line) {
-    if (used + line.Name.size() + 1 > KeyListBytes) return false;
-    used += line.Name.size() + 1;
     const auto first = firstValues.try_emplace(UpperCase(line.Name), StoredValue(line)).first;
     entries.push_back({std::string(line.Name), first->second});
     return true;
@@ -149,49 +177,20 @@ std::vector<TIniFile::TEntry> TIniFile::ReadSection(std::string_view section) co
   return entries;
 }
 
-bool TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  const std::string content = ReadWholeFile(FPath);
-  const std::vector<TLine> lines = SplitLines(content);
+bool TIniFile::WriteStrings(const std::vector<TWrite>& writes) {
+  const std::string content = ReadFileOrNothing(FPath);
   const std::string eol = content.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-  // A line break inside a value would split it into lines of its own.
-  std::string clean(value);
-  for (char& c : clean) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-
-  // The first section of that name holds the key; a new key goes after the
-  // section's last non-blank line.
-  constexpr size_t None = static_cast<size_t>(-1);
-  size_t keyAt = None, insertAfter = None;
-  bool inside = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const TLine& line = lines[i];
-    if (line.IsSection) {
-      if (insertAfter != None) break;
-      inside = SameText(line.Name, section);
-      if (inside) insertAfter = i;
-    } else if (inside && !Trim(line.Text).empty()) {
-      insertAfter = i;
-      if (keyAt == None && !line.Name.empty() && SameText(line.Name, key)) keyAt = i;
-    }
-  }
-
+  std::vector<std::string> lines;
+  for (const TLine& line : SplitLines(content)) lines.emplace_back(line.Text);
+  for (const TWrite& w : writes) ApplyWrite(lines, w.Section, w.Key, w.Value);
   std::string out;
-  out.reserve(content.size() + key.size() + clean.size() + section.size() + 8);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i == keyAt) {
-      out.append(lines[i].Name).append("=").append(clean).append(eol);
-      continue;
-    }
-    out.append(lines[i].Text).append(eol);
-    if (keyAt == None && i == insertAfter) out.append(key).append("=").append(clean).append(eol);
-  }
-  if (insertAfter == None) {
-    if (!lines.empty() && !Trim(lines.back().Text).empty()) out.append(eol);
-    out.append("[").append(section).append("]").append(eol);
-    out.append(key).append("=").append(clean).append(eol);
-  }
-  return WriteFileReplacing(FPath, out);
+  out.reserve(content.size() + writes.size() * 32);
+  for (const std::string& line : lines) out.append(line).append(eol);
+  return ReplaceFileContent(FPath, out);
+}
+
+bool TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  return WriteStrings({{section, key, std::string(value)}});
 }
 
 bool TIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
@@ -201,32 +200,3 @@ bool TIniFile::WriteInteger(std::string_view section, std::string_view key, int3
 bool TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
   return WriteString(section, key, value ? "1" : "0");
 }
-
-namespace {
-
-// Writes a temporary file beside `path` and renames it over the original, so
-// the file is never seen half written. A read-only file is refused as the
-// system would refuse writing it in place, even to root: the lack of write bits
-// is the file's read-only mark.
-bool WriteFileReplacing(const std::string& path, const std::string& content) {
-  struct stat st {};
-  const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)) return false;
-  const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < content.size();) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  if (ok && exists) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
-}
-
-}  // namespace

@@ -1,6 +1,6 @@
-// Settings files in the INI layout, read and written value by value with no
-// cache, as private-profile access does: every read looks at the file as it is
-// now and every write reaches the file at once.
+// Settings files in the INI layout, read and written with no cache, as
+// private-profile access does: every read looks at the file as it is now and
+// every write reaches the file at once.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,6 @@ class TIniFile {
  public:
   // Longest string value a read returns; longer values are cut.
   static constexpr size_t MaxValueLength = 2047;
-  // Room for a section's key names, each followed by a zero byte.
-  static constexpr size_t KeyListBytes = 16384;
 
   explicit TIniFile(std::string path) : FPath(std::move(path)) {}
 
@@ -27,7 +25,7 @@ class TIniFile {
   [[nodiscard]] int32_t ReadInteger(std::string_view section, std::string_view key,
                                     int32_t def) const;
   [[nodiscard]] bool ReadBool(std::string_view section, std::string_view key, bool def) const;
-  // Key names of the section in file order, as many as fit in KeyListBytes.
+  // Key names of the section in file order, every one of them.
   [[nodiscard]] std::vector<std::string> ReadSectionKeys(std::string_view section) const;
 
   // The keys ReadSectionKeys gives, each with the value ReadString gives it,
@@ -46,6 +44,14 @@ class TIniFile {
   // Replaces or adds section/key; false when the system refuses the write.
   // Everything else in the file stays as it was, line endings included, and
   // the file is replaced in one step so a failed write leaves it intact.
+  struct TWrite {
+    std::string_view Section;
+    std::string_view Key;
+    std::string Value;
+  };
+  // Applies the writes in order and replaces the file once: readers see the
+  // file before all of them or after all of them.
+  [[nodiscard]] bool WriteStrings(const std::vector<TWrite>& writes);
   [[nodiscard]] bool WriteString(std::string_view section, std::string_view key,
                                  std::string_view value);
   [[nodiscard]] bool WriteInteger(std::string_view section, std::string_view key, int32_t value);

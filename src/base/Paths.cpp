@@ -1,9 +1,19 @@
 #include "base/Paths.h"
 
+#include "base/StrUtil.h"
+
 namespace {
+
+// The last "\" or "/"; else the ":" of a drive prefix such as "C:". A ":"
+// anywhere else is part of a name ("Shot 10:22:33.jpg").
 size_t LastSeparator(std::string_view path) {
-  return path.find_last_of("\\/:");
+  const size_t slash = path.find_last_of("\\/");
+  if (slash != std::string_view::npos) return slash;
+  const bool drive = path.size() >= 2 && path[1] == ':' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  return drive ? 1 : std::string_view::npos;
 }
+
 }  // namespace
 
 std::string ExtractFileName(std::string_view path) {
@@ -26,6 +36,16 @@ std::string NameWithoutExt(std::string_view path) {
   std::string name = ExtractFileName(path);
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+std::string SaverNameOf(std::string_view path) {
+  std::string name = ExtractFileName(path);
+  constexpr std::string_view Extension = ".scr";
+  if (name.size() > Extension.size() &&
+      SameText(std::string_view(name).substr(name.size() - Extension.size()), Extension)) {
+    name.erase(name.size() - Extension.size());
+  }
   return name;
 }
 

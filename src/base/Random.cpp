@@ -6,6 +6,7 @@ namespace {
 // A linear congruential generator: cheap, and the same sequence on every
 // platform for a given seed, which keeps tests and tool runs repeatable.
 uint32_t RandSeed = 1;
+bool FixedSeed = false;
 }  // namespace
 
 int Random(int n) {
@@ -15,6 +16,7 @@ int Random(int n) {
 }
 
 void Randomize() {
+  if (FixedSeed) return;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   RandSeed =
       static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
@@ -22,4 +24,5 @@ void Randomize() {
 
 void SetRandomSeed(uint32_t seed) {
   RandSeed = seed;
+  FixedSeed = true;
 }

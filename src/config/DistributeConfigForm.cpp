@@ -1,8 +1,10 @@
 #include "config/DistributeConfigForm.h"
 
 #include <algorithm>
-#include <fstream>
+#include <string_view>
 #include <utility>
+
+#include "platform/Files.h"
 
 TSpinEditValue::TSpinEditValue(int32_t minValue, int32_t maxValue, int32_t value)
     : FMinValue(minValue), FMaxValue(maxValue), FValue(std::clamp(value, minValue, maxValue)) {}
@@ -42,14 +44,18 @@ void TDistributeConfigForm::Show() {
 }
 
 void TDistributeConfigForm::LoadReadme() {
-  std::ifstream file(FSources.BuilderDir + "readme.txt", std::ios::binary);
-  if (!file) return;
+  std::string content;
+  if (!ReadWholeFile(FSources.BuilderDir + "readme.txt", content)) return;
   Memo1.clear();
-  std::string line;
-  while (std::getline(file, line)) {
+  std::string_view rest = content;
+  while (!rest.empty()) {
+    const size_t nl = rest.find('\n');
+    std::string_view line = rest.substr(0, nl);
     // The builder writes its read-me with CR LF line ends.
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    Memo1.push_back(std::move(line));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    Memo1.emplace_back(line);
+    if (nl == std::string_view::npos) break;
+    rest.remove_prefix(nl + 1);
   }
 }
 

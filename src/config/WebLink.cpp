@@ -30,3 +30,14 @@ bool IsWebAddress(std::string_view text) {
     return u <= 0x20 || u == 0x7F;
   });
 }
+
+std::string WebAddressToOpen(std::string_view text) {
+  if (IsWebAddress(text)) return std::string(text);
+  // "www." must be followed by the rest of a host name.
+  if (!StartsWithNoCase(text, "www.") || text.size() == 4 ||
+      !std::isalnum(static_cast<unsigned char>(text[4]))) {
+    return {};
+  }
+  std::string address = "http://" + std::string(text);
+  return IsWebAddress(address) ? address : std::string();
+}

@@ -1,9 +1,8 @@
 #include "music/MusicSet.h"
 
-#include <filesystem>
-
 #include "base/Diagnostics.h"
 #include "base/Random.h"
+#include "platform/Files.h"
 
 TMyMusicSet MusicSet;
 std::unique_ptr<TMPEGPlayer> MpegPlayer;
@@ -17,11 +16,6 @@ namespace {
 // Both players' end-of-song events; their arguments do not matter.
 void SongEnded() {
   PlayNextSong();
-}
-
-bool IsExistingFile(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
 void ReportStarted(const std::string& file, const char* player) {
@@ -98,7 +92,7 @@ void PlayNextSong() {
   const std::string file = MusicSet.CurrentFile;
   if (file.empty()) return;
   // A song that cannot start ends the music; the saver runs on.
-  if (!IsExistingFile(file)) {
+  if (!FileExists(file)) {
     ReportFailure("PlaySong", file + ": no such file");
     return;
   }

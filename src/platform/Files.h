@@ -1,10 +1,17 @@
-// The file system as the shell needs it.
+// The file system as the core needs it. Every path is UTF-8; each platform
+// turns it into whatever its own calls take.
 #pragma once
 
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// Full path of the running executable.
+// The running saver's own path as it was started: a symbolic link to the
+// executable keeps the link's name and folder. Relative starts are completed
+// from the current folder or the search path; when the start cannot be
+// traced back to this executable, the executable's real path.
 [[nodiscard]] std::string ExecutablePath();
 // True for an existing file (never for a folder).
 [[nodiscard]] bool FileExists(const std::string& path);
@@ -14,3 +21,25 @@
 // case (the order a Windows file system lists them in).
 [[nodiscard]] std::vector<std::string> ListFiles(const std::string& folder,
                                                  const std::string& mask);
+
+struct TFileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
+
+// Opens an existing plain file for binary reading; empty for a folder, a
+// missing file or one that cannot be opened. Pictures, music and settings
+// are all opened here.
+[[nodiscard]] TFileHandle OpenFileForRead(const std::string& path);
+// The whole content of a plain file; false when it cannot be read.
+[[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& content);
+
+// Replaces the file at `path` with `content` in one step: the content goes to
+// a temporary file beside it, reaches the disk and then takes the file's
+// place, so readers see the old file or the new one, never a mix. A symbolic
+// link is written through (its target is replaced and the link stays); the
+// file keeps its permissions. A file without any write permission is refused
+// (the read-only mark), as is a folder the user cannot write to. Temporary
+// files that a killed writer left beside the file are removed first. False
+// when the write is refused or fails; the file is then as it was.
+[[nodiscard]] bool ReplaceFileContent(const std::string& path, std::string_view content);

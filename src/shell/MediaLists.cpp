@@ -28,17 +28,41 @@ bool ListHoldsPath(const TStringList& list, const std::string& path) {
 
 }  // namespace
 
+std::optional<std::string> TFolderNames::Find(const std::string& folder, const std::string& name) {
+  if (FileExists(folder + name)) return folder + name;
+  auto it = FFolders.find(folder);
+  if (it == FFolders.end()) {
+    // Listed once per folder: a long list of moved files costs one listing.
+    std::map<std::string, std::string> names;
+    for (std::string& n : ListFiles(folder, "*")) {
+      // Of names that differ only in case, the smallest byte by byte wins,
+      // whatever order the folder lists them in.
+      const auto [at, added] = names.try_emplace(UpperCase(n), n);
+      if (!added && n < at->second) at->second = std::move(n);
+    }
+    it = FFolders.emplace(folder, std::move(names)).first;
+  }
+  const auto found = it->second.find(UpperCase(name));
+  if (found == it->second.end()) return std::nullopt;
+  return folder + found->second;
+}
+
 bool ResolveMediaEntry(std::string& entry) {
+  TFolderNames names;
+  return ResolveMediaEntry(entry, names);
+}
+
+bool ResolveMediaEntry(std::string& entry, TFolderNames& names) {
   ReplaceDoubleStars(entry);
   if (entry.empty()) return false;
   if (entry.find("://") != std::string::npos) return true;
   if (EndsWithSlash(entry)) return true;
   if (FileExists(entry)) return true;
   const std::string name = ExtractFileName(entry);
+  if (name.empty()) return false;
   for (const std::string& folder : {SaverDir, BuilderDir + "sample/"}) {
-    const std::string candidate = folder + name;
-    if (FileExists(candidate)) {
-      entry = candidate;
+    if (std::optional<std::string> found = names.Find(folder, name)) {
+      entry = std::move(*found);
       return true;
     }
   }
@@ -60,9 +84,10 @@ void ExpandPictureFolder(const std::string& folder) {
 void LoadMediaList(const std::string& section, TStringList& list) {
   const TIniFile ini(SettingsFile);
   const bool pictures = &list == &Settings.PictureList;
+  TFolderNames names;
   for (const TIniFile::TEntry& stored : ini.ReadSection(section)) {
     std::string entry = stored.Key;
-    if (!ResolveMediaEntry(entry)) continue;
+    if (!ResolveMediaEntry(entry, names)) continue;
     if (!TIniFile::ToBool(stored.Value, true)) continue;
     if (pictures && DirectoryExists(entry)) {
       ExpandPictureFolder(entry);

@@ -1,6 +1,8 @@
 // The media sections of the settings file turned into lists of paths.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 
 #include "shell/Settings.h"
@@ -8,9 +10,24 @@
 // Fills `list` from the entries of `section`, resolving each one; picture
 // folders are replaced by the pictures they hold.
 void LoadMediaList(const std::string& section, TStringList& list);
+// Finds files by name in folders the way a Windows file system does: an exact
+// name first, else a name that differs only in case. Remembers each folder's
+// names, so it lives for one pass over a list.
+class TFolderNames {
+ public:
+  // folder + the file's name as stored, or nothing. `folder` ends with "/".
+  [[nodiscard]] std::optional<std::string> Find(const std::string& folder, const std::string& name);
+
+ private:
+  // Folder -> upper-case name -> name as stored.
+  std::map<std::string, std::map<std::string, std::string>> FFolders;
+};
+
 // True when the stored entry is usable; may replace it with the path where the
-// file was found (the saver's folder, then the builder's sample folder).
+// file was found (the saver's folder, then the builder's sample folder; there
+// the name matches without regard to case).
 bool ResolveMediaEntry(std::string& entry);
+bool ResolveMediaEntry(std::string& entry, TFolderNames& names);
 // Appends the JPEG, then GIF, then bitmap files of `folder` to PictureList,
 // skipping paths the list already holds.
 void ExpandPictureFolder(const std::string& folder);

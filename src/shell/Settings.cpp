@@ -1,5 +1,6 @@
 #include "shell/Settings.h"
 
+#include <charconv>
 #include <optional>
 #include <type_traits>
 
@@ -117,6 +118,16 @@ constexpr std::string_view WrittenKeys[] = {
     "WebOffline", "WebHideScrollBar", "WebFlatBorder", "WebStopPopup", "WebInterval",
     "WebShowStatus"};
 
+// Colours are stored as signed 32-bit numbers. Files written with the top bit
+// as an unsigned decimal (4278190095 for -16777201) read as the same colour.
+TColor ReadColor(std::string_view value, TColor def) {
+  if (const std::optional<int32_t> v = ParseInt32(value)) return static_cast<TColor>(*v);
+  const std::string_view digits = Trim(value);
+  uint32_t u = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), u);
+  return !digits.empty() && ec == std::errc() && end == digits.data() + digits.size() ? u : def;
+}
+
 void ReadKey(const TIniFile& ini, const TSettingKey& key, TSaverSetting& s) {
   static const TSaverSetting Defaults;
   std::visit(
@@ -127,6 +138,8 @@ void ReadKey(const TIniFile& ini, const TSettingKey& key, TSaverSetting& s) {
           s.*member = ini.ReadBool(key.Section, key.Name, def);
         } else if constexpr (std::is_same_v<T, std::string>) {
           s.*member = ini.ReadString(key.Section, key.Name, def);
+        } else if constexpr (std::is_same_v<T, TColor>) {
+          s.*member = ReadColor(ini.ReadString(key.Section, key.Name, ""), def);
         } else if constexpr (std::is_same_v<T, uint8_t>) {
           // Only the caption positions 1..5 exist; anything else means none.
           const int32_t v = ini.ReadInteger(key.Section, key.Name, def);
@@ -139,18 +152,18 @@ void ReadKey(const TIniFile& ini, const TSettingKey& key, TSaverSetting& s) {
       key.Field);
 }
 
-bool WriteKey(TIniFile& ini, const TSettingKey& key, const TSaverSetting& s) {
+// The key's value as the file stores it.
+std::string StoredText(const TSettingKey& key, const TSaverSetting& s) {
   return std::visit(
       [&](auto member) {
         using T = std::remove_cvref_t<decltype(s.*member)>;
         if constexpr (std::is_same_v<T, bool>) {
-          return ini.WriteBool(key.Section, key.Name, s.*member);
+          return std::string(s.*member ? "1" : "0");
         } else if constexpr (std::is_same_v<T, std::string>) {
-          return ini.WriteString(key.Section, key.Name, s.*member);
-        } else if constexpr (std::is_same_v<T, TColor>) {
-          return ini.WriteString(key.Section, key.Name, std::to_string(s.*member));
+          return s.*member;
         } else {
-          return ini.WriteInteger(key.Section, key.Name, static_cast<int32_t>(s.*member));
+          // Colours too: the file holds them as signed numbers.
+          return std::to_string(static_cast<int32_t>(s.*member));
         }
       },
       key.Field);
@@ -208,9 +221,9 @@ void ResolvePaths(const std::string& executablePath) {
                             &Settings.VideoList, &Settings.WebList}) {
     list->clear();
   }
-  const size_t slash = executablePath.rfind('/');
-  SaverDir = slash == std::string::npos ? "./" : executablePath.substr(0, slash + 1);
-  SaverName = NameWithoutExt(executablePath);
+  SaverDir = ExtractFilePath(executablePath);
+  if (SaverDir.empty()) SaverDir = "./";
+  SaverName = SaverNameOf(executablePath);
   // A short alias such as MYSAVE~1 stands for the settings file that shares
   // its prefix.
   if (const size_t tilde = SaverName.find('~'); tilde != std::string::npos) {
@@ -233,12 +246,15 @@ void ReadSettings() {
 }
 
 void WriteSettings() {
-  TIniFile ini(SettingsFile);
+  std::vector<TIniFile::TWrite> writes;
   for (std::string_view name : WrittenKeys) {
-    if (!WriteKey(ini, *FindSettingKey(name), Settings)) {
-      throw TSettingsWriteError("Unable to write to " + SettingsFile);
-    }
+    const TSettingKey& key = *FindSettingKey(name);
+    writes.push_back({key.Section, key.Name, StoredText(key, Settings)});
   }
+  // One replacement of the file: a write that dies half way leaves the old
+  // file, never some keys old and some new.
+  TIniFile ini(SettingsFile);
+  if (!ini.WriteStrings(writes)) throw TSettingsWriteError("Unable to write to " + SettingsFile);
 }
 
 void LoadSaverSettings(const std::string& executablePath) {

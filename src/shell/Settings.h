@@ -107,8 +107,9 @@ void LoadSaverSettings(const std::string& executablePath);
 void ResolvePaths(const std::string& executablePath);
 // Reads TransitionSet and every key field of Settings from SettingsFile.
 void ReadSettings();
-// Writes the written-back keys of Settings; throws TSettingsWriteError with
-// "Unable to write to <file>" at the first write the system refuses.
+// Writes the written-back keys of Settings in one replacement of the file;
+// throws TSettingsWriteError with "Unable to write to <file>" when the system
+// refuses it, and then no key is written.
 void WriteSettings();
 
 // One key field of the settings record: its key, section and member.

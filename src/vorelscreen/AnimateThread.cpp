@@ -3,34 +3,12 @@
 #include <cstdint>
 
 #include "base/Diagnostics.h"
+#include "platform/ThreadPriority.h"
 #include "vorelscreen/Vorelscreen.h"
-
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
-namespace {
-
-// Nice values for the seven priority levels. Raising priority needs
-// privileges a screen saver does not have; that failure is ignored.
-constexpr int NiceOf[] = {19, 10, 5, 0, -5, -10, -19};
-
-void SetCurrentThreadPriority(TThreadPriority priority) {
-#if defined(__linux__)
-  if (priority == tpNormal) return;
-  (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), NiceOf[priority]);
-#else
-  (void)priority;
-  (void)NiceOf;
-#endif
-}
-
-}  // namespace
 
 TAnimateThread::TAnimateThread(TCustomVorelscreen& owner)
     : FOwner(owner), FThread(owner.Loop().StartWorker([this, priority = owner.ThreadPriority()] {
-        SetCurrentThreadPriority(priority);
+        SetCurrentThreadPriority(static_cast<int>(priority) - static_cast<int>(tpNormal));
         Execute();
       })) {}
 

@@ -18,6 +18,19 @@ TEST(Random, SameSeedSameSequence) {
   EXPECT_NE(Draw(42, 1000, 200), Draw(43, 1000, 200));
 }
 
+// A run with a fixed seed stays repeatable through the reseeds of the show:
+// the full-screen window and the music list start both ask for one.
+TEST(Random, FixedSeedOutlastsReseeding) {
+  const std::vector<int> plain = Draw(42, 1000, 50);
+  SetRandomSeed(42);
+  std::vector<int> reseeded;
+  for (int i = 0; i < 50; ++i) {
+    if (i % 10 == 0) Randomize();
+    reseeded.push_back(Random(1000));
+  }
+  EXPECT_EQ(reseeded, plain);
+}
+
 TEST(Random, NonPositiveRangeGivesZero) {
   SetRandomSeed(7);
   EXPECT_EQ(Random(0), 0);

@@ -63,4 +63,27 @@ TEST(WebLink, OnlyWebAddressesOpen) {
   for (const TCase& c : cases) EXPECT_EQ(IsWebAddress(c.Text), c.Open) << c.Text;
 }
 
+// Authors often write their website without a scheme; "www." addresses open
+// as http addresses, everything else that is not http(s) stays unopened.
+TEST(WebLink, AddressHandedToTheDesktop) {
+  struct TCase {
+    const char* Text;
+    const char* Opened;
+  } cases[] = {
+      {"www.example.com", "http://www.example.com"},
+      {"WWW.Example.com/photos?a=b", "http://WWW.Example.com/photos?a=b"},
+      {"https://example.com", "https://example.com"},
+      {"http://www.example.com", "http://www.example.com"},
+      {"www.", ""},
+      {"www./etc/passwd", ""},
+      {"www.example.com evil", ""},
+      {"wwwexample.com", ""},
+      {"example.com", ""},
+      {"ftp://www.example.com", ""},
+      {"file:///etc/passwd", ""},
+      {"", ""},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(WebAddressToOpen(c.Text), c.Opened) << c.Text;
+}
+
 }  // namespace

@@ -63,19 +63,19 @@ TEST(IniFile, IntegerConversions) {
   }
 }
 
-TEST(IniFile, KeyListStopsAtItsBufferSize) {
+// Long lists are read whole: no key name is lost however much room the names
+// take (2000 names of 199 characters take about 400 KB).
+TEST(IniFile, KeyListHoldsEveryName) {
   TTempDir dir;
-  // 100 names of 199 characters take 20000 bytes with their terminators.
   std::string content = "[S]\n";
-  for (int i = 0; i < 100; ++i) {
-    std::string name = std::to_string(1000 + i) + std::string(195, 'n');
-    content += name + "=1\n";
+  std::vector<std::string> names;
+  for (int i = 0; i < 2000; ++i) {
+    names.push_back(std::to_string(10000 + i) + std::string(194, 'n'));
+    content += names.back() + "=1\n";
   }
-  const TIniFile ini(dir.Write("a.ini", content));
-  const auto keys = ini.ReadSectionKeys("s");
-  EXPECT_EQ(keys.size(), 81u);  // 81 * 200 + 1 <= 16384 < 82 * 200 + 1
-  EXPECT_EQ(keys.front().substr(0, 4), "1000");
-  EXPECT_EQ(keys.back().substr(0, 4), "1080");
+  const TIniFile ini(dir.Write("a.ini", content + "[T]\nx=1\n"));
+  EXPECT_EQ(ini.ReadSectionKeys("s"), names);
+  EXPECT_EQ(ini.ReadSection("s").size(), names.size());
 }
 
 TEST(IniFile, SectionReadsAsKeyByKey) {

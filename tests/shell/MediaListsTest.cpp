@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "common/TempDir.h"
 #include "base/Paths.h"
+#include "common/TempDir.h"
 
 namespace {
 
@@ -60,6 +60,71 @@ TEST_F(MediaListsTest, FoldersExpandOnlyForPictures) {
   EXPECT_EQ(Settings.MusicList, TStringList{pics});
 }
 
+// Files made on Windows name pictures in any case; beside the saver and in the
+// sample folder they are found the way Windows finds them, an exact name first.
+TEST_F(MediaListsTest, LookupsByNameIgnoreCase) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> SaverFiles, SampleFiles;
+    std::string Entry;     // as stored in [Pictures]
+    std::string Resolved;  // "" when dropped; "S/" and "B/" stand for the folders
+  } cases[] = {
+      {"other case beside the saver", {"beach.jpg"}, {}, "C:\\Pics\\Beach.JPG", "S/beach.jpg"},
+      {"exact name wins", {"beach.jpg", "Beach.JPG"}, {}, "C:\\Pics\\Beach.JPG", "S/Beach.JPG"},
+      {"other case in the sample folder", {}, {"BEACH.jpg"}, "D:\\Beach.jpg", "B/BEACH.jpg"},
+      {"smallest of several other cases",
+       {"beach.JPG", "BEACH.jpg", "Beach.jpg"},
+       {},
+       "C:\\Pics\\beach.jpg",
+       "S/BEACH.jpg"},
+      {"saver folder before sample folder",
+       {"BEACH.JPG"},
+       {"Beach.jpg"},
+       "x\\Beach.jpg",
+       "S/BEACH.JPG"},
+      {"no such name", {"beach2.jpg"}, {"each.jpg"}, "C:\\Beach.jpg", ""},
+      {"wildcards are plain characters", {"a.jpg"}, {}, "C:\\*.JPG", ""},
+      {"a folder of that name is no file", {"Beach.jpg/x"}, {}, "C:\\BEACH.JPG", ""},
+  };
+  for (const TCase& c : cases) {
+    TTempDir saver;
+    TTempDir sample;
+    FBuilder.Write("config/vorelsaver/registry.ini",
+                   "[Software\\Brontal\\VorelPro]\n@=" + sample.Path() + "b\n");
+    for (const std::string& f : c.SaverFiles) saver.Write(f, "x");
+    for (const std::string& f : c.SampleFiles) sample.Write("b/sample/" + f, "x");
+    saver.Write("S.002", "[Pictures]\n" + c.Entry + "=1\n");
+    LoadSaverSettings(saver.Path() + "S.scr");
+    TStringList expected;
+    if (c.Resolved.starts_with("S/")) expected.push_back(saver.Path() + c.Resolved.substr(2));
+    if (c.Resolved.starts_with("B/")) {
+      expected.push_back(sample.Path() + "b/sample/" + c.Resolved.substr(2));
+    }
+    EXPECT_EQ(Settings.PictureList, expected) << c.Name;
+  }
+}
+
+// ":" is a name's own character except in a drive prefix.
+TEST_F(MediaListsTest, ColonsBelongToNames) {
+  const std::string moved = FSaver.Write("Shot 10:22:33.jpg", "x");
+  FSaver.Write("photo.jpg", "x");
+  Load("[Pictures]\n/old/place/Shot 10:22:33.jpg=1\nC:photo.jpg=1\n/old/a:b:photo.jpg=1\n");
+  EXPECT_EQ(Settings.PictureList, (TStringList{moved, FSaver.Path() + "photo.jpg"}));
+}
+
+// Every entry of a long list is read, not only those whose names fit in 16 KB.
+TEST_F(MediaListsTest, LongListsAreReadWhole) {
+  std::string section = "[Pictures]\n";
+  TStringList expected;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string name = "picture number " + std::to_string(10000 + i) + ".jpg";
+    section += "C:\\My Pictures\\Holidays\\" + name + "=1\n";
+    expected.push_back(FSaver.Write(name, "x"));
+  }
+  Load(section);
+  EXPECT_EQ(Settings.PictureList, expected);
+}
+
 TEST_F(MediaListsTest, DisabledFolderAddsNothing) {
   FSaver.Write("pics/c.jpg", "x");
   Load("[Pictures]\n" + FSaver.Path() + "pics/=0\n");
@@ -71,10 +136,39 @@ TEST(Paths, NamesWithoutExtensions) {
     const char* Path;
     const char* Name;
   } cases[] = {
-      {"C:\\a\\photo.jpg", "photo"},        {"a.jpg.jpg", "a.jpg"},   {"readme", "readme"},
-      {"/home/u/My Saver.scr", "My Saver"}, {"C:photo.jpg", "photo"}, {"dir.x/file", "file"},
+      {"C:\\a\\photo.jpg", "photo"},
+      {"a.jpg.jpg", "a.jpg"},
+      {"readme", "readme"},
+      {"/home/u/My Saver.scr", "My Saver"},
+      {"C:photo.jpg", "photo"},
+      {"dir.x/file", "file"},
+      {"/p/Shot 10:22:33.jpg", "Shot 10:22:33"},
+      {"C:\\p\\a:b.jpg", "a:b"},
   };
   for (const TCase& c : cases) EXPECT_EQ(NameWithoutExt(c.Path), c.Name) << c.Path;
+}
+
+TEST(Paths, OnlyADrivePrefixEndsAtAColon) {
+  struct TCase {
+    const char* Path;
+    const char* Folder;
+    const char* Name;
+  } cases[] = {
+      {"Shot 10:22:33.jpg", "", "Shot 10:22:33.jpg"},
+      {"/pics/Shot 10:22:33.jpg", "/pics/", "Shot 10:22:33.jpg"},
+      {"C:photo.jpg", "C:", "photo.jpg"},
+      {"z:photo.jpg", "z:", "photo.jpg"},
+      {"C:\\Pics\\a.jpg", "C:\\Pics\\", "a.jpg"},
+      {"1:photo.jpg", "", "1:photo.jpg"},
+      {"CD:photo.jpg", "", "CD:photo.jpg"},
+      {":photo.jpg", "", ":photo.jpg"},
+      {"C:", "C:", ""},
+      {"http://host/a.jpg", "http://host/", "a.jpg"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(ExtractFilePath(c.Path), c.Folder) << c.Path;
+    EXPECT_EQ(ExtractFileName(c.Path), c.Name) << c.Path;
+  }
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include "shell/Settings.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 
-#include "common/TempDir.h"
 #include "base/IniFile.h"
+#include "common/TempDir.h"
 
 namespace {
 
@@ -103,6 +108,86 @@ TEST_F(SettingsTest, ShortNameFindsTheLongSettingsFile) {
   EXPECT_EQ(Settings.ImageInterval, 3);
 }
 
+// Only ".scr" is an extension of a saver; any other dot is part of its name.
+TEST_F(SettingsTest, SaverNameFromTheExecutablePath) {
+  const std::string d = FDir.Path();
+  struct TCase {
+    std::string Path, Dir, Name;
+  } cases[] = {
+      {d + "Holiday 2.5", d, "Holiday 2.5"},
+      {d + "Beach.scr", d, "Beach"},
+      {d + "Beach.SCR", d, "Beach"},
+      {d + "Beach.Scr", d, "Beach"},
+      {d + "a.b.scr", d, "a.b"},
+      {d + "Beach.scr.bak", d, "Beach.scr.bak"},
+      {d + "photo.jpg", d, "photo.jpg"},
+      {d + "vorelsaver", d, "vorelsaver"},
+      {d + ".scr", d, ".scr"},
+      {"C:\\Savers\\Beach.scr", "C:\\Savers\\", "Beach"},
+      {"C:\\Savers/Mixed\\Beach 1.0", "C:\\Savers/Mixed\\", "Beach 1.0"},
+      {"Beach.scr", "./", "Beach"},
+  };
+  for (const TCase& c : cases) {
+    ResolvePaths(c.Path);
+    EXPECT_EQ(SaverDir, c.Dir) << c.Path;
+    EXPECT_EQ(SaverName, c.Name) << c.Path;
+    EXPECT_EQ(SettingsFile, c.Dir + c.Name + ".002") << c.Path;
+  }
+  FDir.Write("Holiday 2.002", "[Set]\nImageInterval=9\n");
+  FDir.Write("Holiday 2.5.002", "[Set]\nImageInterval=7\n");
+  LoadSaverSettings(d + "Holiday 2.5");
+  EXPECT_EQ(Settings.ImageInterval, 7);
+}
+
+// Colours are signed 32-bit numbers in the file; a colour with the top bit set
+// (a system colour) survives a save, and files that hold it as an unsigned
+// number read as the same colour.
+TEST_F(SettingsTest, ColoursWithTheTopBitSurviveASave) {
+  struct TCase {
+    const char* Stored;
+    TColor Read;
+    const char* Written;
+  } cases[] = {
+      {"-16777201", 0xFF00000F, "-16777201"},
+      {"4278190095", 0xFF00000F, "-16777201"},
+      {"-2147483640", 0x80000008, "-2147483640"},
+      {"0x80000008", 0x80000008, "-2147483640"},
+      {"4294967295", 0xFFFFFFFF, "-1"},
+      {" 2147483648 ", 0x80000000, "-2147483648"},
+      {"16777215", 0xFFFFFF, "16777215"},
+      {"0xFF", 0xFF, "255"},
+      {"4294967296", 0x123456, "1193046"},
+      {"-4278190095", 0x123456, "1193046"},
+      {"+", 0x123456, "1193046"},
+  };
+  for (const TCase& c : cases) {
+    Settings = TSaverSetting{};
+    Settings.BackgroundColor = 0x123456;
+    Settings.FontColor = 0x123456;
+    FDir.Write("S.002", std::string("[Set]\nBackgroundColor=") + c.Stored +
+                            "\n[Caption]\nFontColor=" + c.Stored + "\n");
+    // Keys that do not read keep the default, so start from a known one.
+    ResolvePaths(FDir.Path() + "S.scr");
+    ReadSettings();
+    if (c.Read == 0x123456) {
+      EXPECT_EQ(Settings.BackgroundColor, 0u) << c.Stored;
+      EXPECT_EQ(Settings.FontColor, 16777215u) << c.Stored;
+      Settings.BackgroundColor = Settings.FontColor = 0x123456;
+    } else {
+      EXPECT_EQ(Settings.BackgroundColor, c.Read) << c.Stored;
+      EXPECT_EQ(Settings.FontColor, c.Read) << c.Stored;
+    }
+    WriteSettings();
+    const TIniFile ini(SettingsFile);
+    EXPECT_EQ(ini.ReadString("Set", "BackgroundColor", ""), c.Written) << c.Stored;
+    EXPECT_EQ(ini.ReadString("Caption", "FontColor", ""), c.Written) << c.Stored;
+    const TSaverSetting written = Settings;
+    ReadSettings();
+    EXPECT_EQ(Settings.BackgroundColor, written.BackgroundColor) << c.Stored;
+    EXPECT_EQ(Settings.FontColor, written.FontColor) << c.Stored;
+  }
+}
+
 TEST_F(SettingsTest, BuilderFolderFromTheRegistry) {
   struct TCase {
     const char* Registry;
@@ -155,6 +240,61 @@ TEST_F(SettingsTest, RefusedWriteNamesTheFile) {
     FAIL() << "the write should be refused";
   } catch (const TSettingsWriteError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + SettingsFile);
+  }
+}
+
+// A save is one replacement of the file: a writer killed at any moment leaves
+// every written key from the same save, the lists untouched, and the next
+// save leaves no temporary file behind.
+TEST_F(SettingsTest, KilledSaveLeavesOneWholeVersion) {
+  Load("S", "[Pictures]\n/a/b.jpg=1\n[Set]\nAuthor=me\n");
+  // Save n holds n in keys from the start, the middle and the end of a save;
+  // ImageInterval holds 100 + n, apart from the default 3 of the first file.
+  auto apply = [](int n) {
+    Settings.StetchImage = n % 2 == 1;                // first key written
+    Settings.ImageInterval = 100 + n;                 // "Set"
+    Settings.FontName = "Font " + std::to_string(n);  // "Caption"
+    Settings.WebInterval = n;                         // last key written
+  };
+  std::mt19937 random(2024);
+  for (int run = 0; run < 30; ++run) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int n = 1;; ++n) {
+        apply(n);
+        try {
+          WriteSettings();
+        } catch (...) {
+          ::_exit(1);
+        }
+      }
+    }
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "run " << run;
+
+    const TIniFile ini(SettingsFile);
+    const int n = ini.ReadInteger("Set", "ImageInterval", -1) - 100;
+    if (n == 3 - 100) {
+      // Nothing written yet: the file from Load.
+      EXPECT_EQ(ini.ReadSectionKeys("Set"), std::vector<std::string>{"Author"}) << "run " << run;
+    } else {
+      EXPECT_EQ(ini.ReadBool("Set", "StetchImage", false), n % 2 == 1) << "run " << run;
+      EXPECT_EQ(ini.ReadString("Caption", "FontName", ""), "Font " + std::to_string(n))
+          << "run " << run;
+      EXPECT_EQ(ini.ReadInteger("Set", "WebInterval", -1), n) << "run " << run;
+      EXPECT_EQ(ini.ReadSectionKeys("Set").size(), 43u) << "run " << run;
+    }
+    EXPECT_EQ(ini.ReadSectionKeys("Pictures"), std::vector<std::string>{"/a/b.jpg"});
+
+    apply(0);
+    WriteSettings();
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(FDir.Path())) ++files;
+    EXPECT_EQ(files, 1u) << "run " << run;
   }
 }
 

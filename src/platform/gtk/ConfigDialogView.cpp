@@ -19,7 +19,8 @@ bool IsContainerKind(TControlKind kind) {
 // Link texts come from the settings file; only web addresses are handed to
 // the desktop, so a path or a program name is shown but never opened.
 gboolean OnActivateLink(GtkLabel*, gchar* uri, gpointer) {
-  if (IsWebAddress(uri)) g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
+  const std::string address = WebAddressToOpen(uri);
+  if (!address.empty()) g_app_info_launch_default_for_uri(address.c_str(), nullptr, nullptr);
   return TRUE;
 }
 
