@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Diagnostics.h"
+#include "config/DistributeConfigForm.h"
 #include "music/MusicSet.h"
 #include "platform/ConfigDialog.h"
 #include "platform/Desktop.h"
@@ -75,5 +76,6 @@ int main(int argc, char** argv) {
     return result;
   }
   SetDesktop(nullptr);
-  return RunConfigDialog(argc, argv);
+  TDistributeConfigForm form(Settings, {SaverName, BuilderDir}, [] { WriteSettings(); });
+  return RunConfigDialog(form, argc, argv);
 }

@@ -28,6 +28,18 @@ bool ListHoldsPath(const TStringList& list, const std::string& path) {
 
 }  // namespace
 
+void ListFilesByMask(const std::string& folder, const std::string& mask, TStringList& list,
+                     bool keepExtension) {
+  list.clear();
+  for (std::string name : ListFiles(IncludeTrailingSlash(folder), mask)) {
+    if (!keepExtension) {
+      const size_t dot = name.rfind('.');
+      if (dot != std::string::npos) name.erase(dot);
+    }
+    list.push_back(std::move(name));
+  }
+}
+
 std::optional<std::string> TFolderNames::Find(const std::string& folder, const std::string& name) {
   if (FileExists(folder + name)) return folder + name;
   auto it = FFolders.find(folder);

@@ -204,18 +204,6 @@ const TSettingKey* FindSettingKey(std::string_view name) {
   return nullptr;
 }
 
-void ListFilesByMask(const std::string& folder, const std::string& mask, TStringList& list,
-                     bool keepExtension) {
-  list.clear();
-  for (std::string name : ListFiles(IncludeTrailingSlash(folder), mask)) {
-    if (!keepExtension) {
-      const size_t dot = name.rfind('.');
-      if (dot != std::string::npos) name.erase(dot);
-    }
-    list.push_back(std::move(name));
-  }
-}
-
 void ResolvePaths(const std::string& executablePath) {
   for (TStringList* list : {&Settings.PictureList, &Settings.MusicList, &Settings.FlashList,
                             &Settings.VideoList, &Settings.WebList}) {

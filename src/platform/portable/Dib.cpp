@@ -1,4 +1,4 @@
-#include "platform/posix/Dib.h"
+#include "platform/portable/Dib.h"
 
 #include <bit>
 

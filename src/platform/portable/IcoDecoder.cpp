@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/PictureDecoder.h"
-#include "platform/posix/DecoderSupport.h"
-#include "platform/posix/Dib.h"
+#include "platform/portable/DecoderSupport.h"
+#include "platform/portable/Dib.h"
 
 namespace {
 

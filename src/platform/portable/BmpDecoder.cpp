@@ -1,8 +1,8 @@
 // Windows bitmap files: a 14-byte file header, then a device-independent
 // bitmap whose pixels start where the file header says.
 #include "platform/PictureDecoder.h"
-#include "platform/posix/DecoderSupport.h"
-#include "platform/posix/Dib.h"
+#include "platform/portable/DecoderSupport.h"
+#include "platform/portable/Dib.h"
 
 namespace {
 

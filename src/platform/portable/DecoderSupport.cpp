@@ -1,4 +1,4 @@
-#include "platform/posix/DecoderSupport.h"
+#include "platform/portable/DecoderSupport.h"
 
 #include <algorithm>
 #include <cerrno>
