@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 std::optional<std::string> CheckPictureSize(int64_t width, int64_t height,
@@ -28,6 +29,14 @@ TDecoded<std::span<const uint8_t>> SourceBytes(const TPictureSource& source,
     storage.insert(storage.end(), chunk, chunk + n);
   if (std::ferror(f.get())) return TDecoded<std::span<const uint8_t>>::Fail("read error");
   return std::span<const uint8_t>(storage);
+}
+
+TDecoded<uint64_t> SourceLength(const TPictureSource& source) {
+  if (source.InMemory()) return uint64_t{source.Bytes().size()};
+  std::error_code error;
+  const uintmax_t length = std::filesystem::file_size(source.Path(), error);
+  if (error) return TDecoded<uint64_t>::Fail(error.message());
+  return uint64_t{length};
 }
 
 void ClearTopBytes(TBitmap& bitmap) {

@@ -19,5 +19,8 @@
                                                              std::vector<uint8_t>& storage,
                                                              size_t limit = SIZE_MAX);
 
+// The source's length in bytes.
+[[nodiscard]] TDecoded<uint64_t> SourceLength(const TPictureSource& source);
+
 // Clears the unused top byte of every pixel.
 void ClearTopBytes(TBitmap& bitmap);
