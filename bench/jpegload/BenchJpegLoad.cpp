@@ -1,5 +1,6 @@
-// Loads a large JPEG the way the slideshow does: size from the header, the
-// picture fitted into the control, then the scaled decode.
+// Loads a large JPEG the way the slideshow does: through the component's
+// picture loading into a control of the given size (size from the header,
+// the picture fitted into the control, the scaled decode).
 //   bench_jpegload FILE WxH [N]   times N loads of FILE, prints the best
 // run.sh makes the pictures and compares this with other decoders.
 #include <algorithm>
@@ -9,19 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/PictureDecoder.h"
+#include "vorelscreen/Vorelscreen.h"
 
 namespace {
-
-// The fitted size of a picture shrunk into a control, keeping its aspect
-// ratio and touching the control in one dimension; a tie fits the height.
-TPictureSize FitSize(TPictureSize picture, TPictureSize control) {
-  if (picture.Width <= control.Width && picture.Height <= control.Height) return picture;
-  const double rw = static_cast<double>(picture.Width) / control.Width;
-  const double rh = static_cast<double>(picture.Height) / control.Height;
-  if (rw > rh) return {control.Width, static_cast<int>(picture.Height / rw)};
-  return {static_cast<int>(picture.Width / rh), control.Height};
-}
 
 double BestMs(int runs, const std::function<void()>& work) {
   double best = 1e300;
@@ -32,12 +23,6 @@ double BestMs(int runs, const std::function<void()>& work) {
     best = std::min(best, d.count());
   }
   return best;
-}
-
-TDecoded<TBitmap> Load(const TPictureSource& source, TPictureSize control) {
-  const auto size = ReadJpegSize(source);
-  if (!size.Ok()) return TDecoded<TBitmap>::Fail(size.Error());
-  return DecodeJpegScaled(source, FitSize(size.Value(), control));
 }
 
 }  // namespace
@@ -53,16 +38,20 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = argc >= 4 ? std::max(1, std::atoi(argv[3])) : 1;
-  const auto source = TPictureSource::File(argv[1]);
-  TPictureSize picture;
+  TVorelscreen vs;
+  vs.SetAutoSize(false);
+  vs.SetBounds(0, 0, control.Width, control.Height);
+  vs.SetShrinkToFit(true);
+  std::string error;
   const double ms = BestMs(runs, [&] {
-    const auto bitmap = Load(source, control);
-    if (bitmap.Ok()) picture = {bitmap.Value().Width(), bitmap.Value().Height()};
+    vs.SetPreviousPicture(nullptr);
+    error = vs.TryLoadPictureFromFile(argv[1]);
   });
-  if (picture.Width == 0) {
-    std::fprintf(stderr, "error: %s\n", Load(source, control).Error().c_str());
+  if (!error.empty()) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
     return 1;
   }
+  const TPictureSize picture{vs.Picture().Width(), vs.Picture().Height()};
   std::printf("load_ms=%.1f picture=%dx%d\n", ms, picture.Width, picture.Height);
   return 0;
 }

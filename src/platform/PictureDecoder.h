@@ -79,8 +79,9 @@ struct TDecodeLimits {
   int64_t MaxPixels = int64_t{1} << 26;  // 64 M pixels, 256 MB as a bitmap
 };
 
-// The picture on a plain background: alpha blended onto `background`.
-[[nodiscard]] TBitmap FlattenPicture(const TPicture& picture, TPixel background);
+// The picture on a plain background: alpha blended onto `background`, in
+// place (pass an rvalue to avoid a copy).
+[[nodiscard]] TBitmap FlattenPicture(TPicture picture, TPixel background);
 
 // JPEG (libjpeg-turbo). The scaled decode produces exactly `target` size by a
 // nearest-neighbour stretch, decoding at the smallest DCT scale whose output

@@ -197,7 +197,9 @@ class TCustomVorelscreen : public TGraphicControl {
   void ReapWorkers(bool wait);
   void ComposeFrame();
   void ReleaseTransitionBitmaps();
-  [[nodiscard]] TBitmap DecodeJpegForControl(const TPictureSource& source);
+  // `picture` scaled to fit the control, as FitPictureToControl does.
+  [[nodiscard]] TBitmap FittedToControl(TBitmap picture, bool enlarge) const;
+  void ShowPadded(TBitmap picture, TPictureSize previous);
   [[nodiscard]] bool AtEnd() const { return FProgress == (FReverse ? 0 : 100); }
   // At the end, or a run that can never get there was cut short.
   [[nodiscard]] bool TransitionEnded() const { return AtEnd() || FEndAtOnce; }

@@ -277,6 +277,49 @@ TEST_F(TLoadingTest, FailedLoads) {
   EXPECT_EQ(Vs.Picture().Bitmap(), shown);
 }
 
+// A load changes Picture once: at the end when it succeeds; when it fails,
+// only a JPEG or GIF load that found another kind of graphic, which it
+// replaces by an empty bitmap.
+TEST_F(TLoadingTest, OneChangePerLoad) {
+  Control(8, 8);
+  Vs.SetShrinkToFit(true);
+  Vs.SetEnlargeToFit(true);
+  int changes = 0;
+  Vs.OnChange = [&](TCustomVorelscreen&) { ++changes; };
+  const std::string png = WritePng("a.png", Numbered(20, 10));
+  const std::string fakeJpeg = WritePng("b.jpg", Numbered(2, 2));
+  const std::string fakeBmp = WritePng("c.bmp", Numbered(2, 2));
+  const std::string icon = (Dir / "d.ico").string();
+  const std::vector<uint8_t> bytes = TwoByTwoIcon();
+  std::FILE* f = std::fopen(icon.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  TPicture transparent{TBitmap(2, 2), {0, 255, 255, 255}};
+  const struct {
+    const char* Name;
+    bool TransparentBefore;
+    std::string File;
+    int Changes;
+  } cases[] = {
+      {"PNG, fitted and padded", false, png, 1},    {"icon", true, icon, 1},
+      {"bad JPEG on a bitmap", false, fakeJpeg, 0}, {"bad JPEG on an icon", true, fakeJpeg, 1},
+      {"bad BMP on an icon", true, fakeBmp, 0},     {"unknown extension", true, Dir / "e.jpe", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPictureObject before;
+    if (c.TransparentBefore)
+      before.SetTransparent(transparent);
+    else
+      before.SetBitmap(Numbered(3, 3));
+    Vs.SetPicture(&before);
+    changes = 0;
+    (void)Vs.TryLoadPictureFromFile(c.File);
+    EXPECT_EQ(changes, c.Changes);
+  }
+}
+
 TEST_F(TLoadingTest, FailedJpegLoadLeavesAnEmptyBitmapWhenThereWasNoBitmap) {
   const std::string path = WritePng("a.jpg", Numbered(3, 3));
   EXPECT_NE(Vs.TryLoadPictureFromFile(path), "");

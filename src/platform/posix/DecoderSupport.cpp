@@ -45,8 +45,8 @@ void ClearTopBytes(TBitmap& bitmap) {
   for (size_t i = 0; i < n; ++i) p[i] &= 0xFFFFFF;
 }
 
-TBitmap FlattenPicture(const TPicture& picture, TPixel background) {
-  TBitmap out = picture.Bitmap;
+TBitmap FlattenPicture(TPicture picture, TPixel background) {
+  TBitmap out = std::move(picture.Bitmap);
   if (picture.Alpha.empty()) return out;
   TPixel* p = out.Data();
   const size_t n = static_cast<size_t>(out.Width()) * out.Height();

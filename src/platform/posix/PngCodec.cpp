@@ -216,7 +216,7 @@ TDecoded<TPicture> DecodePng(const TPictureSource& source, const TDecodeLimits& 
 TDecoded<TBitmap> ReadPngFile(const std::string& path) {
   TDecoded<TPicture> picture = DecodePng(TPictureSource::File(path));
   if (!picture.Ok()) return TDecoded<TBitmap>::Fail(picture.Error());
-  return FlattenPicture(picture.Value(), 0);
+  return FlattenPicture(std::move(picture.Value()), 0);
 }
 
 namespace {
