@@ -90,6 +90,11 @@ struct TDecodeLimits {
 [[nodiscard]] TDecoded<TPictureSize> ReadJpegSize(const TPictureSource& source);
 [[nodiscard]] TDecoded<TBitmap> DecodeJpeg(const TPictureSource& source,
                                            const TDecodeLimits& limits = {});
+// The picture at the smallest DCT scale n/8 whose output still covers
+// `cover` in both dimensions (at most full size), for a filtered resample
+// to follow.
+[[nodiscard]] TDecoded<TBitmap> DecodeJpegCovering(const TPictureSource& source, TPictureSize cover,
+                                                   const TDecodeLimits& limits = {});
 [[nodiscard]] TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TPictureSize target,
                                                  const TDecodeLimits& limits = {});
 
@@ -113,6 +118,26 @@ struct TDecodeLimits {
 [[nodiscard]] TDecoded<TPictureSize> ReadPngSize(const TPictureSource& source);
 [[nodiscard]] TDecoded<TPicture> DecodePng(const TPictureSource& source,
                                            const TDecodeLimits& limits = {});
+// WebP (libwebp): lossy and lossless stills with their alpha; animations
+// fail. The scaled decode produces exactly `target` size, scaling while it
+// decodes (area averaging).
+[[nodiscard]] TDecoded<TPictureSize> ReadWebpSize(const TPictureSource& source);
+[[nodiscard]] TDecoded<TPicture> DecodeWebp(const TPictureSource& source,
+                                            const TDecodeLimits& limits = {});
+[[nodiscard]] TDecoded<TPicture> DecodeWebpScaled(const TPictureSource& source, TPictureSize target,
+                                                  const TDecodeLimits& limits = {});
+
+// HEIF and HEIC (libheif): the primary image, already turned the way the
+// file says, with its alpha. The size is that of the turned picture.
+[[nodiscard]] TDecoded<TPictureSize> ReadHeifSize(const TPictureSource& source);
+[[nodiscard]] TDecoded<TPicture> DecodeHeif(const TPictureSource& source,
+                                            const TDecodeLimits& limits = {});
+
+// How a JPEG, PNG or WebP file asks to be shown: its EXIF orientation, 1 to
+// 8 (see Oriented in raster/Resample.h); 1 when it has none, and for every
+// other format.
+[[nodiscard]] int ReadExifOrientation(const TPictureSource& source);
+
 // Any PNG file as 24-bit colour, alpha blended onto black.
 [[nodiscard]] TDecoded<TBitmap> ReadPngFile(const std::string& path);
 // Writes `bitmap` as a 24-bit PNG. Returns an error message, empty on success.

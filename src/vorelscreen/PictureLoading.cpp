@@ -1,15 +1,16 @@
 // Loading a picture file into Picture in one pass: the extension picks a
 // row of the format table, the decoder delivers the picture at the size it
-// will be shown at where it can (a JPEG shrinks while it decodes), the
-// transparent parts are blended onto the background colour, the picture is
-// fitted to the control and padded to the previous picture. Picture changes
-// once, at the end.
+// will be shown at where it can (a JPEG or WebP shrinks while it decodes),
+// the transparent parts are blended onto the background colour, the picture
+// is turned upright as its EXIF orientation says, fitted to the control and
+// padded to the previous picture. Picture changes once, at the end.
 
 #include <algorithm>
 
 #include "base/Paths.h"
 #include "base/StrUtil.h"
 #include "raster/Blit.h"
+#include "raster/Resample.h"
 #include "vorelscreen/Vorelscreen.h"
 
 namespace {
@@ -24,52 +25,101 @@ TPictureSize FittedSize(TPictureSize p, TPictureSize c, bool enlarge) {
   return {static_cast<int>(p.Width / rh), c.Height};
 }
 
-// What the loader asks of a decoder: fit into `Control` (when `Fit`).
+// What the loader asks of a decoder: fit into `Control` (when `Fit`), with a
+// filtered resample (when `Smooth`), transparent parts on `Background`.
 struct TLoadRequest {
   bool Fit = false;
   bool Enlarge = false;
+  bool Smooth = false;
   TPictureSize Control;
+  TPixel Background = 0;
 };
 
-TPicture Opaque(TBitmap bitmap) {
-  return TPicture{std::move(bitmap), {}};
+TPictureSize Turned(TPictureSize s, int orientation) {
+  return SwapsSides(orientation) ? TPictureSize{s.Height, s.Width} : s;
 }
 
-template <class T>
-TDecoded<TPicture> AsPicture(TDecoded<T> decoded) {
-  if (!decoded.Ok()) return TDecoded<TPicture>::Fail(decoded.Error());
-  if constexpr (std::is_same_v<T, TPicture>)
-    return std::move(decoded.Value());
-  else
-    return Opaque(std::move(decoded.Value()));
+// The size to decode a picture stored at `stored` at: its fitted size when
+// turned by `orientation` and fitted, turned back.
+TPictureSize StoredTarget(TPictureSize stored, int orientation, const TLoadRequest& request) {
+  const TPictureSize shown = Turned(stored, orientation);
+  if (!request.Fit) return stored;
+  return Turned(FittedSize(shown, request.Control, request.Enlarge), orientation);
 }
 
-// A JPEG that will be shrunk is decoded straight at its fitted size, so the
-// full-size picture is never held; the fitted size is the one computed from
-// the full dimensions, and fitting then finds nothing to do.
-TDecoded<TPicture> LoadJpeg(const TPictureSource& source, const TLoadRequest& request) {
+// True when `target` is a real reduction of `full`.
+bool Shrinks(TPictureSize target, TPictureSize full) {
+  return target.Width > 0 && target.Height > 0 && target.Width <= full.Width &&
+         target.Height <= full.Height && target != full;
+}
+
+// The decoded picture, blended onto the background and turned upright.
+TDecoded<TBitmap> Shown(TDecoded<TPicture> decoded, int orientation, TPixel background) {
+  if (!decoded.Ok()) return TDecoded<TBitmap>::Fail(decoded.Error());
+  return Oriented(FlattenPicture(std::move(decoded.Value()), background), orientation);
+}
+
+TDecoded<TBitmap> Shown(TDecoded<TBitmap> decoded, int orientation) {
+  if (!decoded.Ok()) return decoded;
+  return Oriented(std::move(decoded.Value()), orientation);
+}
+
+// `bitmap` resampled to `size` (area average or bilinear), when it differs.
+TDecoded<TBitmap> Resampled(TDecoded<TBitmap> bitmap, TPictureSize size) {
+  if (!bitmap.Ok() ||
+      (bitmap.Value().Width() == size.Width && bitmap.Value().Height() == size.Height))
+    return bitmap;
+  TBitmap out(size.Width, size.Height);
+  ResampleSmooth(bitmap.Value(), out);
+  return out;
+}
+
+// A JPEG that will be shrunk is decoded at (or, smooth, just above) its
+// fitted size, so the full-size picture is never held; the fitted size is
+// the one computed from the full dimensions, and fitting then finds nothing
+// to do.
+TDecoded<TBitmap> LoadJpeg(const TPictureSource& source, const TLoadRequest& request) {
+  const int orientation = ReadExifOrientation(source);
   if (request.Fit) {
     const auto full = ReadJpegSize(source);
-    if (!full.Ok()) return TDecoded<TPicture>::Fail(full.Error());
-    const TPictureSize f = FittedSize(full.Value(), request.Control, request.Enlarge);
-    const bool shrinks =
-        f.Width <= full.Value().Width && f.Height <= full.Value().Height && f != full.Value();
-    if (shrinks && f.Width > 0 && f.Height > 0) return AsPicture(DecodeJpegScaled(source, f));
+    if (!full.Ok()) return TDecoded<TBitmap>::Fail(full.Error());
+    const TPictureSize t = StoredTarget(full.Value(), orientation, request);
+    if (Shrinks(t, full.Value()))
+      return Shown(request.Smooth ? Resampled(DecodeJpegCovering(source, t), t)
+                                  : DecodeJpegScaled(source, t),
+                   orientation);
   }
-  return AsPicture(DecodeJpeg(source));
+  return Shown(DecodeJpeg(source), orientation);
 }
 
-TDecoded<TPicture> LoadGif(const TPictureSource& source, const TLoadRequest&) {
-  return AsPicture(DecodeGif(source));
+// A WebP that will be shrunk smoothly is scaled by libwebp while it decodes.
+TDecoded<TBitmap> LoadWebp(const TPictureSource& source, const TLoadRequest& request) {
+  const int orientation = ReadExifOrientation(source);
+  if (request.Fit && request.Smooth) {
+    const auto full = ReadWebpSize(source);
+    if (!full.Ok()) return TDecoded<TBitmap>::Fail(full.Error());
+    const TPictureSize t = StoredTarget(full.Value(), orientation, request);
+    if (Shrinks(t, full.Value()))
+      return Shown(DecodeWebpScaled(source, t), orientation, request.Background);
+  }
+  return Shown(DecodeWebp(source), orientation, request.Background);
 }
-TDecoded<TPicture> LoadBmp(const TPictureSource& source, const TLoadRequest&) {
-  return AsPicture(DecodeBmp(source));
+
+TDecoded<TBitmap> LoadGif(const TPictureSource& source, const TLoadRequest&) {
+  return DecodeGif(source);
 }
-TDecoded<TPicture> LoadIco(const TPictureSource& source, const TLoadRequest&) {
-  return DecodeIco(source);
+TDecoded<TBitmap> LoadBmp(const TPictureSource& source, const TLoadRequest&) {
+  return DecodeBmp(source);
 }
-TDecoded<TPicture> LoadPng(const TPictureSource& source, const TLoadRequest&) {
-  return DecodePng(source);
+TDecoded<TBitmap> LoadIco(const TPictureSource& source, const TLoadRequest& request) {
+  return Shown(DecodeIco(source), 1, request.Background);
+}
+TDecoded<TBitmap> LoadPng(const TPictureSource& source, const TLoadRequest& request) {
+  return Shown(DecodePng(source), ReadExifOrientation(source), request.Background);
+}
+// libheif turns the picture itself.
+TDecoded<TBitmap> LoadHeif(const TPictureSource& source, const TLoadRequest& request) {
+  return Shown(DecodeHeif(source), 1, request.Background);
 }
 
 // One row per extension the loader knows, compared in upper case, so any
@@ -78,13 +128,14 @@ TDecoded<TPicture> LoadPng(const TPictureSource& source, const TLoadRequest&) {
 // graphic was; the other rows leave the graphic as it was.
 struct TPictureFormat {
   const char* Extension;
-  TDecoded<TPicture> (*Load)(const TPictureSource&, const TLoadRequest&);
+  TDecoded<TBitmap> (*Load)(const TPictureSource&, const TLoadRequest&);
   bool MakesBitmap;
 };
 
 constexpr TPictureFormat kPictureFormats[] = {
-    {".JPG", LoadJpeg, true}, {".JPEG", LoadJpeg, true}, {".GIF", LoadGif, true},
-    {".BMP", LoadBmp, false}, {".ICO", LoadIco, false},  {".PNG", LoadPng, false},
+    {".JPG", LoadJpeg, true},   {".JPEG", LoadJpeg, true},  {".GIF", LoadGif, true},
+    {".BMP", LoadBmp, false},   {".ICO", LoadIco, false},   {".PNG", LoadPng, false},
+    {".WEBP", LoadWebp, false}, {".HEIC", LoadHeif, false}, {".HEIF", LoadHeif, false},
 };
 
 const TPictureFormat* FindFormat(const std::string& upperExt) {
@@ -93,10 +144,14 @@ const TPictureFormat* FindFormat(const std::string& upperExt) {
   return nullptr;
 }
 
-// Scales `bitmap` to `size` (nearest neighbour).
-TBitmap Scaled(const TBitmap& bitmap, TPictureSize size) {
+// Scales `bitmap` to `size`: filtered, or the plain stretch (pixels dropped
+// or repeated).
+TBitmap Scaled(const TBitmap& bitmap, TPictureSize size, bool smooth) {
   TBitmap out(size.Width, size.Height);
-  StretchCopy(out, out.Bounds(), bitmap, bitmap.Bounds());
+  if (smooth && !out.IsEmpty() && !bitmap.IsEmpty())
+    ResampleSmooth(bitmap, out);
+  else
+    StretchCopy(out, out.Bounds(), bitmap, bitmap.Bounds());
   return out;
 }
 
@@ -112,13 +167,14 @@ std::string TCustomVorelscreen::TryLoadPictureFromFile(const std::string& fileNa
     const TPictureFormat* format = FindFormat(UpperCase(ext));
     if (!format)
       return "Unknown picture file extension (." + (ext.empty() ? ext : ext.substr(1)) + ")";
-    const TLoadRequest request{FShrinkToFit, FEnlargeToFit, {Width(), Height()}};
+    const TLoadRequest request{
+        FShrinkToFit, FEnlargeToFit, FSmoothStretch, {Width(), Height()}, ColorToPixel(Color())};
     auto decoded = format->Load(TPictureSource::File(fileName), request);
     if (!decoded.Ok()) {
       if (format->MakesBitmap && !FPicture.IsBitmap()) FPicture.SetBitmap(TBitmap());
       return decoded.Error();
     }
-    TBitmap picture = FlattenPicture(std::move(decoded.Value()), ColorToPixel(Color()));
+    TBitmap picture = std::move(decoded.Value());
     if (FShrinkToFit) picture = FittedToControl(std::move(picture), FEnlargeToFit);
     // The first picture is compared with itself, so it is never padded.
     const TPictureSize previous =
@@ -139,7 +195,7 @@ TBitmap TCustomVorelscreen::FittedToControl(TBitmap picture, bool enlarge) const
   if (!enlarge && p.Width <= c.Width && p.Height <= c.Height) return picture;
   const TPictureSize n = FittedSize(p, c, enlarge);
   if (n == p) return picture;
-  return Scaled(picture, n);
+  return Scaled(picture, n, FSmoothStretch);
 }
 
 void TCustomVorelscreen::FitPictureToControl(bool enlarge) {

@@ -134,6 +134,10 @@ class TCustomVorelscreen : public TGraphicControl {
   void SetShrinkToFit(bool value) { FShrinkToFit = value; }
   [[nodiscard]] bool EnlargeToFit() const { return FEnlargeToFit; }
   void SetEnlargeToFit(bool value) { FEnlargeToFit = value; }
+  // Filtered scaling when fitting (area average, bilinear) instead of the
+  // plain stretch.
+  [[nodiscard]] bool SmoothStretch() const { return FSmoothStretch; }
+  void SetSmoothStretch(bool value) { FSmoothStretch = value; }
   [[nodiscard]] bool PadToClient() const { return FPadToClient; }
   void SetPadToClient(bool value) { FPadToClient = value; }
   [[nodiscard]] const TRect& ImageRect() const { return FImageRect; }
@@ -251,6 +255,7 @@ class TCustomVorelscreen : public TGraphicControl {
   bool FShrinkToFit = false;
   bool FEnlargeToFit = false;
   bool FPadToClient = false;
+  bool FSmoothStretch = false;
   std::unique_ptr<TTextRenderer> FTextRenderer;  // made at the first caption
 };
 
