@@ -127,15 +127,16 @@ struct TDecodeLimits {
 [[nodiscard]] TDecoded<TPicture> DecodeWebpScaled(const TPictureSource& source, TPictureSize target,
                                                   const TDecodeLimits& limits = {});
 
-// HEIF and HEIC (libheif): the primary image, already turned the way the
-// file says, with its alpha. The size is that of the turned picture.
+// HEIF and HEIC (libheif): the primary image with its alpha, turned by the
+// file's transformations unless it has an EXIF orientation (then as stored,
+// for the caller to turn like a JPEG).
 [[nodiscard]] TDecoded<TPictureSize> ReadHeifSize(const TPictureSource& source);
 [[nodiscard]] TDecoded<TPicture> DecodeHeif(const TPictureSource& source,
                                             const TDecodeLimits& limits = {});
 
-// How a JPEG, PNG or WebP file asks to be shown: its EXIF orientation, 1 to
-// 8 (see Oriented in raster/Resample.h); 1 when it has none, and for every
-// other format.
+// How a JPEG, PNG, WebP or HEIF file asks to be shown: its EXIF
+// orientation, 1 to 8 (see Oriented in raster/Resample.h); 1 when it has
+// none, and for every other format.
 [[nodiscard]] int ReadExifOrientation(const TPictureSource& source);
 
 // Any PNG file as 24-bit colour, alpha blended onto black.

@@ -117,9 +117,8 @@ TDecoded<TBitmap> LoadIco(const TPictureSource& source, const TLoadRequest& requ
 TDecoded<TBitmap> LoadPng(const TPictureSource& source, const TLoadRequest& request) {
   return Shown(DecodePng(source), ReadExifOrientation(source), request.Background);
 }
-// libheif turns the picture itself.
 TDecoded<TBitmap> LoadHeif(const TPictureSource& source, const TLoadRequest& request) {
-  return Shown(DecodeHeif(source), 1, request.Background);
+  return Shown(DecodeHeif(source), ReadExifOrientation(source), request.Background);
 }
 
 // One row per extension the loader knows, compared in upper case, so any

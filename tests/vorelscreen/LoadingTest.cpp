@@ -220,6 +220,53 @@ TEST_F(TLoadingTest, JpegAndGifFiles) {
   }
 }
 
+// Photos stored turned show upright: the EXIF orientation of JPEG, PNG,
+// WebP and HEIC files, at full size and fitted (the fitted size, and with it
+// ImageRect, follow the turned picture), plain and smooth.
+TEST_F(TLoadingTest, PhotosShowUpright) {
+  const char* source = std::getenv("VS_SOURCE_DIR");
+  const fs::path fixtures =
+      (source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path().parent_path()) /
+      "tests" / "platform" / "fixtures";
+  const char* files[] = {"orient1.jpg",  "orient2.jpg",  "orient3.jpg",           "orient4.jpg",
+                         "orient5.jpg",  "orient6.jpg",  "orient7.jpg",           "orient8.jpg",
+                         "orient6.png",  "orient6.webp", "orient8-lossless.webp", "orient6.heic",
+                         "upright.heic", "upright.png"};
+  const struct {
+    int Control;  // square
+    bool Smooth;
+    int W, H;
+  } fits[] = {{100, false, 32, 24}, {16, false, 16, 12}, {16, true, 16, 12}, {8, true, 8, 6}};
+  auto near = [](TPixel a, TPixel b) {
+    for (int shift = 0; shift <= 16; shift += 8)
+      if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+          24)
+        return false;
+    return true;
+  };
+  Vs.SetShrinkToFit(true);
+  for (const char* file : files) {
+    for (const auto& f : fits) {
+      SCOPED_TRACE(testing::Message()
+                   << file << " into " << f.Control << (f.Smooth ? " smooth" : ""));
+      Control(f.Control, f.Control);
+      Vs.SetSmoothStretch(f.Smooth);
+      Vs.SetPreviousPicture(nullptr);
+      ASSERT_EQ(Vs.TryLoadPictureFromFile((fixtures / file).string()), "");
+      const TBitmap& b = Vs.Picture().Bitmap();
+      ASSERT_EQ(b.Width(), f.W);
+      ASSERT_EQ(b.Height(), f.H);
+      EXPECT_EQ(Vs.ImageRect(), (TRect{0, 0, f.W, f.H}));
+      // The middle of each quarter: red, green / blue, white.
+      const int qx = f.W / 4, qy = f.H / 4;
+      EXPECT_TRUE(near(b.At(qx, qy), 0xFF0000)) << std::hex << b.At(qx, qy);
+      EXPECT_TRUE(near(b.At(3 * qx, qy), 0x00FF00)) << std::hex << b.At(3 * qx, qy);
+      EXPECT_TRUE(near(b.At(qx, 3 * qy), 0x0000FF)) << std::hex << b.At(qx, 3 * qy);
+      EXPECT_TRUE(near(b.At(3 * qx, 3 * qy), 0xFFFFFF)) << std::hex << b.At(3 * qx, 3 * qy);
+    }
+  }
+}
+
 TEST_F(TLoadingTest, TransparentPartsTakeTheBackgroundColour) {
   TPicture rgba;
   rgba.Bitmap = TBitmap(2, 1, 0x123456);

@@ -1,4 +1,4 @@
-// The EXIF orientation of JPEG, PNG and WebP files. The container is walked
+// The EXIF orientation of JPEG, PNG and WebP files (HEIF: HeifDecoder.cpp). The container is walked
 // by hand to find the EXIF block (reading only headers, never pixel data);
 // libexif parses the block.
 #include <libexif/exif-data.h>
@@ -105,7 +105,9 @@ std::vector<uint8_t> WebpExif(TRangeReader& in) {
   return {};
 }
 
-int OrientationOf(std::vector<uint8_t> exif) {
+}  // namespace
+
+int ExifBlockOrientation(std::vector<uint8_t> exif) {
   if (exif.size() < 8) return 1;
   if (std::memcmp(exif.data(), "Exif\0\0", 6) != 0)
     exif.insert(exif.begin(), {'E', 'x', 'i', 'f', 0, 0});
@@ -119,17 +121,17 @@ int OrientationOf(std::vector<uint8_t> exif) {
   return value >= 1 && value <= 8 ? value : 1;
 }
 
-}  // namespace
-
 int ReadExifOrientation(const TPictureSource& source) {
   TRangeReader in(source);
   const std::vector<uint8_t> magic = in.Read(0, 12);
   if (magic.size() >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF)
-    return OrientationOf(JpegExif(in));
+    return ExifBlockOrientation(JpegExif(in));
   if (magic.size() >= 8 && std::memcmp(magic.data(), "\x89PNG\r\n\x1a\n", 8) == 0)
-    return OrientationOf(PngExif(in));
+    return ExifBlockOrientation(PngExif(in));
   if (magic.size() >= 12 && std::memcmp(magic.data(), "RIFF", 4) == 0 &&
       std::memcmp(magic.data() + 8, "WEBP", 4) == 0)
-    return OrientationOf(WebpExif(in));
+    return ExifBlockOrientation(WebpExif(in));
+  if (magic.size() >= 8 && std::memcmp(magic.data() + 4, "ftyp", 4) == 0)
+    return HeifOrientation(source);
   return 1;
 }

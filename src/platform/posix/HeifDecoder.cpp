@@ -1,6 +1,8 @@
-// HEIF and HEIC through libheif: the primary image, turned and mirrored as
-// the file says (libheif applies the file's transformations, which take the
-// place of an EXIF orientation), with its alpha.
+// HEIF and HEIC through libheif: the primary image with its alpha. A file
+// turns its picture by transformations (which libheif applies) or by an EXIF
+// orientation, or both (phones write both, alike). With an EXIF orientation
+// other than 1 the picture comes as stored and the loader turns it by that
+// orientation, like a JPEG; otherwise libheif's transformations apply.
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -49,11 +51,38 @@ TDecoded<int> Open(const TPictureSource& source, const TDecodeLimits& limits, TH
   return 0;
 }
 
+// The orientation in the image's EXIF block: four bytes give the offset of
+// the TIFF header within the rest.
+int Orientation(const heif_image_handle* h) {
+  heif_item_id id = 0;
+  if (heif_image_handle_get_list_of_metadata_block_IDs(h, "Exif", &id, 1) < 1) return 1;
+  const size_t size = heif_image_handle_get_metadata_size(h, id);
+  if (size < 4 || size > (1 << 20)) return 1;
+  std::vector<uint8_t> block(size);
+  if (heif_image_handle_get_metadata(h, id, block.data()).code != heif_error_Ok) return 1;
+  const uint32_t skip = uint32_t{block[0]} << 24 | block[1] << 16 | block[2] << 8 | block[3];
+  if (skip > size - 4) return 1;
+  return ExifBlockOrientation(std::vector<uint8_t>(block.begin() + 4 + skip, block.end()));
+}
+
+// The size DecodeHeif gives: as stored when an EXIF orientation turns it.
 TPictureSize SizeOf(const heif_image_handle* h) {
+  if (Orientation(h) != 1)
+    return {heif_image_handle_get_ispe_width(h), heif_image_handle_get_ispe_height(h)};
   return {heif_image_handle_get_width(h), heif_image_handle_get_height(h)};
 }
 
+struct TOptionsDeleter {
+  void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
+};
+
 }  // namespace
+
+int HeifOrientation(const TPictureSource& source) {
+  THeifFile file;
+  if (!Open(source, {}, file).Ok()) return 1;
+  return Orientation(file.Primary.get());
+}
 
 TDecoded<TPictureSize> ReadHeifSize(const TPictureSource& source) {
   THeifFile file;
@@ -68,10 +97,14 @@ TDecoded<TPicture> DecodeHeif(const TPictureSource& source, const TDecodeLimits&
   if (auto e = CheckPictureSize(size.Width, size.Height, limits))
     return TDecoded<TPicture>::Fail(*e);
   const bool alpha = heif_image_handle_has_alpha_channel(file.Primary.get());
+  const std::unique_ptr<heif_decoding_options, TOptionsDeleter> options(
+      heif_decoding_options_alloc());
+  if (!options) return TDecoded<TPicture>::Fail("out of memory");
+  options->ignore_transformations = Orientation(file.Primary.get()) != 1;
   heif_image* decoded = nullptr;
   const heif_error e = heif_decode_image(
       file.Primary.get(), &decoded, heif_colorspace_RGB,
-      alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
+      alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
   if (e.code != heif_error_Ok) return TDecoded<TPicture>::Fail(e.message);
   const THeif<heif_image> image(decoded);
   int stride = 0;
