@@ -1,15 +1,22 @@
 // Loads a large JPEG the way the slideshow does: through the component's
 // picture loading into a control of the given size (size from the header,
-// the picture fitted into the control, the scaled decode).
-//   bench_jpegload FILE WxH [N]   times N loads of FILE, prints the best
+// the picture fitted into the control, the scaled decode, smooth scaling
+// unless --plain).
+//   bench_jpegload FILE WxH [N] [--plain]   times N loads, prints the best
+//   bench_jpegload FILE WxH N --resample    times the filtered resample of
+//                                           the reduced decode alone, and
+//                                           one copy of a WxH frame
 // run.sh makes the pictures and compares this with other decoders.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
+#include "platform/PictureDecoder.h"
+#include "raster/Resample.h"
 #include "vorelscreen/Vorelscreen.h"
 
 namespace {
@@ -25,6 +32,37 @@ double BestMs(int runs, const std::function<void()>& work) {
   return best;
 }
 
+// The resample the loader runs after the reduced decode, against copying
+// one frame of the control's size.
+int TimeResample(const char* file, TPictureSize control, int runs) {
+  TVorelscreen vs;
+  vs.SetAutoSize(false);
+  vs.SetBounds(0, 0, control.Width, control.Height);
+  vs.SetShrinkToFit(true);
+  vs.SetSmoothStretch(false);
+  if (const std::string e = vs.TryLoadPictureFromFile(file); !e.empty()) {
+    std::fprintf(stderr, "error: %s\n", e.c_str());
+    return 1;
+  }
+  const TPictureSize fitted{vs.Picture().Width(), vs.Picture().Height()};
+  const auto reduced = DecodeJpegCovering(TPictureSource::File(file), fitted);
+  if (!reduced.Ok()) {
+    std::fprintf(stderr, "error: %s\n", reduced.Error().c_str());
+    return 1;
+  }
+  TBitmap out(fitted.Width, fitted.Height);
+  const double resample = BestMs(runs, [&] { ResampleSmooth(reduced.Value(), out); });
+  const TBitmap frame(control.Width, control.Height, 0x123456);
+  TBitmap copy(control.Width, control.Height);
+  const double copyMs = BestMs(runs, [&] {
+    std::memcpy(copy.Data(), frame.Data(), sizeof(TPixel) * frame.Width() * frame.Height());
+  });
+  std::printf("resample_ms=%.2f from=%dx%d to=%dx%d frame_copy_ms=%.2f ratio=%.2f\n", resample,
+              reduced.Value().Width(), reduced.Value().Height(), fitted.Width, fitted.Height,
+              copyMs, resample / copyMs);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,14 +72,17 @@ int main(int argc, char** argv) {
   }
   TPictureSize control{1920, 1080};
   if (argc >= 3 && std::sscanf(argv[2], "%dx%d", &control.Width, &control.Height) != 2) {
-    std::fprintf(stderr, "usage: bench_jpegload FILE WxH [N]\n");
+    std::fprintf(stderr, "usage: bench_jpegload FILE WxH [N] [--plain | --resample]\n");
     return 2;
   }
   const int runs = argc >= 4 ? std::max(1, std::atoi(argv[3])) : 1;
+  const std::string mode = argc >= 5 ? argv[4] : "";
+  if (mode == "--resample") return TimeResample(argv[1], control, runs);
   TVorelscreen vs;
   vs.SetAutoSize(false);
   vs.SetBounds(0, 0, control.Width, control.Height);
   vs.SetShrinkToFit(true);
+  vs.SetSmoothStretch(mode != "--plain");
   std::string error;
   const double ms = BestMs(runs, [&] {
     vs.SetPreviousPicture(nullptr);

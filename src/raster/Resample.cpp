@@ -6,12 +6,23 @@
 #include <cstring>
 #include <vector>
 
+// On ELF targets GCC also builds the row loops for AVX2 (sixteen lanes) and
+// picks the version at load time; elsewhere (mingw) the SSE2 one serves.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && !defined(__clang__)
+#define VS_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define VS_ROW_LOOP
+#endif
+
 namespace {
 
-// Weights are fixed-point with this many fraction bits; each destination
-// pixel's weights add up to exactly 1.
-constexpr int kBits = 14;
-constexpr int32_t kOne = 1 << kBits;
+// Weights are fixed-point with 8 fraction bits and each destination pixel's
+// weights add up to exactly 1, so every sum of weight x channel fits 16 bits:
+// the loops below work on 16-bit lanes, eight to an SSE2 register, which
+// GCC vectorises at -O3 without any target flags.
+constexpr int kBits = 8;
+constexpr uint16_t kOne = 1 << kBits;
+constexpr uint16_t kHalf = kOne / 2;
 
 // How one axis maps: destination index i takes source indices Start[i] ..
 // Start[i] + Count - 1 with Weights[i * Count + k]. Every destination index
@@ -20,20 +31,20 @@ constexpr int32_t kOne = 1 << kBits;
 struct TAxis {
   int Count = 1;
   std::vector<int> Start;
-  std::vector<int32_t> Weights;
+  std::vector<uint16_t> Weights;
 };
 
 // Exact fractions made fixed-point; the rounding error goes to the largest
 // weight so that a flat area stays exactly flat.
-void Quantise(const std::vector<double>& exact, int32_t* out) {
-  int32_t sum = 0;
+void Quantise(const std::vector<double>& exact, uint16_t* out) {
+  int sum = 0;
   size_t largest = 0;
   for (size_t k = 0; k < exact.size(); ++k) {
-    out[k] = static_cast<int32_t>(std::lround(exact[k] * kOne));
+    out[k] = static_cast<uint16_t>(std::lround(exact[k] * kOne));
     sum += out[k];
     if (exact[k] > exact[largest]) largest = k;
   }
-  out[largest] += kOne - sum;
+  out[largest] = static_cast<uint16_t>(out[largest] + kOne - sum);
 }
 
 TAxis MakeAxis(int from, int to) {
@@ -75,32 +86,52 @@ TAxis MakeAxis(int from, int to) {
 }
 
 // One destination row of the vertical pass: the weighted sum of `count`
-// source rows, byte by byte (each byte a colour channel). The loops run over
-// whole rows of bytes, which GCC vectorises.
-void BlendRows(const uint8_t* const* rows, const int32_t* weights, int count, size_t bytes,
-               uint32_t* acc, uint8_t* out) {
-  std::fill(acc, acc + bytes, uint32_t{kOne / 2});
+// source rows, byte by byte (each byte a colour channel), over whole rows.
+VS_ROW_LOOP void BlendRows(const uint8_t* const* rows, const uint16_t* weights, int count,
+                           size_t bytes, uint16_t* acc, uint8_t* out) {
+  std::fill(acc, acc + bytes, kHalf);
   for (int k = 0; k < count; ++k) {
-    const uint32_t w = static_cast<uint32_t>(weights[k]);
+    const uint16_t w = weights[k];
     if (w == 0) continue;
     const uint8_t* row = rows[k];
-    for (size_t b = 0; b < bytes; ++b) acc[b] += w * row[b];
+    for (size_t b = 0; b < bytes; ++b) acc[b] = static_cast<uint16_t>(acc[b] + w * row[b]);
   }
   for (size_t b = 0; b < bytes; ++b) out[b] = static_cast<uint8_t>(acc[b] >> kBits);
 }
 
-// The horizontal pass over one row: each destination pixel's four channels
-// from its source pixels.
-void BlendColumns(const uint8_t* in, const TAxis& axis, int width, uint8_t* out) {
-  const int count = axis.Count;
-  for (int x = 0; x < width; ++x) {
-    const uint8_t* p = in + static_cast<size_t>(axis.Start[x]) * 4;
-    const int32_t* w = axis.Weights.data() + static_cast<size_t>(x) * count;
-    uint32_t c[4] = {kOne / 2, kOne / 2, kOne / 2, kOne / 2};
-    for (int k = 0; k < count; ++k)
-      for (int ch = 0; ch < 4; ++ch) c[ch] += static_cast<uint32_t>(w[k]) * p[4 * k + ch];
-    for (int ch = 0; ch < 4; ++ch) out[4 * x + ch] = static_cast<uint8_t>(c[ch] >> kBits);
+// The horizontal pass, set up once: for each tap k, the weights spread to
+// the four channels of every destination pixel.
+struct TColumns {
+  TAxis Axis;
+  std::vector<uint16_t> Spread;  // Count rows of width * 4
+};
+
+TColumns MakeColumns(int from, int to) {
+  TColumns c{MakeAxis(from, to), {}};
+  const size_t bytes = static_cast<size_t>(to) * 4;
+  c.Spread.resize(bytes * c.Axis.Count);
+  for (int k = 0; k < c.Axis.Count; ++k)
+    for (int x = 0; x < to; ++x)
+      for (int ch = 0; ch < 4; ++ch)
+        c.Spread[k * bytes + 4 * x + ch] =
+            c.Axis.Weights[static_cast<size_t>(x) * c.Axis.Count + k];
+  return c;
+}
+
+// The horizontal pass over one row: tap by tap, the source pixels each
+// destination pixel takes are gathered into a row of their own, then added
+// in with their weights over whole rows of bytes, as the vertical pass does.
+VS_ROW_LOOP void BlendColumns(const TPixel* in, const TColumns& c, int width, TPixel* gathered,
+                              uint16_t* acc, uint8_t* out) {
+  const size_t bytes = static_cast<size_t>(width) * 4;
+  std::fill(acc, acc + bytes, kHalf);
+  for (int k = 0; k < c.Axis.Count; ++k) {
+    for (int x = 0; x < width; ++x) gathered[x] = in[c.Axis.Start[x] + k];
+    const auto* g = reinterpret_cast<const uint8_t*>(gathered);
+    const uint16_t* w = c.Spread.data() + k * bytes;
+    for (size_t b = 0; b < bytes; ++b) acc[b] = static_cast<uint16_t>(acc[b] + w[b] * g[b]);
   }
+  for (size_t b = 0; b < bytes; ++b) out[b] = static_cast<uint8_t>(acc[b] >> kBits);
 }
 
 }  // namespace
@@ -108,26 +139,28 @@ void BlendColumns(const uint8_t* in, const TAxis& axis, int width, uint8_t* out)
 void ResampleSmooth(const TBitmap& src, TBitmap& dst) {
   const int sw = src.Width(), sh = src.Height();
   const int dw = dst.Width(), dh = dst.Height();
-  const TAxis columns = MakeAxis(sw, dw);
+  const TColumns columns = MakeColumns(sw, dw);
   const TAxis rows = MakeAxis(sh, dh);
   const size_t bytes = static_cast<size_t>(sw) * 4;
-  std::vector<uint32_t> acc(bytes);
-  std::vector<uint8_t> line(bytes);
+  std::vector<uint16_t> acc(std::max(bytes, static_cast<size_t>(dw) * 4));
+  std::vector<TPixel> line(static_cast<size_t>(sw));
+  std::vector<TPixel> gathered(static_cast<size_t>(dw));
   std::vector<const uint8_t*> pointers(static_cast<size_t>(rows.Count));
   for (int y = 0; y < dh; ++y) {
     for (int k = 0; k < rows.Count; ++k)
       pointers[k] = reinterpret_cast<const uint8_t*>(src.Row(rows.Start[y] + k));
     auto* out = reinterpret_cast<uint8_t*>(dst.Row(y));
-    const int32_t* w = rows.Weights.data() + static_cast<size_t>(y) * rows.Count;
-    const uint8_t* blended = pointers[0];
+    const uint16_t* w = rows.Weights.data() + static_cast<size_t>(y) * rows.Count;
+    const TPixel* blended = src.Row(rows.Start[y]);
     if (rows.Count > 1 || w[0] != kOne) {
-      BlendRows(pointers.data(), w, rows.Count, bytes, acc.data(), line.data());
+      BlendRows(pointers.data(), w, rows.Count, bytes, acc.data(),
+                reinterpret_cast<uint8_t*>(line.data()));
       blended = line.data();
     }
     if (sw == dw)
       std::memcpy(out, blended, bytes);
     else
-      BlendColumns(blended, columns, dw, out);
+      BlendColumns(blended, columns, dw, gathered.data(), acc.data(), out);
   }
 }
 
