@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "common/TempDir.h"
 #include "base/Paths.h"
+#include "common/TempDir.h"
 
 namespace {
 
@@ -60,10 +60,9 @@ TEST_F(MediaListsTest, FoldersExpandOnlyForPictures) {
   Load("[Pictures]\n" + pics + "c.jpg=1\n" + pics + "e.webp=1\n" + pics + "=1\n" + pics +
        "c.jpg=1\n/missing/=1\n" + "[Music]\n" + pics + "=1\n");
   // The folder adds what the list lacks, JPEG, GIF and bitmaps first.
-  EXPECT_EQ(Settings.PictureList,
-            (TStringList{pics + "c.jpg", pics + "e.webp", pics + "a.gif", pics + "b.bmp",
-                         pics + "d.PNG", pics + "f.HeIc", pics + "g.heif", pics + "c.jpg",
-                         "/missing/"}));
+  EXPECT_EQ(Settings.PictureList, (TStringList{pics + "c.jpg", pics + "e.webp", pics + "a.gif",
+                                               pics + "b.bmp", pics + "d.PNG", pics + "f.HeIc",
+                                               pics + "g.heif", pics + "c.jpg", "/missing/"}));
   EXPECT_EQ(Settings.MusicList, TStringList{pics});
 }
 
