@@ -92,10 +92,12 @@ TDecoded<TBitmap> LoadJpeg(const TPictureSource& source, const TLoadRequest& req
   return Shown(DecodeJpeg(source), orientation);
 }
 
-// A WebP that will be shrunk smoothly is scaled by libwebp while it decodes.
+// A WebP that will be shrunk is scaled by libwebp while it decodes (area
+// averaging, also with the plain stretch), so neither the full-size picture
+// nor a header claiming a huge one costs more than the fitted size.
 TDecoded<TBitmap> LoadWebp(const TPictureSource& source, const TLoadRequest& request) {
   const int orientation = ReadExifOrientation(source);
-  if (request.Fit && request.Smooth) {
+  if (request.Fit) {
     const auto full = ReadWebpSize(source);
     if (!full.Ok()) return TDecoded<TBitmap>::Fail(full.Error());
     const TPictureSize t = StoredTarget(full.Value(), orientation, request);

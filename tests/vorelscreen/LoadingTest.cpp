@@ -1,5 +1,9 @@
 // Picture loading: decoder choice by extension, flattening, fitting, padding
 // and what a failed load leaves behind.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -264,6 +268,45 @@ TEST_F(TLoadingTest, PhotosShowUpright) {
       EXPECT_TRUE(near(b.At(qx, 3 * qy), 0x0000FF)) << std::hex << b.At(qx, 3 * qy);
       EXPECT_TRUE(near(b.At(3 * qx, 3 * qy), 0xFFFFFF)) << std::hex << b.At(3 * qx, 3 * qy);
     }
+  }
+}
+
+// A 1.4 KB WebP of 6000 x 6000 pixels (144 MB as a bitmap) fitted into a
+// small control takes only the fitted size: loaded in a child process whose
+// address space may grow by 64 MB, plain and smooth.
+TEST_F(TLoadingTest, HugeWebpDecodesAtItsFittedSize) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizers reserve address space of their own";
+#endif
+  const char* source = std::getenv("VS_SOURCE_DIR");
+  const fs::path file =
+      (source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path().parent_path()) /
+      "tests" / "platform" / "fixtures" / "flat6000.webp";
+  Control(120, 90);
+  Vs.SetShrinkToFit(true);
+  for (bool smooth : {false, true}) {
+    SCOPED_TRACE(smooth ? "smooth" : "plain");
+    Vs.SetSmoothStretch(smooth);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      long pages = 0;
+      if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+      }
+      const rlim_t limit = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (rlim_t{64} << 20);
+      const rlimit r{limit, limit};
+      setrlimit(RLIMIT_AS, &r);
+      const bool ok = Vs.TryLoadPictureFromFile(file.string()).empty() &&
+                      Vs.Picture().Width() == 90 && Vs.Picture().Height() == 90 &&
+                      Vs.Picture().Bitmap().At(45, 45) == 0x2060C0;
+      _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
   }
 }
 
