@@ -95,6 +95,11 @@ struct TDecodeLimits {
 // to follow.
 [[nodiscard]] TDecoded<TBitmap> DecodeJpegCovering(const TPictureSource& source, TPictureSize cover,
                                                    const TDecodeLimits& limits = {});
+// Exactly `target` size, filtered (see ResampleSmooth in raster/Resample.h):
+// decoded at the scale DecodeJpegCovering picks, each row fed to the filter
+// as it comes, so neither the full nor the reduced picture is held.
+[[nodiscard]] TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TPictureSize target,
+                                                 const TDecodeLimits& limits = {});
 [[nodiscard]] TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TPictureSize target,
                                                  const TDecodeLimits& limits = {});
 

@@ -136,32 +136,78 @@ VS_ROW_LOOP void BlendColumns(const TPixel* in, const TColumns& c, int width, TP
 
 }  // namespace
 
-void ResampleSmooth(const TBitmap& src, TBitmap& dst) {
-  const int sw = src.Width(), sh = src.Height();
-  const int dw = dst.Width(), dh = dst.Height();
-  const TColumns columns = MakeColumns(sw, dw);
-  const TAxis rows = MakeAxis(sh, dh);
-  const size_t bytes = static_cast<size_t>(sw) * 4;
-  std::vector<uint16_t> acc(std::max(bytes, static_cast<size_t>(dw) * 4));
-  std::vector<TPixel> line(static_cast<size_t>(sw));
-  std::vector<TPixel> gathered(static_cast<size_t>(dw));
-  std::vector<const uint8_t*> pointers(static_cast<size_t>(rows.Count));
-  for (int y = 0; y < dh; ++y) {
-    for (int k = 0; k < rows.Count; ++k)
-      pointers[k] = reinterpret_cast<const uint8_t*>(src.Row(rows.Start[y] + k));
-    auto* out = reinterpret_cast<uint8_t*>(dst.Row(y));
-    const uint16_t* w = rows.Weights.data() + static_cast<size_t>(y) * rows.Count;
-    const TPixel* blended = src.Row(rows.Start[y]);
-    if (rows.Count > 1 || w[0] != kOne) {
-      BlendRows(pointers.data(), w, rows.Count, bytes, acc.data(),
-                reinterpret_cast<uint8_t*>(line.data()));
-      blended = line.data();
+struct TRowResampler::TState {
+  TState(int srcWidth, int srcHeight, TBitmap& dst)
+      : Dst(dst),
+        SrcWidth(srcWidth),
+        Columns(MakeColumns(srcWidth, dst.Width())),
+        Rows(MakeAxis(srcHeight, dst.Height())),
+        Bytes(static_cast<size_t>(srcWidth) * 4),
+        Acc(std::max(Bytes, static_cast<size_t>(dst.Width()) * 4)),
+        Line(static_cast<size_t>(srcWidth)),
+        Gathered(static_cast<size_t>(dst.Width())),
+        Received(static_cast<size_t>(Rows.Count)),
+        Pointers(static_cast<size_t>(Rows.Count)) {}
+
+  // Writes destination row Y from the source rows it takes, all received.
+  void Emit() {
+    const int count = Rows.Count;
+    const int start = Rows.Start[Y];
+    for (int k = 0; k < count; ++k)
+      Pointers[k] = reinterpret_cast<const uint8_t*>(Received[(start + k) % count]);
+    const uint16_t* w = Rows.Weights.data() + static_cast<size_t>(Y) * count;
+    const TPixel* blended = Received[start % count];
+    if (count > 1 || w[0] != kOne) {
+      BlendRows(Pointers.data(), w, count, Bytes, Acc.data(),
+                reinterpret_cast<uint8_t*>(Line.data()));
+      blended = Line.data();
     }
-    if (sw == dw)
-      std::memcpy(out, blended, bytes);
+    auto* out = reinterpret_cast<uint8_t*>(Dst.Row(Y));
+    if (SrcWidth == Dst.Width())
+      std::memcpy(out, blended, Bytes);
     else
-      BlendColumns(blended, columns, dw, gathered.data(), acc.data(), out);
+      BlendColumns(blended, Columns, Dst.Width(), Gathered.data(), Acc.data(), out);
+    ++Y;
   }
+
+  TBitmap& Dst;
+  int SrcWidth;
+  TColumns Columns;
+  TAxis Rows;
+  size_t Bytes;
+  std::vector<uint16_t> Acc;
+  std::vector<TPixel> Line;
+  std::vector<TPixel> Gathered;
+  // The last Rows.Count source rows, row j at j % Rows.Count, and room for
+  // them when the caller has none.
+  std::vector<const TPixel*> Received;
+  std::vector<TPixel> Room;
+  std::vector<const uint8_t*> Pointers;
+  int Next = 0;  // source rows received
+  int Y = 0;     // destination rows written
+};
+
+TRowResampler::TRowResampler(int srcWidth, int srcHeight, TBitmap& dst)
+    : F(std::make_unique<TState>(srcWidth, srcHeight, dst)) {}
+
+TRowResampler::~TRowResampler() = default;
+
+TPixel* TRowResampler::NextRow() {
+  if (F->Room.empty()) F->Room.resize(static_cast<size_t>(F->Rows.Count) * F->SrcWidth);
+  return F->Room.data() + static_cast<size_t>(F->Next % F->Rows.Count) * F->SrcWidth;
+}
+
+void TRowResampler::AddRow(const TPixel* row) {
+  F->Received[F->Next % F->Rows.Count] = row;
+  ++F->Next;
+  // Destination rows come in order and their first source rows never go
+  // back, so the ones completed now still find all their rows received.
+  while (F->Y < F->Dst.Height() && F->Rows.Start[F->Y] + F->Rows.Count <= F->Next) F->Emit();
+}
+
+void ResampleSmooth(const TBitmap& src, TBitmap& dst) {
+  TRowResampler resampler(src.Width(), src.Height(), dst);
+  for (int y = 0; y < src.Height(); ++y) resampler.AddRow(src.Row(y));
 }
 
 TBitmap Oriented(TBitmap picture, int orientation) {

@@ -64,18 +64,8 @@ TDecoded<TBitmap> Shown(TDecoded<TBitmap> decoded, int orientation) {
   return Oriented(std::move(decoded.Value()), orientation);
 }
 
-// `bitmap` resampled to `size` (area average or bilinear), when it differs.
-TDecoded<TBitmap> Resampled(TDecoded<TBitmap> bitmap, TPictureSize size) {
-  if (!bitmap.Ok() ||
-      (bitmap.Value().Width() == size.Width && bitmap.Value().Height() == size.Height))
-    return bitmap;
-  TBitmap out(size.Width, size.Height);
-  ResampleSmooth(bitmap.Value(), out);
-  return out;
-}
-
-// A JPEG that will be shrunk is decoded at (or, smooth, just above) its
-// fitted size, so the full-size picture is never held; the fitted size is
+// A JPEG that will be shrunk is decoded at its fitted size (smooth: through
+// the filter as its rows come), so the full-size picture is never held; the fitted size is
 // the one computed from the full dimensions, and fitting then finds nothing
 // to do.
 TDecoded<TBitmap> LoadJpeg(const TPictureSource& source, const TLoadRequest& request) {
@@ -85,8 +75,7 @@ TDecoded<TBitmap> LoadJpeg(const TPictureSource& source, const TLoadRequest& req
     if (!full.Ok()) return TDecoded<TBitmap>::Fail(full.Error());
     const TPictureSize t = StoredTarget(full.Value(), orientation, request);
     if (Shrinks(t, full.Value()))
-      return Shown(request.Smooth ? Resampled(DecodeJpegCovering(source, t), t)
-                                  : DecodeJpegScaled(source, t),
+      return Shown(request.Smooth ? DecodeJpegSmooth(source, t) : DecodeJpegScaled(source, t),
                    orientation);
   }
   return Shown(DecodeJpeg(source), orientation);

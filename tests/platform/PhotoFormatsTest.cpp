@@ -16,6 +16,7 @@
 
 #include "Fixtures.h"
 #include "platform/PictureDecoder.h"
+#include "raster/Resample.h"
 
 namespace {
 
@@ -238,6 +239,33 @@ TEST(PhotoFormats, BadInputFails) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_FALSE(c.Decodes(TPictureSource::Memory(c.Bytes), c.Limits));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The smooth JPEG decode filters each row as it comes; it gives exactly
+// what filtering the reduced picture as a whole gives.
+TEST(PhotoFormats, SmoothJpegDecodeEqualsFilteringTheReducedPicture) {
+  const struct {
+    const char* File;
+    TPictureSize Target;
+  } cases[] = {
+      {"cmyk.jpg", {16, 12}},  {"cmyk.jpg", {5, 9}},         {"progressive.jpg", {31, 23}},
+      {"orient6.jpg", {3, 4}}, {"arithmetic.jpg", {32, 24}}, {"progressive.jpg", {1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.File << " " << c.Target.Width << "x" << c.Target.Height);
+    const auto source = TPictureSource::File(Fixture(c.File));
+    const auto smooth = DecodeJpegSmooth(source, c.Target);
+    ASSERT_TRUE(smooth.Ok()) << smooth.Error();
+    const auto reduced = DecodeJpegCovering(source, c.Target);
+    ASSERT_TRUE(reduced.Ok()) << reduced.Error();
+    TBitmap expected(c.Target.Width, c.Target.Height);
+    ResampleSmooth(reduced.Value(), expected);
+    EXPECT_EQ(smooth.Value(), expected);
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/PictureDecoder.h"
 #include "platform/posix/DecoderSupport.h"
+#include "raster/Resample.h"
 
 namespace {
 
@@ -240,6 +241,36 @@ TDecoded<TBitmap> DecodeWhole(const TPictureSource& source, const TPictureSize* 
 
 TDecoded<TBitmap> DecodeJpeg(const TPictureSource& source, const TDecodeLimits& limits) {
   return DecodeWhole(source, nullptr, limits);
+}
+
+TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TPictureSize target,
+                                   const TDecodeLimits& limits) {
+  if (auto e = CheckPictureSize(target.Width, target.Height, limits))
+    return TDecoded<TBitmap>::Fail(*e);
+  TJpegReader r;
+  if (auto e = Open(r, source, limits)) return TDecoded<TBitmap>::Fail(*e);
+  jpeg_decompress_struct& info = r.Info();
+  // The full-size picture is never held, so only its sides are capped.
+  if (info.image_width > static_cast<unsigned>(limits.MaxSide) ||
+      info.image_height > static_cast<unsigned>(limits.MaxSide))
+    return TDecoded<TBitmap>::Fail("picture too large (" + std::to_string(info.image_width) + "x" +
+                                   std::to_string(info.image_height) + ")");
+  if (!StartStep(info, r.Error(), ChooseScale(info, target)))
+    return TDecoded<TBitmap>::Fail(r.Message());
+  TBitmap bitmap(target.Width, target.Height);
+  // Each decoded row goes straight into the filter, which writes the
+  // destination rows it completes; a hard error keeps the rows written.
+  TRowResampler resampler(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
+                          bitmap);
+  while (info.output_scanline < info.output_height) {
+    TPixel* row = resampler.NextRow();
+    JSAMPROW rows = reinterpret_cast<JSAMPROW>(row);
+    JDIMENSION read = 0;
+    if (!ReadStep(info, r.Error(), &rows, 1, read) || read == 0) break;
+    FinishRow(row, static_cast<int>(info.output_width), IsCmyk(info), info.saw_Adobe_marker);
+    resampler.AddRow(row);
+  }
+  return bitmap;
 }
 
 TDecoded<TBitmap> DecodeJpegCovering(const TPictureSource& source, TPictureSize cover,
