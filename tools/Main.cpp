@@ -15,7 +15,7 @@ struct TCommand {
 constexpr TCommand Commands[] = {
     {"settings", SettingsCommand, "settings SAVER_PATH [--write]"},
     {"load", LoadCommand,
-     "load FILE --control WxH [--shrink] [--enlarge] [--pad-to-client] "
+     "load FILE --control WxH [--shrink] [--enlarge] [--pad-to-client] [--plain-stretch] "
      "[--previous WxH] [--color C] --out OUT.png"},
     {"styles", StylesCommand, "styles"},
     {"render", RenderCommand,

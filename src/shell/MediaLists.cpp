@@ -84,7 +84,9 @@ bool ResolveMediaEntry(std::string& entry, TFolderNames& names) {
 void ExpandPictureFolder(const std::string& folder) {
   if (!DirectoryExists(folder)) return;
   TStringList names;
-  for (const char* mask : {"*.jpg", "*.gif", "*.bmp"}) {
+  // JPEG, GIF and bitmaps first; then the formats phones and the web hand
+  // out today.
+  for (const char* mask : {"*.jpg", "*.gif", "*.bmp", "*.png", "*.webp", "*.heic", "*.heif"}) {
     ListFilesByMask(folder, mask, names, true);
     for (const std::string& name : names) {
       const std::string path = IncludeTrailingSlash(folder) + name;

@@ -94,6 +94,7 @@ const std::vector<TSettingKey> SettingKeys = {
     VS_KEY(WebStopPopup, "Set"),
     VS_KEY(WebInterval, "Set"),
     VS_KEY(WebShowStatus, "Set"),
+    VS_KEY(SmoothStretch, "Set"),
 };
 
 #undef VS_KEY

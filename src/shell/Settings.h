@@ -18,6 +18,7 @@ using TTransitionSet = std::bitset<128>;  // style numbers 0..127
 struct TSaverSetting {
   TStringList PictureList;
   bool StetchImage = false;
+  bool SmoothStretch = true;  // filtered scaling of fitted pictures; 0 the plain stretch
   bool RandomImage = true;
   bool AllowReverseTransition = false;
   bool ClearOldImage = false;

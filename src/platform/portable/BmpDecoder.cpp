@@ -42,6 +42,7 @@ TDecoded<TBitmap> DecodeBmp(const TPictureSource& source, const TDecodeLimits& l
   if (offset == 0) offset = kFileHeader + header.End;
   if (offset < kFileHeader + ReadU32(bytes, kFileHeader) || offset >= bytes.size())
     return TDecoded<TBitmap>::Fail("bitmap has no pixel data");
+  if (auto e = CheckDibData(header, bytes.subspan(offset))) return TDecoded<TBitmap>::Fail(*e);
   TBitmap bitmap(header.Width, header.Height);
   DecodeDibPixels(header, bytes.subspan(offset), bitmap);
   return bitmap;
