@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/PictureDecoder.h"
-#include "platform/posix/DecoderSupport.h"
+#include "platform/portable/DecoderSupport.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform/PictureDecoder.h"
-#include "platform/posix/DecoderSupport.h"
+#include "platform/portable/DecoderSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "platform/PictureDecoder.h"
-#include "platform/posix/DecoderSupport.h"
+#include "platform/portable/DecoderSupport.h"
 
 namespace {
 
