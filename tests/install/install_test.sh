@@ -47,6 +47,11 @@ grep -q "calling init: $prefix/bin/../lib/vorelsaver/libmpegdll.so" "$work/ld.lo
   fail "libmpegdll.so not loaded from lib/vorelsaver"
 grep -q '"event": "song".*"player": "mpeg"' "$work/run.log" || fail "no MP3 song started"
 grep -q '"event": "error"' "$work/run.log" && fail "errors in the run: $(cat "$work/run.log")"
+# The installed tool makes savers that link to the installed saver.
+"$prefix/bin/vorelsaver-tool" new Mine --dir "$work/mine" --pictures "$work/saver/a.jpg" \
+  >/dev/null || fail "the installed tool's new failed"
+[ "$(readlink "$work/mine/Mine")" = "$prefix/bin/vorelsaver" ] ||
+  fail "the new saver links to '$(readlink "$work/mine/Mine")'"
 # The saver itself resolves the same way: nothing it links is missing.
 ldd "$prefix/bin/vorelsaver" | grep -q "not found" && fail "vorelsaver: $(ldd "$prefix/bin/vorelsaver")"
 
