@@ -1,6 +1,7 @@
 // The saver's entry point: the command line picks the run mode, the settings
 // load for every mode, then exactly one of the modes runs.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -33,10 +34,15 @@ int RunShowWindow() {
     return 1;
   }
   if (RunMode == rmFullScreen) {
-    {
+    if (Hosted) host->HostIn(HostWindow);
+    try {
       TFullscreenForm form(*host, loop);
       form.Show();
       loop.Run();
+    } catch (const std::exception& e) {  // the host's window does not exist
+      std::fprintf(stderr, "vorelsaver: %s\n", e.what());
+      FinalizeMusic();
+      return 1;
     }
     // The players hold timers of this loop.
     FinalizeMusic();
@@ -59,7 +65,9 @@ int main(int argc, char** argv) {
   // The window in front is read while the command line is parsed.
   const std::unique_ptr<TDesktop> desktop = CreateX11Desktop();
   SetDesktop(desktop.get());
-  ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const char* hostWindow = std::getenv("XSCREENSAVER_WINDOW");
+  ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                   hostWindow != nullptr ? hostWindow : "");
   LoadSaverSettings(ExecutablePath());
   if (RunMode == rmChangePassword) {
     if (PreviewParent != 0) ChangeSaverPassword();

@@ -59,6 +59,10 @@ struct TSdlFormHost::TState {
   // watches it.
   Window WatchedParent = 0;
   std::unique_ptr<TTimer> Watch;
+  // Hosted: the host's window (0 until HostIn) and the child shown in it.
+  bool Hosted = false;
+  Window HostWindow = 0;
+  TSdlFormWindow* HostedChild = nullptr;
 
   explicit TState(TSdlLoop& loop) : Loop(loop) {}
   void OnEvent(const SDL_Event& event);
@@ -67,7 +71,8 @@ struct TSdlFormHost::TState {
   std::unique_ptr<TFormWindow> CreateChild(const std::string& caption, const TRect& outer,
                                            Window parent);
   // A child window of `parent` made on SDL's connection; 0 when the parent
-  // does not exist.
+  // does not exist. A child of the root window is kept from the window
+  // manager.
   Window MakeChild(Window parent, const TRect& outer);
   std::unique_ptr<TFormWindow> Adopt(SDL_Window* window, uint64_t handle,
                                      std::function<void(const TRect&)> moveChild,
@@ -95,7 +100,15 @@ void TSdlFormHost::TState::PollX() {
     XEvent e;
     XNextEvent(X, &e);
     if (e.type == DestroyNotify && e.xdestroywindow.window == WatchedParent)
-      Loop.Quit();  // the preview has nowhere to be shown any more
+      Loop.Quit();  // the show has nowhere to be shown any more
+    // A host's window changed size: the show fills it again.
+    if (e.type == ConfigureNotify && e.xconfigure.window == WatchedParent &&
+        HostedChild != nullptr &&
+        (e.xconfigure.width != HostedChild->ClientWidth() ||
+         e.xconfigure.height != HostedChild->ClientHeight())) {
+      HostedChild->SetBounds(TRect::FromSize(0, 0, e.xconfigure.width, e.xconfigure.height));
+      HostedChild->Update();
+    }
   }
 }
 
@@ -148,7 +161,23 @@ TSdlFormHost::~TSdlFormHost() {
   XCloseDisplay(F->X);
 }
 
+void TSdlFormHost::HostIn(uint64_t window) {
+  F->Hosted = true;
+  F->HostWindow = window != 0 ? static_cast<Window>(window) : DefaultRootWindow(F->SdlX);
+}
+
 std::unique_ptr<TFormWindow> TSdlFormHost::CreateFullScreenWindow(const std::string& caption) {
+  if (F->Hosted) {
+    const std::optional<TRect> host = WindowScreenRect(F->HostWindow);
+    std::unique_ptr<TFormWindow> form =
+        host ? F->CreateChild(caption, TRect::FromSize(0, 0, host->Width(), host->Height()),
+                              F->HostWindow)
+             : nullptr;
+    if (!form)
+      throw std::runtime_error("no window " + std::to_string(F->HostWindow) + " to show in");
+    F->HostedChild = static_cast<TSdlFormWindow*>(form.get());
+    return form;
+  }
   // The display under the mouse pointer is the current one.
   int mx = 0, my = 0;
   SDL_GetGlobalMouseState(&mx, &my);
@@ -193,6 +222,11 @@ Window TSdlFormHost::TState::MakeChild(Window parent, const TRect& outer) {
         SdlX, parent, outer.Left, outer.Top, static_cast<unsigned>(std::max(1, outer.Width())),
         static_cast<unsigned>(std::max(1, outer.Height())), 0, black, black);
     if (trap.Failed()) return 0;
+    if (parent == attributes.root) {
+      XSetWindowAttributes unmanaged;
+      unmanaged.override_redirect = True;
+      XChangeWindowAttributes(SdlX, child, CWOverrideRedirect, &unmanaged);
+    }
   }
   TX11ErrorTrap trap(X);
   XSelectInput(X, parent, StructureNotifyMask);  // to hear of its end
@@ -227,6 +261,7 @@ std::unique_ptr<TFormWindow> TSdlFormHost::TState::CreateChild(const std::string
     XDestroyWindow(SdlX, child);
     Watch.reset();
     WatchedParent = 0;
+    HostedChild = nullptr;
   };
   auto form = Adopt(w, child, move, release);
   WatchedParent = parent;
@@ -256,9 +291,10 @@ int TSdlFormHost::ShowCursor(bool show) {
 }
 
 // The X server's own screen saver and DPMS blanking stay off while ours
-// runs; the suspension belongs to this connection.
+// runs; the suspension belongs to this connection. A host keeps the server's
+// saver as it likes (its own blanking and power saving).
 void TSdlFormHost::SetScreenSaverRunning(bool running) {
-  if (!F->ScreenSaverExtension) return;
+  if (!F->ScreenSaverExtension || F->Hosted) return;
   XScreenSaverSuspend(F->X, running ? True : False);
   XFlush(F->X);
 }
