@@ -93,6 +93,7 @@ const std::vector<TSettingKey> SettingKeys = {
     VS_KEY(WebStopPopup, "Set"),
     VS_KEY(WebInterval, "Set"),
     VS_KEY(WebShowStatus, "Set"),
+    VS_KEY(EveryMonitor, "Set"),
 };
 
 #undef VS_KEY

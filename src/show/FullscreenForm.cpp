@@ -97,7 +97,28 @@ TFullscreenForm::TFullscreenForm(TFormHost& host, TEventLoop& loop)
     if (FSlideshow && FSlideshow->Viewer()) FSlideshow->Viewer()->ParentResized();
   };
   FLoop.InputHook = [this](const TInputMessage& msg) { return ApplicationEvents1Message(msg); };
+  CreateCovers();
   FormCreate();
+}
+
+// A screen saver never leaves part of the desktop in view.
+void TFullscreenForm::CreateCovers() {
+  const std::vector<TRect> monitors = FHost.Monitors();
+  for (size_t i = 1; i < monitors.size(); ++i) {
+    std::unique_ptr<TFormWindow> window = FHost.CreateCoverWindow(FormCaption, monitors[i]);
+    if (!window) continue;
+    TFormWindow& w = *window;
+    w.OnCloseRequest = [this] { Close(); };
+    FCovers.push_back({std::move(window), nullptr});
+    w.OnResize = [this, &w] {
+      for (TCover& c : FCovers) {
+        if (c.Window.get() == &w && c.Slideshow && c.Slideshow->Viewer())
+          c.Slideshow->Viewer()->ParentResized();
+      }
+    };
+    // Black until a show paints it.
+    w.OnPaint = [&w](const TRect& dirty) { w.Surface().FillRect(dirty, 0); };
+  }
 }
 
 TFullscreenForm::~TFullscreenForm() {
@@ -113,6 +134,7 @@ void TFullscreenForm::Show() {
   if (FVisible || FClosed) return;
   FVisible = true;
   FormShow();
+  for (TCover& c : FCovers) c.Window->Show();
   FWindow->Show();
 }
 
@@ -129,6 +151,11 @@ void TFullscreenForm::FormShow() {
   } catch (...) {  // the show runs on without music
   }
   if (FSlideshow->Viewer()) FSlideshow->Viewer()->Repaint();
+  for (TCover& c : FCovers) {
+    c.Window->HideTaskbarEntry();
+    if (Settings.EveryMonitor && !c.Slideshow)
+      c.Slideshow = std::make_unique<TRunVorelscreen>(*c.Window, false, FLoop);
+  }
 }
 
 void TFullscreenForm::Close() {
@@ -136,6 +163,7 @@ void TFullscreenForm::Close() {
   FClosed = true;
   FormClose();
   FVisible = false;
+  for (TCover& c : FCovers) c.Window->Hide();
   FWindow->Hide();
   FLoop.Quit();
 }
@@ -148,6 +176,9 @@ void TFullscreenForm::FormClose() {
   if (FSlideshow) {
     if (TVorelscreen* v = FSlideshow->Viewer()) v->StopTransition();
     if (TTimer* t = FSlideshow->ShowTimer()) t->SetEnabled(false);
+  }
+  for (TCover& c : FCovers) {
+    if (c.Slideshow) c.Slideshow->StopShow();
   }
   SetSaverRunning(FHost, true, true);
 }

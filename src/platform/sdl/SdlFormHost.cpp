@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/scrnsaver.h>
 
 #include <map>
@@ -42,6 +44,53 @@ uint64_t XWindowOf(SDL_Window* window) {
   return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11
              ? info.info.x11.window
              : 0;
+}
+
+// The monitors as the X server lays them out, the primary one first: RandR's
+// monitors (1.5 and later), else Xinerama's heads (the first counts as
+// primary). Empty when neither says.
+std::vector<TRect> XMonitors(Display* x) {
+  std::vector<TRect> monitors;
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (XRRQueryExtension(x, &event, &error) && XRRQueryVersion(x, &major, &minor) &&
+      (major > 1 || (major == 1 && minor >= 5))) {
+    int count = 0;
+    XRRMonitorInfo* info = XRRGetMonitors(x, DefaultRootWindow(x), True, &count);
+    for (int i = 0; i < count; ++i) {
+      const TRect r = TRect::FromSize(info[i].x, info[i].y, info[i].width, info[i].height);
+      if (info[i].primary)
+        monitors.insert(monitors.begin(), r);
+      else
+        monitors.push_back(r);
+    }
+    if (info != nullptr) XRRFreeMonitors(info);
+    if (!monitors.empty()) return monitors;
+  }
+  if (XineramaQueryExtension(x, &event, &error) && XineramaIsActive(x)) {
+    int count = 0;
+    XineramaScreenInfo* heads = XineramaQueryScreens(x, &count);
+    for (int i = 0; i < count; ++i)
+      monitors.push_back(
+          TRect::FromSize(heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height));
+    if (heads != nullptr) XFree(heads);
+  }
+  return monitors;
+}
+
+// A borderless window above all others over `bounds`. SDL's own full-screen
+// state is used where SDL knows a display of exactly that size (it keeps
+// panels and the window manager's decorations off it); otherwise the window
+// is simply placed and sized there.
+SDL_Window* CreateCover(const std::string& caption, const SDL_Rect& bounds) {
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect b;
+    if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_RectEquals(&b, &bounds))
+      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  SDL_Window* w = SDL_CreateWindow(caption.c_str(), bounds.x, bounds.y, bounds.w, bounds.h, flags);
+  if (w == nullptr) ThrowSdlError("SDL window");
+  return w;
 }
 
 }  // namespace
@@ -178,20 +227,27 @@ std::unique_ptr<TFormWindow> TSdlFormHost::CreateFullScreenWindow(const std::str
     F->HostedChild = static_cast<TSdlFormWindow*>(form.get());
     return form;
   }
-  // The display under the mouse pointer is the current one.
-  int mx = 0, my = 0;
-  SDL_GetGlobalMouseState(&mx, &my);
-  const SDL_Point pointer{mx, my};
+  // The primary monitor; with one monitor, SDL's display (the first when
+  // the server names no monitor).
   SDL_Rect bounds{0, 0, 640, 480};
   SDL_GetDisplayBounds(0, &bounds);
-  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-    SDL_Rect b;
-    if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_PointInRect(&pointer, &b)) bounds = b;
+  if (const std::vector<TRect> monitors = Monitors(); !monitors.empty()) {
+    const TRect& m = monitors.front();
+    bounds = SDL_Rect{m.Left, m.Top, m.Width(), m.Height()};
   }
-  SDL_Window* w = SDL_CreateWindow(caption.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
-                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
-                                       SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_FULLSCREEN_DESKTOP);
-  if (w == nullptr) ThrowSdlError("SDL window");
+  SDL_Window* w = CreateCover(caption, bounds);
+  return F->Adopt(w, XWindowOf(w), nullptr, nullptr);
+}
+
+// Hosted, the show has one window, the host's.
+std::vector<TRect> TSdlFormHost::Monitors() {
+  return F->Hosted ? std::vector<TRect>{} : XMonitors(F->X);
+}
+
+std::unique_ptr<TFormWindow> TSdlFormHost::CreateCoverWindow(const std::string& caption,
+                                                             const TRect& monitor) {
+  SDL_Window* w =
+      CreateCover(caption, SDL_Rect{monitor.Left, monitor.Top, monitor.Width(), monitor.Height()});
   return F->Adopt(w, XWindowOf(w), nullptr, nullptr);
 }
 

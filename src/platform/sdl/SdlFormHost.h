@@ -26,6 +26,9 @@ class TSdlFormHost final : public TFormHost {
 
   [[nodiscard]] std::unique_ptr<TFormWindow> CreateFullScreenWindow(
       const std::string& caption) override;
+  [[nodiscard]] std::vector<TRect> Monitors() override;
+  [[nodiscard]] std::unique_ptr<TFormWindow> CreateCoverWindow(const std::string& caption,
+                                                               const TRect& monitor) override;
   [[nodiscard]] std::unique_ptr<TFormWindow> CreateFormWindow(const std::string& caption,
                                                               const TRect& outer,
                                                               uint64_t parent) override;
