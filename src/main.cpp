@@ -18,6 +18,7 @@
 #include "shell/Settings.h"
 #include "show/FullscreenForm.h"
 #include "show/PreviewForm.h"
+#include "show/ShowStats.h"
 
 namespace {
 
@@ -38,7 +39,14 @@ int RunShowWindow() {
     try {
       TFullscreenForm form(*host, loop);
       form.Show();
+      // Frame statistics for measuring smoothness, written at the end.
+      const char* statsFile = std::getenv("VORELSAVER_STATS");
+      TShowStats stats;
+      if (statsFile != nullptr && form.Slideshow() != nullptr) stats.Attach(*form.Slideshow());
       loop.Run();
+      if (statsFile != nullptr &&
+          !stats.Write(statsFile, form.Window().ClientWidth(), form.Window().ClientHeight()))
+        std::fprintf(stderr, "vorelsaver: cannot write %s\n", statsFile);
     } catch (const std::exception& e) {  // the host's window does not exist
       std::fprintf(stderr, "vorelsaver: %s\n", e.what());
       FinalizeMusic();

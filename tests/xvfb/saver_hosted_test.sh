@@ -2,7 +2,7 @@
 # The saver hosted by a screen-saver program, as xscreensaver runs it: the
 # full-screen show (caption included) inside the host's window at its size,
 # following it when it is resized, deaf to input, ended by SIGTERM or by the
-# window's end.
+# window's end. VORELSAVER_STATS gets its statistics at the end.
 # usage: saver_hosted_test.sh <vorelsaver> <test_window>
 set -u
 saver_bin=$1
@@ -56,7 +56,7 @@ no_children() { # the saver runs no other process
 #    show fills the 400x300 host window, the caption is on, input does not
 #    end it, SIGTERM does (status 0, no process left behind).
 host_window 400 300
-XSCREENSAVER_WINDOW=$(printf '0x%x' "$host") start_saver -root
+XSCREENSAVER_WINDOW=$(printf '0x%x' "$host") VORELSAVER_STATS="$work/stats.txt" start_saver -root
 expect_picture "$host_area" 20000 "no picture in the host's window"
 [ "$(child_size)" = 400x300 ] || fail "the show is $(child_size) in a 400x300 host window"
 [ "$(count_white "$host_area")" -ge 150 ] || fail "no caption in the host's window"
@@ -78,6 +78,12 @@ shoot
 [ "$(count_white "240x180+$X+$Y")" -lt $((240 * 180 / 3)) ] || fail "the host's white shows after a resize"
 no_children
 stop_saver
+# The frame statistics, written at the end: the window's last size and the
+# transitions that ran, each with its frames.
+head -n1 "$work/stats.txt" | grep -q '^screen=240x180 frame_copy_ms=[0-9.]* transitions=[1-9]' ||
+  fail "statistics header: $(head -n1 "$work/stats.txt")"
+grep -q '^style=[0-9]* reverse=[01] delay_ms=1 frames=[1-9][0-9]* late=[0-9]* compose_ms=' \
+  "$work/stats.txt" || fail "no transition in the statistics: $(cat "$work/stats.txt")"
 
 # 3. -window-id in hexadecimal and in decimal, without the variable; the
 #    host's end ends the show.
