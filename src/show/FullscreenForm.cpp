@@ -105,6 +105,12 @@ TFullscreenForm::TFullscreenForm(TFormHost& host, TEventLoop& loop)
 void TFullscreenForm::CreateCovers() {
   const std::vector<TRect> monitors = FHost.Monitors();
   for (size_t i = 1; i < monitors.size(); ++i) {
+    // A monitor that shows part of another one (mirrored screens) needs no
+    // window of its own, which might hide the show.
+    bool inside = false;
+    for (size_t j = 0; j < i && !inside; ++j)
+      inside = monitors[i].Intersected(monitors[j]) == monitors[i];
+    if (inside) continue;
     std::unique_ptr<TFormWindow> window = FHost.CreateCoverWindow(FormCaption, monitors[i]);
     if (!window) continue;
     TFormWindow& w = *window;

@@ -237,15 +237,20 @@ TEST_F(TFormsTest, EveryMonitorBesideThePrimaryOneIsCoveredAndRunsAShowOnlyWhenA
   const std::vector<TRect> monitors = {TRect::FromSize(0, 0, 32, 24),
                                        TRect::FromSize(32, 0, 40, 30),
                                        TRect::FromSize(-20, 0, 20, 16)};
+  // A mirrored monitor (the same rectangle, or part of one already covered)
+  // gets no window.
+  const std::vector<TRect> mirrored = {monitors[0], monitors[1], monitors[0],
+                                       TRect::FromSize(40, 5, 10, 10)};
   struct TCase {
     std::vector<TRect> Monitors;
     bool EveryMonitor;
-    size_t Covers;
+    std::vector<TRect> Covered;
   } cases[] = {
-      {{}, false, 0},
-      {{monitors[0]}, true, 0},
-      {monitors, false, 2},
-      {monitors, true, 2},
+      {{}, false, {}},
+      {{monitors[0]}, true, {}},
+      {monitors, false, {monitors[1], monitors[2]}},
+      {monitors, true, {monitors[1], monitors[2]}},
+      {mirrored, false, {monitors[1]}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -254,10 +259,8 @@ TEST_F(TFormsTest, EveryMonitorBesideThePrimaryOneIsCoveredAndRunsAShowOnlyWhenA
     Host.Covered.clear();
     Settings.EveryMonitor = c.EveryMonitor;
     TFullscreenForm form(Host, Loop);
-    ASSERT_EQ(form.Covers().size(), c.Covers);
-    EXPECT_EQ(Host.Covered,
-              std::vector<TRect>(c.Monitors.begin() + std::min<size_t>(1, c.Monitors.size()),
-                                 c.Monitors.end()));
+    ASSERT_EQ(form.Covers().size(), c.Covered.size());
+    EXPECT_EQ(Host.Covered, c.Covered);
     form.Show();
     for (const TFullscreenForm::TCover& cover : form.Covers()) {
       const auto& window = static_cast<const TFakeWindow&>(*cover.Window);
