@@ -8,7 +8,7 @@ set -uo pipefail
 build=${1:?usage: run.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 seconds=${BENCH_WINDOW_SECONDS:-8}
-rest_seconds=${BENCH_WINDOW_REST_SECONDS:-5}
+rest_seconds=${BENCH_WINDOW_REST_SECONDS:-10}
 work=$(mktemp -d)
 xvfb_pid=
 saver_pid=
