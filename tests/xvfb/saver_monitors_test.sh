@@ -1,6 +1,7 @@
 #!/bin/bash
 # Full screen over two monitors of different sizes (640x480 primary at the
-# left, 800x600 beside it on a 1440x600 screen): nothing of the desktop shows
+# left, 800x600 beside it on a 1440x600 screen; then two Xinerama screens):
+# nothing of the desktop shows
 # on either; the show runs on the primary one and the other is black, or
 # with EveryMonitor each runs a show fitted to its size; input on either
 # monitor ends the saver.
@@ -11,7 +12,7 @@ tw=$2
 xvfb_size=1440x600
 . "$(dirname "$0")/saver_lib.sh"
 monitors_pid=
-trap 'kill $monitors_pid 2>/dev/null; wait $monitors_pid 2>/dev/null; cleanup' EXIT
+trap '[ -n "$monitors_pid" ] && kill "$monitors_pid" && wait "$monitors_pid" 2>/dev/null; cleanup' EXIT
 
 "$tw" monitors 640x480+0+0 800x600+640+0 >"$work/monitors.out" &
 monitors_pid=$!
@@ -64,4 +65,26 @@ expect_picture 320x240+880+180 76000 "the second monitor's picture is not centre
 [ "$(count_white "$second")" = 0 ] || fail "the desktop shows on the second monitor"
 cp "$work/shot.png" "${TMPDIR:-/tmp}/saver_monitors_every.png"
 stop_saver
+
+# 4. Two X screens of different sizes joined by Xinerama (Xvfb +xinerama,
+#    which puts both at 0,0): the 640x480 primary shows the show, the
+#    800x600 one is covered where it reaches beyond it.
+kill "$monitors_pid" "$parent_pid"
+wait "$monitors_pid" "$parent_pid" 2>/dev/null
+monitors_pid= parent_pid=
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null
+xvfb_pid=
+start_xvfb 640x480 +xinerama -screen 1 800x600x24
+"$tw" window 760 560 Desktop >/dev/null &
+parent_pid=$!
+sleep 0.5
+settings KeyboardPress=1 MousePress=1 MouseMove=0 ShowCursor=0
+start_saver /s
+expect_picture 320x240+160+120 76000 "the picture is not centred on the primary screen"
+[ "$(show_windows)" = "640x480+0+0 800x600+0+0" ] || fail "Xinerama show windows: $(show_windows)"
+[ "$(count_white 800x600+0+0)" = 0 ] || fail "the desktop shows with Xinerama"
+[ "$(count_picture 160x600+640+0)" = 0 ] || fail "a picture beyond the primary screen"
+xdotool mousemove 700 550 click 1
+expect_exit "a click on the larger screen's part"
 echo "saver monitors: all checks passed"

@@ -46,9 +46,10 @@ uint64_t XWindowOf(SDL_Window* window) {
              : 0;
 }
 
-// The monitors as the X server lays them out, the primary one first: RandR's
-// monitors (1.5 and later), else Xinerama's heads (the first counts as
-// primary). Empty when neither says.
+// The monitors as the X server lays them out, the primary one first:
+// RandR's monitors (1.5 and later), or Xinerama's heads (the first counts as
+// primary) when Xinerama knows more of them, as it does for screens joined
+// by Xinerama, where RandR sees the first one only. Empty when neither says.
 std::vector<TRect> XMonitors(Display* x) {
   std::vector<TRect> monitors;
   int event = 0, error = 0, major = 0, minor = 0;
@@ -64,14 +65,16 @@ std::vector<TRect> XMonitors(Display* x) {
         monitors.push_back(r);
     }
     if (info != nullptr) XRRFreeMonitors(info);
-    if (!monitors.empty()) return monitors;
   }
   if (XineramaQueryExtension(x, &event, &error) && XineramaIsActive(x)) {
     int count = 0;
     XineramaScreenInfo* heads = XineramaQueryScreens(x, &count);
-    for (int i = 0; i < count; ++i)
-      monitors.push_back(
-          TRect::FromSize(heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height));
+    if (count > static_cast<int>(monitors.size())) {
+      monitors.clear();
+      for (int i = 0; i < count; ++i)
+        monitors.push_back(
+            TRect::FromSize(heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height));
+    }
     if (heads != nullptr) XFree(heads);
   }
   return monitors;
