@@ -64,8 +64,8 @@ bool MediaEntry(const std::string& option, const std::string& given, bool folder
   }
   entry = fs::absolute(given).lexically_normal().string();
   if (folder && entry.back() != '/') entry += '/';
-  if (entry.find_first_of("\n\r") != std::string::npos || entry.back() == ' ' ||
-      entry.find('[') == 0)
+  // The settings file trims a key's spaces and ends it at a line break.
+  if (entry.find_first_of("\n\r") != std::string::npos || entry.back() == ' ')
     return Fail("--" + option + " '" + given + "': a settings file cannot hold this path");
   return true;
 }
@@ -91,7 +91,8 @@ bool ParseNew(const TArgs& args, TNewSaver& n) {
     if (a == "--random") {
       n.Random = true;
     } else if (a == "--interval") {
-      if (!TakeInt(args, i, 0, MaxInterval, n.Interval)) return false;
+      // The show's timer never fires with an interval of 0.
+      if (!TakeInt(args, i, 1, MaxInterval, n.Interval)) return false;
     } else if (a == "--speed") {
       if (!TakeInt(args, i, 1, 5, n.Speed)) return false;
     } else if (a == "--dir" || a == "--saver" || a == "--pictures" || a == "--music") {

@@ -25,7 +25,7 @@ styles=$( (seq 1 118; seq 123 127) | paste -sd,)
 good=(
   "One --dir savers --pictures pics|SaverName=One|PictureList[0]=$work/pics/a.jpg|PictureList[1]=$work/pics/x=y.jpg|PictureList[2]=$work/pics/b.gif|RandomImage=0|EffectSpeed=3|ImageInterval=3|PlayMusic=1"
   "Two --dir savers --pictures pics/a.jpg --pictures ./pics/../pics/b.gif --music music/song.mp3 --speed 1 --interval 10 --random|PictureList[0]=$work/pics/a.jpg|PictureList[1]=$work/pics/b.gif|MusicList[0]=$work/music/song.mp3|EffectSpeed=1|ImageInterval=10|RandomImage=1"
-  "Three --dir savers --pictures pics/x=y.jpg --speed 5 --interval 0|PictureList[0]=$work/pics/x=y.jpg|EffectSpeed=5|ImageInterval=0"
+  "Three --dir savers --pictures pics/x=y.jpg --speed 5 --interval 86400|PictureList[0]=$work/pics/x=y.jpg|EffectSpeed=5|ImageInterval=86400"
   "Four Words --dir savers|SaverName=Four Words|SettingsFile=$work/savers/Four Words.002|KeyboardPress=1|MousePress=1|ShowCursor=0|TransitionSet=$styles"
 )
 cd "$work" || fail "no scratch folder"
@@ -65,8 +65,9 @@ bad=(
   "2|--speed must be a number from 1 to 5, not '6'|Bad --speed 6"
   "2|--speed must be a number from 1 to 5, not '0'|Bad --speed 0"
   "2|--speed must be a number from 1 to 5, not 'fast'|Bad --speed fast"
-  "2|--interval must be a number from 0 to 86400, not '-1'|Bad --interval -1"
-  "2|--interval must be a number from 0 to 86400, not '2x'|Bad --interval 2x"
+  "2|--interval must be a number from 1 to 86400, not '0'|Bad --interval 0"
+  "2|--interval must be a number from 1 to 86400, not '86401'|Bad --interval 86401"
+  "2|--interval must be a number from 1 to 86400, not '2x'|Bad --interval 2x"
   "2|--interval needs a value|Bad --interval"
   "2|--pictures needs a value|Bad --pictures"
   "2|--pictures 'nowhere': no such file or folder|Bad --pictures nowhere"
