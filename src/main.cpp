@@ -36,18 +36,19 @@ int RunShowWindow() {
   }
   if (RunMode == rmFullScreen) {
     if (Hosted) host->HostIn(HostWindow);
+    // Frame statistics for measuring smoothness, written at the end; they
+    // outlive the form whose show reports to them.
+    const char* statsFile = std::getenv("VORELSAVER_STATS");
+    TShowStats stats;
     try {
       TFullscreenForm form(*host, loop);
       form.Show();
-      // Frame statistics for measuring smoothness, written at the end.
-      const char* statsFile = std::getenv("VORELSAVER_STATS");
-      TShowStats stats;
       if (statsFile != nullptr && form.Slideshow() != nullptr) stats.Attach(*form.Slideshow());
       loop.Run();
       if (statsFile != nullptr &&
           !stats.Write(statsFile, form.Window().ClientWidth(), form.Window().ClientHeight()))
         std::fprintf(stderr, "vorelsaver: cannot write %s\n", statsFile);
-    } catch (const std::exception& e) {  // the host's window does not exist
+    } catch (const std::exception& e) {  // no window to show in (a host's that is gone)
       std::fprintf(stderr, "vorelsaver: %s\n", e.what());
       FinalizeMusic();
       return 1;
