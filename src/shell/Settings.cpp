@@ -95,6 +95,7 @@ const std::vector<TSettingKey> SettingKeys = {
     VS_KEY(WebInterval, "Set"),
     VS_KEY(WebShowStatus, "Set"),
     VS_KEY(SmoothStretch, "Set"),
+    VS_KEY(EveryMonitor, "Set"),
 };
 
 #undef VS_KEY

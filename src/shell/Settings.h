@@ -83,6 +83,7 @@ struct TSaverSetting {
   bool WebStopPopup = true;
   int32_t WebInterval = 10;
   bool WebShowStatus = true;
+  bool EveryMonitor = false;  // a show on each monitor instead of the primary one only
 };
 
 // The process-wide settings, filled once at start-up.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,6 +105,12 @@ class TCustomVorelscreen : public TGraphicControl {
   TVorelscreenEvent OnMouseEnter;
   TVorelscreenEvent OnMouseLeave;
   TVorelscreenEvent OnProgress;  // a frame was composed
+  // How long a frame took to compose and to reach the screen (for the
+  // saver's statistics); `start` is when its composition began.
+  std::function<void(std::chrono::steady_clock::time_point start,
+                     std::chrono::steady_clock::duration compose,
+                     std::chrono::steady_clock::duration present)>
+      OnFrameTimed;
 
   // --- transitions --------------------------------------------------------
   // Begins a transition to Picture; ignored while Busy or without a graphic.
