@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
+#include <string>
 
+#include "platform/Files.h"
 #include "raster/Blit.h"
 
 namespace {
@@ -66,16 +67,18 @@ void TShowStats::Frame(TClock::time_point start, TClock::duration compose, TCloc
 }
 
 bool TShowStats::Write(const std::string& path, int width, int height) const {
-  const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "w"), &std::fclose);
-  if (!file) return false;
-  std::fprintf(file.get(), "screen=%dx%d frame_copy_ms=%.3f transitions=%zu\n", width, height,
-               FrameCopyMs(width, height), FTransitions.size());
+  std::string text;
+  char line[512];
+  std::snprintf(line, sizeof line, "screen=%dx%d frame_copy_ms=%.3f transitions=%zu\n", width,
+                height, FrameCopyMs(width, height), FTransitions.size());
+  text += line;
   for (const TTransition& t : FTransitions) {
-    std::fprintf(file.get(),
-                 "style=%d reverse=%d delay_ms=%d frames=%d late=%d compose_ms=%.3f "
-                 "compose_max_ms=%.3f present_ms=%.3f present_max_ms=%.3f span_ms=%.1f\n",
-                 t.Style, t.Reverse ? 1 : 0, t.Delay, t.Frames, t.Late, t.ComposeMs, t.ComposeMaxMs,
-                 t.PresentMs, t.PresentMaxMs, t.SpanMs);
+    std::snprintf(line, sizeof line,
+                  "style=%d reverse=%d delay_ms=%d frames=%d late=%d compose_ms=%.3f "
+                  "compose_max_ms=%.3f present_ms=%.3f present_max_ms=%.3f span_ms=%.1f\n",
+                  t.Style, t.Reverse ? 1 : 0, t.Delay, t.Frames, t.Late, t.ComposeMs,
+                  t.ComposeMaxMs, t.PresentMs, t.PresentMaxMs, t.SpanMs);
+    text += line;
   }
-  return std::fflush(file.get()) == 0;
+  return ReplaceFileContent(path, text);
 }
