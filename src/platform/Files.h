@@ -2,8 +2,10 @@
 // turns it into whatever its own calls take.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,8 @@
 // True for an existing file (never for a folder).
 [[nodiscard]] bool FileExists(const std::string& path);
 [[nodiscard]] bool DirectoryExists(const std::string& path);
+// The size in bytes of an existing file; nothing for a folder or a missing file.
+[[nodiscard]] std::optional<uint64_t> FileSize(const std::string& path);
 // Names of the plain files in `folder` that match the wildcard `mask` ("*",
 // "?"), compared without regard to case, sorted by name without regard to
 // case (the order a Windows file system lists them in).

@@ -1,11 +1,11 @@
 #include "platform/portable/DecoderSupport.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
+
+#include "platform/Files.h"
 
 std::optional<std::string> CheckPictureSize(int64_t width, int64_t height,
                                             const TDecodeLimits& limits) {
@@ -18,9 +18,8 @@ std::optional<std::string> CheckPictureSize(int64_t width, int64_t height,
 TDecoded<std::span<const uint8_t>> SourceBytes(const TPictureSource& source,
                                                std::vector<uint8_t>& storage, size_t limit) {
   if (source.InMemory()) return source.Bytes().first(std::min(limit, source.Bytes().size()));
-  const std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(source.Path().c_str(), "rb"),
-                                                &std::fclose);
-  if (!f) return TDecoded<std::span<const uint8_t>>::Fail(std::strerror(errno));
+  const TFileHandle f = OpenFileForRead(source.Path());
+  if (!f) return TDecoded<std::span<const uint8_t>>::Fail("cannot open the file");
   storage.clear();
   uint8_t chunk[65536];
   size_t n;
@@ -33,10 +32,9 @@ TDecoded<std::span<const uint8_t>> SourceBytes(const TPictureSource& source,
 
 TDecoded<uint64_t> SourceLength(const TPictureSource& source) {
   if (source.InMemory()) return uint64_t{source.Bytes().size()};
-  std::error_code error;
-  const uintmax_t length = std::filesystem::file_size(source.Path(), error);
-  if (error) return TDecoded<uint64_t>::Fail(error.message());
-  return uint64_t{length};
+  const std::optional<uint64_t> length = FileSize(source.Path());
+  if (!length) return TDecoded<uint64_t>::Fail("cannot open the file");
+  return *length;
 }
 
 void ClearTopBytes(TBitmap& bitmap) {

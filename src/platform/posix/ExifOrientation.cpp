@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/Files.h"
 #include "platform/PictureDecoder.h"
 #include "platform/portable/DecoderSupport.h"
 
@@ -18,7 +19,7 @@ class TRangeReader {
  public:
   explicit TRangeReader(const TPictureSource& source) : FSource(source) {
     if (!source.InMemory()) {
-      FFile.reset(std::fopen(source.Path().c_str(), "rb"));
+      FFile = OpenFileForRead(source.Path());
       const auto length = SourceLength(source);
       FLength = length.Ok() ? length.Value() : 0;
     } else {
@@ -42,7 +43,7 @@ class TRangeReader {
 
  private:
   const TPictureSource& FSource;
-  std::unique_ptr<FILE, int (*)(FILE*)> FFile{nullptr, &std::fclose};
+  TFileHandle FFile;
   uint64_t FLength = 0;
 };
 

@@ -8,11 +8,11 @@
 #include <jerror.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
 
+#include "platform/Files.h"
 #include "platform/PictureDecoder.h"
 #include "platform/portable/DecoderSupport.h"
 #include "raster/Resample.h"
@@ -100,14 +100,14 @@ class TJpegReader {
   TJpegError& Error() { return FError; }
   [[nodiscard]] std::string Message() const { return FError.Message; }
   bool& Created() { return FCreated; }
-  std::unique_ptr<FILE, int (*)(FILE*)>& File() { return FFile; }
+  TFileHandle& File() { return FFile; }
   TFileSource& Source() { return FSource; }
 
  private:
   jpeg_decompress_struct FInfo{};
   TJpegError FError{};
   bool FCreated = false;
-  std::unique_ptr<FILE, int (*)(FILE*)> FFile{nullptr, &std::fclose};
+  TFileHandle FFile;
   TFileSource FSource;
 };
 
@@ -148,8 +148,8 @@ bool ReadStep(jpeg_decompress_struct& info, TJpegError& error, JSAMPARRAY rows, 
 std::optional<std::string> Open(TJpegReader& r, const TPictureSource& source,
                                 const TDecodeLimits& limits) {
   if (!source.InMemory()) {
-    r.File().reset(std::fopen(source.Path().c_str(), "rb"));
-    if (!r.File()) return std::string(std::strerror(errno));
+    r.File() = OpenFileForRead(source.Path());
+    if (!r.File()) return std::string("cannot open the file");
   } else if (source.Bytes().empty()) {
     return std::string("empty file");
   }

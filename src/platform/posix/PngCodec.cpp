@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/Files.h"
 #include "platform/PictureDecoder.h"
 #include "platform/portable/DecoderSupport.h"
 
@@ -129,7 +130,7 @@ std::vector<uint8_t> TakeAlpha(TBitmap& bitmap) {
 }
 
 // Opens `source` on the reader; `file` or `memory` keeps the input alive.
-std::optional<std::string> Attach(TPngReader& r, const TPictureSource& source, TFile& file,
+std::optional<std::string> Attach(TPngReader& r, const TPictureSource& source, TFileHandle& file,
                                   TMemoryInput& memory) {
   if (!r.Valid()) return "out of memory";
   if (source.InMemory()) {
@@ -137,8 +138,8 @@ std::optional<std::string> Attach(TPngReader& r, const TPictureSource& source, T
     png_set_read_fn(r.Png(), &memory, ReadFromMemory);
     return std::nullopt;
   }
-  file.reset(std::fopen(source.Path().c_str(), "rb"));
-  if (!file) return std::string(std::strerror(errno));
+  file = OpenFileForRead(source.Path());
+  if (!file) return std::string("cannot open the file");
   png_init_io(r.Png(), file.get());
   return std::nullopt;
 }
@@ -160,7 +161,7 @@ uint64_t ImageDataBytes(const TPictureSource& source) {
     }
     return total;
   }
-  const TFile file(std::fopen(source.Path().c_str(), "rb"), &std::fclose);
+  const TFileHandle file = OpenFileForRead(source.Path());
   if (!file || std::fseek(file.get(), 8, SEEK_SET) != 0) return 0;
   const auto size = SourceLength(source);
   const uint64_t end = size.Ok() ? size.Value() : 0;
@@ -204,7 +205,7 @@ TDecoded<TPicture> DecodeAttached(TPngReader& r, const TPictureSource& source,
 
 TDecoded<TPictureSize> ReadPngSize(const TPictureSource& source) {
   TPngReader r;
-  TFile file(nullptr, &std::fclose);
+  TFileHandle file;
   TMemoryInput memory;
   if (auto e = Attach(r, source, file, memory)) return TDecoded<TPictureSize>::Fail(*e);
   if (!ReadHeaderStep(r.Png(), r.Info(), r.Context()))
@@ -215,7 +216,7 @@ TDecoded<TPictureSize> ReadPngSize(const TPictureSource& source) {
 
 TDecoded<TPicture> DecodePng(const TPictureSource& source, const TDecodeLimits& limits) {
   TPngReader r;
-  TFile file(nullptr, &std::fclose);
+  TFileHandle file;
   TMemoryInput memory;
   if (auto e = Attach(r, source, file, memory)) return TDecoded<TPicture>::Fail(*e);
   if (limits.IgnoreChecksums) png_set_crc_action(r.Png(), PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
