@@ -252,7 +252,8 @@ TEST_F(SettingsTest, RefusedWriteNamesTheFile) {
 TEST_F(SettingsTest, KilledSaveLeavesOneWholeVersion) {
   Load("S", "[Pictures]\n/a/b.jpg=1\n[Set]\nAuthor=me\n");
   // Save n holds n in keys from the start, the middle and the end of a save;
-  // ImageInterval holds 100 + n, apart from the default 3 of the first file.
+  // ImageInterval holds 100 + n. The file from Load has no ImageInterval: a
+  // child killed before its first save (a loaded machine) leaves that one.
   auto apply = [](int n) {
     Settings.StetchImage = n % 2 == 1;                // first key written
     Settings.ImageInterval = 100 + n;                 // "Set"
@@ -281,7 +282,7 @@ TEST_F(SettingsTest, KilledSaveLeavesOneWholeVersion) {
 
     const TIniFile ini(SettingsFile);
     const int n = ini.ReadInteger("Set", "ImageInterval", -1) - 100;
-    if (n == 3 - 100) {
+    if (n == -1 - 100) {
       // Nothing written yet: the file from Load.
       EXPECT_EQ(ini.ReadSectionKeys("Set"), std::vector<std::string>{"Author"}) << "run " << run;
     } else {
