@@ -383,10 +383,12 @@ RECT TConfigDialogView::PlacedRect(const TControlLayout& c) const {
     x += ControlLayout(p).Bounds.Left;
     y += ControlLayout(p).Bounds.Top;
   }
+  // Edges are scaled, not sizes, so that controls that meet at 96 dpi still
+  // meet at every scale.
   RECT r{Scale(x), Scale(y), 0, 0};
   if (c.Bounds.Width() > 0) {
-    r.right = r.left + Scale(c.Bounds.Width());
-    r.bottom = r.top + Scale(c.Bounds.Height());
+    r.right = Scale(x + c.Bounds.Width());
+    r.bottom = Scale(y + c.Bounds.Height());
     return r;
   }
   // Sized to the text (plus a pixel: a link draws its focus rectangle round it).
@@ -395,17 +397,35 @@ RECT TConfigDialogView::PlacedRect(const TControlLayout& c) const {
   const SIZE size = TextSize(FontFor(c), text);
   r.right = r.left + size.cx + (IsLink(c) ? 2 : 0);
   r.bottom = r.top + size.cy + (IsLink(c) ? 2 : 0);
-  if (c.Id == ci_TextWebsite) {
-    // The maker's address sits in the blank of Label4's sentence; where the
-    // font sets the words up to "(" wider than the layout expects, it moves
-    // right so that it never covers the bracket.
-    const std::wstring sentence = WideText(ControlLayout(ciLabel4).Caption);
-    const std::wstring words = sentence.substr(0, sentence.find(L'(') + 1);
-    const RECT label = PlacedRect(ControlLayout(ciLabel4));
-    const int left = std::max<int>(r.left, label.left + TextSize(FFont.get(), words).cx + Scale(2));
-    OffsetRect(&r, left - r.left, 0);
-  }
   return r;
+}
+
+// The maker's address sits in the blank of Label4's sentence. Where the
+// font sets the words up to "(" wider than the layout expects, the address
+// moves right; where the address is wider than the blank, the blank gets
+// more spaces: it covers neither bracket.
+void TConfigDialogView::FitMakerLink() {
+  const std::wstring caption = WideText(ControlLayout(ciLabel4).Caption);
+  const size_t open = caption.find(L'(') + 1;
+  const std::wstring words = caption.substr(0, open);
+  const RECT label = PlacedRect(ControlLayout(ciLabel4));
+  RECT link = PlacedRect(ControlLayout(ci_TextWebsite));
+  const int gap = Scale(2);
+  const int left = std::max<int>(link.left, label.left + TextSize(FFont.get(), words).cx + gap);
+  OffsetRect(&link, left - link.left, 0);
+  size_t spaces = caption.size() - open - 1;
+  const size_t mostSpaces = 4 * spaces;
+  while (spaces < mostSpaces &&
+         label.left + TextSize(FFont.get(), words + std::wstring(spaces, L' ')).cx <
+             link.right + gap)
+    ++spaces;
+  const std::wstring sentence = words + std::wstring(spaces, L' ') + L")";
+  SetWindowTextW(FControls[ciLabel4], sentence.c_str());
+  const SIZE size = TextSize(FFont.get(), sentence);
+  SetWindowPos(FControls[ciLabel4], nullptr, label.left, label.top, size.cx, size.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(FControls[ci_TextWebsite], nullptr, link.left, link.top, link.right - link.left,
+               link.bottom - link.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TConfigDialogView::PlaceControls() {
@@ -427,6 +447,7 @@ void TConfigDialogView::PlaceControls() {
     if (c.Kind == ckSpinEdit)
       SendMessageW(FUpDowns[c.Id], UDM_SETBUDDY, reinterpret_cast<WPARAM>(control), 0);
   }
+  FitMakerLink();
 }
 
 void TConfigDialogView::ApplyDpi(UINT dpi) {

@@ -75,6 +75,7 @@ class TConfigDialogView {
   // The first of `faces` the system has, else the first one as a hint.
   [[nodiscard]] TFont MakeFont(std::span<const wchar_t* const> faces, int height, int weight) const;
   void PlaceControls();
+  void FitMakerLink();
   [[nodiscard]] int Scale(int pixels) const;
   [[nodiscard]] SIZE TextSize(HFONT font, const std::wstring& text) const;
   [[nodiscard]] HFONT FontFor(const TControlLayout& c) const;
