@@ -46,6 +46,8 @@ endforeach()
 # clock, and the Win32 implementations as they arrive in src/platform/win32/.
 file(GLOB _platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp
      ${CMAKE_SOURCE_DIR}/src/platform/portable/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
+# The settings dialog's view has a library of its own (below).
+list(FILTER _platform EXCLUDE REGEX "/win32/Config[^/]*\\.cpp$")
 add_library(vs_platform STATIC ${_platform})
 target_link_libraries(vs_platform PUBLIC vs_raster Threads::Threads)
 file(GLOB _headless CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/headless/*.cpp)
@@ -62,6 +64,17 @@ add_subdirectory(src/show)
 add_subdirectory(src/music)
 add_subdirectory(src/config)
 
+# The settings dialog's Win32 view (RunConfigDialog for /c), and the manifest
+# that every program showing it links: common controls 6 (themes, SysLink)
+# and per-monitor DPI awareness. A program links both:
+#   target_link_libraries(prog PRIVATE vs_platform_win32_config vs_win32_manifest)
+enable_language(RC)
+file(GLOB _config_view CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32/Config*.cpp)
+add_library(vs_platform_win32_config STATIC ${_config_view})
+target_link_libraries(vs_platform_win32_config PUBLIC vs_config vs_shell comctl32 shell32 ole32
+                      gdi32 user32)
+add_library(vs_win32_manifest OBJECT ${CMAKE_SOURCE_DIR}/src/platform/win32/ConfigDialog.rc)
+
 # The test folders whose programs link without the Win32 front-end. The others
 # wait for it: vorelscreen needs the picture decoders and the text renderer,
 # shell needs the settings file and POSIX calls in its fixtures (mkdtemp,
@@ -69,3 +82,5 @@ add_subdirectory(src/config)
 foreach(_sub base raster effects effects2 config mpegdll)
   add_subdirectory(tests/${_sub})
 endforeach()
+# The settings dialog's Win32 view, driven under wine with a display.
+add_subdirectory(tests/win32config)

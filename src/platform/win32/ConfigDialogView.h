@@ -1,0 +1,112 @@
+// The Win32 face of the settings dialog: standard controls (tab, edits with
+// up-down buttons, check boxes, radio buttons, an owner-drawn colour combo
+// box, a read-only multi-line edit, SysLinks) placed from the layout table
+// and scaled to the window's monitor. It mirrors the model's control states
+// and feeds clicks and edits back into the model's rules.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "config/ConfigLayout.h"
+#include "config/DistributeConfigForm.h"
+
+// What a click on a link hands to the shell: an http(s) address as it is, a
+// "www." address with "http://" in front, nothing (empty) for anything else.
+[[nodiscard]] std::wstring LinkTarget(std::string_view text);
+
+// Settings-file text for a control: UTF-8 when it is valid UTF-8, otherwise
+// the system's ANSI code page, in which the builder wrote its files.
+[[nodiscard]] std::wstring WideText(std::string_view text);
+
+// The window id of a control (GetDlgCtrlID), for whoever drives the dialog
+// from outside.
+[[nodiscard]] constexpr int ConfigControlId(TControlId id) {
+  return 100 + id;
+}
+
+class TConfigDialogView {
+ public:
+  explicit TConfigDialogView(TDistributeConfigForm& form);
+  ~TConfigDialogView();
+  TConfigDialogView(const TConfigDialogView&) = delete;
+  TConfigDialogView& operator=(const TConfigDialogView&) = delete;
+
+  // False when the window could not be made (then nothing else works).
+  [[nodiscard]] bool Created() const { return FWindow != nullptr; }
+  // Runs the show steps, fills the controls and shows the window.
+  void Show();
+  // Dispatches messages, with the dialog's keys (Tab, Enter), until the
+  // window is gone.
+  void RunUntilClosed();
+
+  [[nodiscard]] HWND Window() const { return FWindow; }
+  [[nodiscard]] HWND Control(TControlId id) const { return FControls[id]; }
+
+  // Opens a link's target; the shell's "open" unless replaced (tests).
+  std::function<void(const std::wstring&)> OnOpenLink;
+
+ private:
+  struct TGdiDeleter {
+    void operator()(HGDIOBJ object) const { DeleteObject(object); }
+  };
+  template <class T>
+  using TGdiPtr = std::unique_ptr<std::remove_pointer_t<T>, TGdiDeleter>;
+  using TFont = TGdiPtr<HFONT>;
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void CreateControls();
+  HWND CreateControl(const TControlLayout& c);
+  [[nodiscard]] HWND HostOf(const TControlLayout& c) const;
+  void FillColorCombo();
+
+  void ApplyDpi(UINT dpi);
+  void MakeFonts();
+  // The first of `faces` the system has, else the first one as a hint.
+  [[nodiscard]] TFont MakeFont(std::span<const wchar_t* const> faces, int height, int weight) const;
+  void PlaceControls();
+  void FitMakerLink();
+  [[nodiscard]] int Scale(int pixels) const;
+  [[nodiscard]] SIZE TextSize(HFONT font, const std::wstring& text) const;
+  [[nodiscard]] HFONT FontFor(const TControlLayout& c) const;
+  [[nodiscard]] RECT PlacedRect(const TControlLayout& c) const;
+  [[nodiscard]] RECT PageRect() const;
+  void CenterOnMonitor();
+
+  void ShowPage(int index);
+  void LoadFromModel();
+  void SyncExitControls();
+  void SetColor(TColor color);
+  void CommitSpinEdit(TControlId id);
+  void RefreshSpinEdit(TControlId id);
+
+  void Command(int id, int code);
+  void Notify(const NMHDR& header);
+  void OkClicked();
+  void OpenLink(std::string_view text) const;
+  LRESULT ControlColor(HDC dc, HWND control);
+  void DrawItem(const DRAWITEMSTRUCT& item);
+
+  TDistributeConfigForm& FForm;
+  HWND FWindow = nullptr;
+  std::array<HWND, ciControlCount> FControls{};
+  // The up-down buttons of the spin edits, by the edit's id.
+  std::array<HWND, ciControlCount> FUpDowns{};
+  UINT FDpi = USER_DEFAULT_SCREEN_DPI;
+  TFont FFont;
+  TFont FBoldFont;
+  TFont FTitleFont;
+  TFont FLinkFont;
+  // Model updates made by LoadFromModel must not echo back as user input.
+  bool FLoading = false;
+};
