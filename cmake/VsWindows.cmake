@@ -45,6 +45,12 @@ file(GLOB _platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp
      ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
 add_library(vs_platform STATIC ${_platform})
 target_link_libraries(vs_platform PUBLIC vs_raster Threads::Threads)
+# Our own picture readers and text decoding are portable code beside the
+# Linux-only files; pictures otherwise come through WIC and GDI.
+foreach(_portable BmpDecoder DecoderSupport Dib IcoDecoder TextDecoding)
+  target_sources(vs_platform PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/posix/${_portable}.cpp)
+endforeach()
+target_link_libraries(vs_platform PRIVATE windowscodecs ole32 gdi32)
 file(GLOB _headless CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/headless/*.cpp)
 add_library(vs_platform_headless STATIC ${_headless})
 target_link_libraries(vs_platform_headless PUBLIC vs_platform)
@@ -66,3 +72,5 @@ add_subdirectory(src/config)
 foreach(_sub base raster effects effects2 config mpegdll)
   add_subdirectory(tests/${_sub})
 endforeach()
+# Pictures and text through WIC and GDI, on the Linux readers' fixtures.
+add_subdirectory(tests/winpics)

@@ -1,0 +1,306 @@
+#include "platform/win32/WicCore.h"
+
+#include <propidl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/posix/DecoderSupport.h"
+
+// A codec's reduced decode. mingw-w64's headers lack the interface; this is
+// its declaration from the Windows SDK.
+MIDL_INTERFACE("3b16811b-6a43-4ec9-b713-3d5a0c13b940")
+IWICBitmapSourceTransform : public IUnknown {
+ public:
+  virtual HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT width, UINT height,
+                                               WICPixelFormatGUID* format,
+                                               WICBitmapTransformOptions transform, UINT stride,
+                                               UINT size, BYTE* buffer) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetClosestSize(UINT* width, UINT* height) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetClosestPixelFormat(WICPixelFormatGUID* format) = 0;
+  virtual HRESULT STDMETHODCALLTYPE DoesSupportTransform(WICBitmapTransformOptions transform,
+                                                         BOOL* supported) = 0;
+};
+__CRT_UUID_DECL(IWICBitmapSourceTransform, 0x3b16811b, 0x6a43, 0x4ec9, 0xb7, 0x13, 0x3d, 0x5a,
+                0x0c, 0x13, 0xb9, 0x40)
+
+namespace {
+
+std::string Utf8FromWide(const wchar_t* text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+  out.resize(static_cast<size_t>(n - 1));
+  return out;
+}
+
+// WIC's own codes, which the system's message table may not hold.
+struct TWicError {
+  HRESULT Code;
+  const char* Text;
+};
+constexpr TWicError kWicErrors[] = {
+    {WINCODEC_ERR_COMPONENTNOTFOUND, "no codec for this format is installed"},
+    {WINCODEC_ERR_COMPONENTINITIALIZEFAILURE, "the codec could not start"},
+    {WINCODEC_ERR_UNKNOWNIMAGEFORMAT, "not a picture of this format"},
+    {WINCODEC_ERR_BADHEADER, "damaged picture header"},
+    {WINCODEC_ERR_BADIMAGE, "damaged picture"},
+    {WINCODEC_ERR_FRAMEMISSING, "picture has no frame"},
+    {WINCODEC_ERR_STREAMREAD, "read error"},
+    {WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT, "unsupported pixel format"},
+    {WINCODEC_ERR_UNSUPPORTEDOPERATION, "unsupported operation"},
+    {E_OUTOFMEMORY, "out of memory"},
+};
+
+// Rows copied per call: large enough to keep calls few, small enough that a
+// damaged stretch costs little of what was decoded before it.
+constexpr UINT kBandRows = 64;
+
+// 32-bit CMYK (0 = no ink) to 0x00RRGGBB, rounding as the Linux reader does.
+void CmykToRgb(TBitmap& bitmap) {
+  TPixel* p = bitmap.Data();
+  const size_t n = static_cast<size_t>(bitmap.Width()) * bitmap.Height();
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t v = p[i];
+    const uint32_t c = 255 - (v & 0xFF), m = 255 - (v >> 8 & 0xFF), y = 255 - (v >> 16 & 0xFF),
+                   k = 255 - (v >> 24);
+    p[i] = ((c * k + 127) / 255) << 16 | ((m * k + 127) / 255) << 8 | (y * k + 127) / 255;
+  }
+}
+
+// Splits the alpha bytes off; none are kept when every pixel is opaque.
+std::vector<uint8_t> TakeAlpha(TBitmap& bitmap) {
+  const size_t n = static_cast<size_t>(bitmap.Width()) * bitmap.Height();
+  TPixel* p = bitmap.Data();
+  std::vector<uint8_t> alpha(n);
+  bool opaque = true;
+  for (size_t i = 0; i < n; ++i) {
+    alpha[i] = static_cast<uint8_t>(p[i] >> 24);
+    opaque = opaque && alpha[i] == 255;
+    p[i] &= 0xFFFFFF;
+  }
+  if (opaque) alpha.clear();
+  return alpha;
+}
+
+// The scale n (of 8) a JPEG reader would pick to cover `cover`.
+int CoveringScale(int width, int height, TPictureSize cover) {
+  for (int n = 1; n < 8; ++n) {
+    const int64_t w = (int64_t{width} * n + 7) / 8, h = (int64_t{height} * n + 7) / 8;
+    if (w >= cover.Width && h >= cover.Height) return n;
+  }
+  return 8;
+}
+
+// The codec's reduced decode at `size` (or the nearest larger size it offers),
+// if it has one.
+ComPtr<IWICBitmapSource> ReducedByCodec(const TWicSession& session, IWICBitmapFrameDecode* frame,
+                                        TPictureSize size, TPictureSize cover) {
+  ComPtr<IWICBitmapSourceTransform> transform;
+  if (FAILED(frame->QueryInterface(IID_PPV_ARGS(&transform)))) return nullptr;
+  UINT w = static_cast<UINT>(size.Width), h = static_cast<UINT>(size.Height);
+  if (FAILED(transform->GetClosestSize(&w, &h))) return nullptr;
+  // A codec that offers only coarser steps answers with a smaller size.
+  if (w < static_cast<UINT>(cover.Width) || h < static_cast<UINT>(cover.Height)) return nullptr;
+  WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
+  if (FAILED(transform->GetClosestPixelFormat(&format))) return nullptr;
+  ComPtr<IWICComponentInfo> info;
+  ComPtr<IWICPixelFormatInfo> formatInfo;
+  UINT bits = 0;
+  if (FAILED(session.Factory()->CreateComponentInfo(format, &info)) ||
+      FAILED(info.As(&formatInfo)) || FAILED(formatInfo->GetBitsPerPixel(&bits)))
+    return nullptr;
+  const UINT stride = (w * bits + 31) / 32 * 4;
+  std::vector<BYTE> pixels(static_cast<size_t>(stride) * h);
+  if (FAILED(transform->CopyPixels(nullptr, w, h, &format, WICBitmapTransformRotate0, stride,
+                                   static_cast<UINT>(pixels.size()), pixels.data())))
+    return nullptr;
+  ComPtr<IWICBitmap> bitmap;
+  if (FAILED(session.Factory()->CreateBitmapFromMemory(w, h, format, stride,
+                                                       static_cast<UINT>(pixels.size()),
+                                                       pixels.data(), &bitmap)))
+    return nullptr;
+  return bitmap;
+}
+
+}  // namespace
+
+std::wstring WicWidePath(const std::string& text) {
+  if (text.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                    nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+TWicSession::TWicSession() {
+  const HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  // RPC_E_CHANGED_MODE: the thread already has COM as a single-threaded
+  // apartment, which WIC works in as well.
+  FUninitialize = SUCCEEDED(init);
+  const HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_PPV_ARGS(&FFactory));
+  if (FAILED(hr)) FError = "imaging component unavailable: " + WicMessage(hr);
+}
+
+TWicSession::~TWicSession() {
+  FFactory.Reset();
+  if (FUninitialize) CoUninitialize();
+}
+
+std::string WicMessage(HRESULT hr) {
+  for (const TWicError& e : kWicErrors)
+    if (e.Code == hr) return e.Text;
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = n > 0 && text ? Utf8FromWide(text) : std::string();
+  if (text) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.'))
+    message.pop_back();
+  if (!message.empty()) return message;
+  char code[32];
+  std::snprintf(code, sizeof code, "WIC error 0x%08lX", static_cast<unsigned long>(hr));
+  return code;
+}
+
+TDecoded<TWicImage> OpenWicImage(const TWicSession& session, const TPictureSource& source,
+                                 const GUID* container) {
+  using TResult = TDecoded<TWicImage>;
+  if (!session.Error().empty()) return TResult::Fail(session.Error());
+  TWicImage image;
+  IWICImagingFactory* factory = session.Factory();
+  HRESULT hr = factory->CreateStream(&image.Stream);
+  if (SUCCEEDED(hr)) {
+    if (source.InMemory()) {
+      if (source.Bytes().empty()) return TResult::Fail("empty file");
+      // WIC only reads through the pointer.
+      hr = image.Stream->InitializeFromMemory(const_cast<BYTE*>(source.Bytes().data()),
+                                              static_cast<DWORD>(source.Bytes().size()));
+    } else {
+      hr = image.Stream->InitializeFromFilename(WicWidePath(source.Path()).c_str(), GENERIC_READ);
+    }
+  }
+  if (FAILED(hr)) return TResult::Fail(WicMessage(hr));
+  if (container) {
+    hr = factory->CreateDecoder(*container, nullptr, &image.Decoder);
+    if (SUCCEEDED(hr))
+      hr = image.Decoder->Initialize(image.Stream.Get(), WICDecodeMetadataCacheOnDemand);
+  } else {
+    hr = factory->CreateDecoderFromStream(image.Stream.Get(), nullptr,
+                                          WICDecodeMetadataCacheOnDemand, &image.Decoder);
+  }
+  if (SUCCEEDED(hr)) hr = image.Decoder->GetFrame(0, &image.Frame);
+  UINT w = 0, h = 0;
+  if (SUCCEEDED(hr)) hr = image.Frame->GetSize(&w, &h);
+  if (FAILED(hr)) return TResult::Fail(WicMessage(hr));
+  image.Width = static_cast<int>(std::min<UINT>(w, 0x7FFFFFFF));
+  image.Height = static_cast<int>(std::min<UINT>(h, 0x7FFFFFFF));
+  return image;
+}
+
+TDecoded<TPicture> CopyWicPixels(const TWicSession& session, IWICBitmapSource* source,
+                                 const TDecodeLimits& limits) {
+  using TResult = TDecoded<TPicture>;
+  UINT w = 0, h = 0;
+  WICPixelFormatGUID format{};
+  HRESULT hr = source->GetSize(&w, &h);
+  if (SUCCEEDED(hr)) hr = source->GetPixelFormat(&format);
+  if (FAILED(hr)) return TResult::Fail(WicMessage(hr));
+  if (auto e = CheckPictureSize(w, h, limits)) return TResult::Fail(*e);
+  const bool cmyk = IsEqualGUID(format, GUID_WICPixelFormat32bppCMYK);
+  ComPtr<IWICBitmapSource> pixels = source;
+  if (!cmyk) {
+    ComPtr<IWICFormatConverter> converter;
+    hr = session.Factory()->CreateFormatConverter(&converter);
+    if (SUCCEEDED(hr))
+      hr = converter->Initialize(source, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                 nullptr, 0.0, WICBitmapPaletteTypeCustom);
+    if (FAILED(hr)) return TResult::Fail(WicMessage(hr));
+    pixels = converter;
+  }
+  TPicture picture;
+  picture.Bitmap.SetSize(static_cast<int>(w), static_cast<int>(h));
+  const UINT stride = w * 4;
+  for (UINT y = 0; y < h; y += kBandRows) {
+    const WICRect band{0, static_cast<INT>(y), static_cast<INT>(w),
+                       static_cast<INT>(std::min(kBandRows, h - y))};
+    hr = pixels->CopyPixels(&band, stride, stride * static_cast<UINT>(band.Height),
+                            reinterpret_cast<BYTE*>(picture.Bitmap.Row(static_cast<int>(y))));
+    if (FAILED(hr)) {
+      if (y == 0) return TResult::Fail(WicMessage(hr));
+      break;
+    }
+  }
+  if (cmyk)
+    CmykToRgb(picture.Bitmap);
+  else
+    picture.Alpha = TakeAlpha(picture.Bitmap);
+  return picture;
+}
+
+TDecoded<TBitmap> DecodeWicCovering(const TWicSession& session, const TWicImage& image,
+                                    TPictureSize cover, const TDecodeLimits& limits) {
+  using TResult = TDecoded<TBitmap>;
+  const int n = CoveringScale(image.Width, image.Height, cover);
+  const TPictureSize size{static_cast<int>((int64_t{image.Width} * n + 7) / 8),
+                          static_cast<int>((int64_t{image.Height} * n + 7) / 8)};
+  if (auto e = CheckPictureSize(size.Width, size.Height, limits)) return TResult::Fail(*e);
+  ComPtr<IWICBitmapSource> source = image.Frame;
+  if (n < 8) {
+    source = ReducedByCodec(session, image.Frame.Get(), size, cover);
+    if (!source) {
+      ComPtr<IWICBitmapScaler> scaler;
+      HRESULT hr = session.Factory()->CreateBitmapScaler(&scaler);
+      if (SUCCEEDED(hr))
+        hr = scaler->Initialize(image.Frame.Get(), static_cast<UINT>(size.Width),
+                                static_cast<UINT>(size.Height), WICBitmapInterpolationModeFant);
+      if (FAILED(hr)) return TResult::Fail(WicMessage(hr));
+      source = scaler;
+    }
+  }
+  TDecoded<TPicture> picture = CopyWicPixels(session, source.Get(), limits);
+  if (!picture.Ok()) return TResult::Fail(picture.Error());
+  return std::move(picture.Value().Bitmap);
+}
+
+std::optional<int64_t> WicMetadataNumber(IWICMetadataQueryReader* reader, const wchar_t* query) {
+  PROPVARIANT value;
+  PropVariantInit(&value);
+  if (FAILED(reader->GetMetadataByName(query, &value))) return std::nullopt;
+  std::optional<int64_t> number;
+  switch (value.vt) {
+    case VT_UI1: number = value.bVal; break;
+    case VT_UI2: number = value.uiVal; break;
+    case VT_UI4: number = value.ulVal; break;
+    case VT_I1: number = value.cVal; break;
+    case VT_I2: number = value.iVal; break;
+    case VT_I4: number = value.lVal; break;
+    case VT_BOOL: number = value.boolVal ? 1 : 0; break;
+    default: break;
+  }
+  PropVariantClear(&value);
+  return number;
+}
+
+int WicOrientation(IWICBitmapFrameDecode* frame) {
+  // Where each codec keeps the EXIF orientation (tag 274): JPEG in its APP1
+  // block, TIFF-like containers (HEIF among them) in their first IFD; the
+  // photo policy name reaches it in the other containers that have one.
+  constexpr const wchar_t* kQueries[] = {L"/app1/ifd/{ushort=274}", L"/ifd/{ushort=274}",
+                                         L"System.Photo.Orientation"};
+  ComPtr<IWICMetadataQueryReader> reader;
+  if (FAILED(frame->GetMetadataQueryReader(&reader))) return 1;
+  for (const wchar_t* query : kQueries) {
+    const std::optional<int64_t> value = WicMetadataNumber(reader.Get(), query);
+    if (value) return *value >= 1 && *value <= 8 ? static_cast<int>(*value) : 1;
+  }
+  return 1;
+}
