@@ -3,8 +3,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps build test demo bench fuzz soak asan tsan windows test-windows clean
+.PHONY: all deps build test demo bench fuzz soak asan tsan windows test-windows clean install package
 
 all: build
 
@@ -17,6 +18,14 @@ build: deps
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# DESTDIR, when set, is put before PREFIX (staged installs).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package in $(BUILD)/package/ (installs under /usr).
+package: build
+	cpack --config $(BUILD)/CPackConfig.cmake -G DEB -B $(BUILD)/package
 
 demo: build
 	scripts/demo $(BUILD)

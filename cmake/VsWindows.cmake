@@ -23,6 +23,9 @@ set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
 add_subdirectory(${VS_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_options}")
 
+# Files and thread priority for the INI engine in base come with the Win32
+# front-end (src/platform/win32/Files.cpp); until then base goes without them.
+add_library(vs_system INTERFACE)
 add_subdirectory(src/base)
 add_subdirectory(src/raster)
 add_subdirectory(src/effects)
@@ -42,7 +45,7 @@ endforeach()
 # The platform layer: its interfaces' shared code, the headless surfaces and
 # clock, and the Win32 implementations as they arrive in src/platform/win32/.
 file(GLOB _platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp
-     ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
+     ${CMAKE_SOURCE_DIR}/src/platform/portable/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
 add_library(vs_platform STATIC ${_platform})
 target_link_libraries(vs_platform PUBLIC vs_raster Threads::Threads)
 # Our own picture readers and text decoding are portable code beside the

@@ -1,12 +1,14 @@
 // The saver's entry point: the command line picks the run mode, the settings
 // load for every mode, then exactly one of the modes runs.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/Diagnostics.h"
+#include "config/DistributeConfigForm.h"
 #include "music/MusicSet.h"
 #include "platform/ConfigDialog.h"
 #include "platform/Desktop.h"
@@ -18,6 +20,7 @@
 #include "shell/Settings.h"
 #include "show/FullscreenForm.h"
 #include "show/PreviewForm.h"
+#include "show/ShowStats.h"
 
 namespace {
 
@@ -34,10 +37,23 @@ int RunShowWindow() {
     return 1;
   }
   if (RunMode == rmFullScreen) {
-    {
+    if (Hosted) host->HostIn(HostWindow);
+    // Frame statistics for measuring smoothness, written at the end; they
+    // outlive the form whose show reports to them.
+    const char* statsFile = std::getenv("VORELSAVER_STATS");
+    TShowStats stats;
+    try {
       TFullscreenForm form(*host, loop);
       form.Show();
+      if (statsFile != nullptr && form.Slideshow() != nullptr) stats.Attach(*form.Slideshow());
       loop.Run();
+      if (statsFile != nullptr &&
+          !stats.Write(statsFile, form.Window().ClientWidth(), form.Window().ClientHeight()))
+        std::fprintf(stderr, "vorelsaver: cannot write %s\n", statsFile);
+    } catch (const std::exception& e) {  // no window to show in (a host's that is gone)
+      std::fprintf(stderr, "vorelsaver: %s\n", e.what());
+      FinalizeMusic();
+      return 1;
     }
     // The players hold timers of this loop.
     FinalizeMusic();
@@ -61,7 +77,9 @@ int main(int argc, char** argv) {
   // The window in front is read while the command line is parsed.
   const std::unique_ptr<TDesktop> desktop = CreateX11Desktop();
   SetDesktop(desktop.get());
-  ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const char* hostWindow = std::getenv("XSCREENSAVER_WINDOW");
+  ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                   hostWindow != nullptr ? hostWindow : "");
   LoadSaverSettings(ExecutablePath());
   if (RunMode == rmChangePassword) {
     if (PreviewParent != 0) ChangeSaverPassword();
@@ -75,5 +93,6 @@ int main(int argc, char** argv) {
     return result;
   }
   SetDesktop(nullptr);
-  return RunConfigDialog(argc, argv);
+  TDistributeConfigForm form(Settings, {SaverName, BuilderDir}, [] { WriteSettings(); });
+  return RunConfigDialog(form, argc, argv);
 }

@@ -17,6 +17,7 @@ int StylesCommand(const TArgs& args);
 int RenderCommand(const TArgs& args);
 int SheetCommand(const TArgs& args);
 int RunCommand(const TArgs& args);
+int NewCommand(const TArgs& args);
 
 // Shared by the commands. Each prints its one-line error itself and
 // returns false.

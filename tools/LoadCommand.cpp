@@ -20,6 +20,7 @@ struct TLoadOptions {
   bool Shrink = false;
   bool Enlarge = false;
   bool PadToClient = false;
+  bool Plain = false;
   int PreviousW = -1;
   int PreviousH = -1;
   TColor Color = 0;
@@ -51,6 +52,8 @@ std::string ParseLoadArgs(const TArgs& args, TLoadOptions& o) {
       o.Shrink = true;
     } else if (a == "--enlarge") {
       o.Enlarge = true;
+    } else if (a == "--plain-stretch") {
+      o.Plain = true;
     } else if (a == "--pad-to-client") {
       o.PadToClient = true;
     } else if (a == "--control" && hasValue) {
@@ -87,6 +90,8 @@ int LoadCommand(const TArgs& args) {
   vs.SetShrinkToFit(o.Shrink);
   vs.SetEnlargeToFit(o.Enlarge);
   vs.SetPadToClient(o.PadToClient);
+  // As the slideshow does with SmoothStretch=1, its default.
+  vs.SetSmoothStretch(!o.Plain);
   if (o.PreviousW > 0) {
     auto previous = std::make_unique<TPictureObject>();
     previous->SetBitmap(TBitmap(o.PreviousW, o.PreviousH, ColorToPixel(o.Color)));

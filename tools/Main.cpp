@@ -13,9 +13,12 @@ struct TCommand {
 };
 
 constexpr TCommand Commands[] = {
+    {"new", NewCommand,
+     "new NAME [--dir DIR] [--pictures PATH]... [--music FILE]... [--interval S] [--speed 1..5] "
+     "[--random] [--saver PATH]"},
     {"settings", SettingsCommand, "settings SAVER_PATH [--write]"},
     {"load", LoadCommand,
-     "load FILE --control WxH [--shrink] [--enlarge] [--pad-to-client] "
+     "load FILE --control WxH [--shrink] [--enlarge] [--pad-to-client] [--plain-stretch] "
      "[--previous WxH] [--color C] --out OUT.png"},
     {"styles", StylesCommand, "styles"},
     {"render", RenderCommand,

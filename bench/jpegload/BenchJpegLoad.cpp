@@ -1,27 +1,25 @@
-// Loads a large JPEG the way the slideshow does: size from the header, the
-// picture fitted into the control, then the scaled decode.
-//   bench_jpegload FILE WxH [N]   times N loads of FILE, prints the best
+// Loads a large JPEG the way the slideshow does: through the component's
+// picture loading into a control of the given size (size from the header,
+// the picture fitted into the control, the scaled decode, smooth scaling
+// unless --plain).
+//   bench_jpegload FILE WxH [N] [--plain]   times N loads, prints the best
+//   bench_jpegload FILE WxH N --resample    times the filtered resample of
+//                                           the reduced decode alone, and
+//                                           one copy of a WxH frame
 // run.sh makes the pictures and compares this with other decoders.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include "platform/PictureDecoder.h"
+#include "raster/Resample.h"
+#include "vorelscreen/Vorelscreen.h"
 
 namespace {
-
-// The fitted size of a picture shrunk into a control, keeping its aspect
-// ratio and touching the control in one dimension; a tie fits the height.
-TPictureSize FitSize(TPictureSize picture, TPictureSize control) {
-  if (picture.Width <= control.Width && picture.Height <= control.Height) return picture;
-  const double rw = static_cast<double>(picture.Width) / control.Width;
-  const double rh = static_cast<double>(picture.Height) / control.Height;
-  if (rw > rh) return {control.Width, static_cast<int>(picture.Height / rw)};
-  return {static_cast<int>(picture.Width / rh), control.Height};
-}
 
 double BestMs(int runs, const std::function<void()>& work) {
   double best = 1e300;
@@ -34,10 +32,35 @@ double BestMs(int runs, const std::function<void()>& work) {
   return best;
 }
 
-TDecoded<TBitmap> Load(const TPictureSource& source, TPictureSize control) {
-  const auto size = ReadJpegSize(source);
-  if (!size.Ok()) return TDecoded<TBitmap>::Fail(size.Error());
-  return DecodeJpegScaled(source, FitSize(size.Value(), control));
+// The resample the loader runs after the reduced decode, against copying
+// one frame of the control's size.
+int TimeResample(const char* file, TPictureSize control, int runs) {
+  TVorelscreen vs;
+  vs.SetAutoSize(false);
+  vs.SetBounds(0, 0, control.Width, control.Height);
+  vs.SetShrinkToFit(true);
+  vs.SetSmoothStretch(false);
+  if (const std::string e = vs.TryLoadPictureFromFile(file); !e.empty()) {
+    std::fprintf(stderr, "error: %s\n", e.c_str());
+    return 1;
+  }
+  const TPictureSize fitted{vs.Picture().Width(), vs.Picture().Height()};
+  const auto reduced = DecodeJpegCovering(TPictureSource::File(file), fitted);
+  if (!reduced.Ok()) {
+    std::fprintf(stderr, "error: %s\n", reduced.Error().c_str());
+    return 1;
+  }
+  TBitmap out(fitted.Width, fitted.Height);
+  const double resample = BestMs(runs, [&] { ResampleSmooth(reduced.Value(), out); });
+  const TBitmap frame(control.Width, control.Height, 0x123456);
+  TBitmap copy(control.Width, control.Height);
+  const double copyMs = BestMs(runs, [&] {
+    std::memcpy(copy.Data(), frame.Data(), sizeof(TPixel) * frame.Width() * frame.Height());
+  });
+  std::printf("resample_ms=%.2f from=%dx%d to=%dx%d frame_copy_ms=%.2f ratio=%.2f\n", resample,
+              reduced.Value().Width(), reduced.Value().Height(), fitted.Width, fitted.Height,
+              copyMs, resample / copyMs);
+  return 0;
 }
 
 }  // namespace
@@ -49,20 +72,27 @@ int main(int argc, char** argv) {
   }
   TPictureSize control{1920, 1080};
   if (argc >= 3 && std::sscanf(argv[2], "%dx%d", &control.Width, &control.Height) != 2) {
-    std::fprintf(stderr, "usage: bench_jpegload FILE WxH [N]\n");
+    std::fprintf(stderr, "usage: bench_jpegload FILE WxH [N] [--plain | --resample]\n");
     return 2;
   }
   const int runs = argc >= 4 ? std::max(1, std::atoi(argv[3])) : 1;
-  const auto source = TPictureSource::File(argv[1]);
-  TPictureSize picture;
+  const std::string mode = argc >= 5 ? argv[4] : "";
+  if (mode == "--resample") return TimeResample(argv[1], control, runs);
+  TVorelscreen vs;
+  vs.SetAutoSize(false);
+  vs.SetBounds(0, 0, control.Width, control.Height);
+  vs.SetShrinkToFit(true);
+  vs.SetSmoothStretch(mode != "--plain");
+  std::string error;
   const double ms = BestMs(runs, [&] {
-    const auto bitmap = Load(source, control);
-    if (bitmap.Ok()) picture = {bitmap.Value().Width(), bitmap.Value().Height()};
+    vs.SetPreviousPicture(nullptr);
+    error = vs.TryLoadPictureFromFile(argv[1]);
   });
-  if (picture.Width == 0) {
-    std::fprintf(stderr, "error: %s\n", Load(source, control).Error().c_str());
+  if (!error.empty()) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
     return 1;
   }
+  const TPictureSize picture{vs.Picture().Width(), vs.Picture().Height()};
   std::printf("load_ms=%.1f picture=%dx%d\n", ms, picture.Width, picture.Height);
   return 0;
 }

@@ -63,4 +63,6 @@ for chroma in 444 420; do
     printf "  peak memory %.1f MB (goal < 40)\n", om / 1024
     if (!(ow / dw <= 0.5 && ow / vw <= 0.5 && om / 1024 < 40)) print "  GOAL MISSED (wall)"
   }'
+  "$bench" "$file" 1920x1080 "$rounds" --resample |
+    awk '{print "  " $0; split($NF, r, "="); if (r[2] > 4) print "  GOAL MISSED (resample > 4x a frame copy)"}'
 done

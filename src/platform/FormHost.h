@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/Geometry.h"
 #include "platform/Window.h"
@@ -40,9 +41,18 @@ class TFormHost {
  public:
   virtual ~TFormHost() = default;
 
-  // A borderless window over the whole current display, above all others.
+  // A borderless window over the whole primary monitor, above all others.
   [[nodiscard]] virtual std::unique_ptr<TFormWindow> CreateFullScreenWindow(
       const std::string& caption) = 0;
+  // The monitors in screen coordinates, the primary one first; empty when
+  // the system names none.
+  [[nodiscard]] virtual std::vector<TRect> Monitors() { return {}; }
+  // A borderless window over `monitor` (one of Monitors()), above all
+  // others, as the full-screen window is over the primary one.
+  [[nodiscard]] virtual std::unique_ptr<TFormWindow> CreateCoverWindow(
+      const std::string& /*caption*/, const TRect& /*monitor*/) {
+    return nullptr;
+  }
   // With `parent` 0, a top-level window with a title bar and a sizeable
   // frame at `outer` (screen coordinates). Otherwise a child of the foreign
   // window `parent`, without frame, at `outer` in the parent's coordinates;

@@ -82,8 +82,9 @@ struct TDecodeLimits {
   bool IgnoreChecksums = false;
 };
 
-// The picture on a plain background: alpha blended onto `background`.
-[[nodiscard]] TBitmap FlattenPicture(const TPicture& picture, TPixel background);
+// The picture on a plain background: alpha blended onto `background`, in
+// place (pass an rvalue to avoid a copy).
+[[nodiscard]] TBitmap FlattenPicture(TPicture picture, TPixel background);
 
 // JPEG (libjpeg-turbo). The scaled decode produces exactly `target` size by a
 // nearest-neighbour stretch, decoding at the smallest DCT scale whose output
@@ -92,6 +93,16 @@ struct TDecodeLimits {
 [[nodiscard]] TDecoded<TPictureSize> ReadJpegSize(const TPictureSource& source);
 [[nodiscard]] TDecoded<TBitmap> DecodeJpeg(const TPictureSource& source,
                                            const TDecodeLimits& limits = {});
+// The picture at the smallest DCT scale n/8 whose output still covers
+// `cover` in both dimensions (at most full size), for a filtered resample
+// to follow.
+[[nodiscard]] TDecoded<TBitmap> DecodeJpegCovering(const TPictureSource& source, TPictureSize cover,
+                                                   const TDecodeLimits& limits = {});
+// Exactly `target` size, filtered (see ResampleSmooth in raster/Resample.h):
+// decoded at the scale DecodeJpegCovering picks, each row fed to the filter
+// as it comes, so neither the full nor the reduced picture is held.
+[[nodiscard]] TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TPictureSize target,
+                                                 const TDecodeLimits& limits = {});
 [[nodiscard]] TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TPictureSize target,
                                                  const TDecodeLimits& limits = {});
 
@@ -115,6 +126,27 @@ struct TDecodeLimits {
 [[nodiscard]] TDecoded<TPictureSize> ReadPngSize(const TPictureSource& source);
 [[nodiscard]] TDecoded<TPicture> DecodePng(const TPictureSource& source,
                                            const TDecodeLimits& limits = {});
+// WebP (libwebp): lossy and lossless stills with their alpha; animations
+// fail. The scaled decode produces exactly `target` size, scaling while it
+// decodes (area averaging).
+[[nodiscard]] TDecoded<TPictureSize> ReadWebpSize(const TPictureSource& source);
+[[nodiscard]] TDecoded<TPicture> DecodeWebp(const TPictureSource& source,
+                                            const TDecodeLimits& limits = {});
+[[nodiscard]] TDecoded<TPicture> DecodeWebpScaled(const TPictureSource& source, TPictureSize target,
+                                                  const TDecodeLimits& limits = {});
+
+// HEIF and HEIC (libheif): the primary image with its alpha, turned by the
+// file's transformations unless it has an EXIF orientation (then as stored,
+// for the caller to turn like a JPEG).
+[[nodiscard]] TDecoded<TPictureSize> ReadHeifSize(const TPictureSource& source);
+[[nodiscard]] TDecoded<TPicture> DecodeHeif(const TPictureSource& source,
+                                            const TDecodeLimits& limits = {});
+
+// How a JPEG, PNG, WebP or HEIF file asks to be shown: its EXIF
+// orientation, 1 to 8 (see Oriented in raster/Resample.h); 1 when it has
+// none, and for every other format.
+[[nodiscard]] int ReadExifOrientation(const TPictureSource& source);
+
 // Any PNG file as 24-bit colour, alpha blended onto black.
 [[nodiscard]] TDecoded<TBitmap> ReadPngFile(const std::string& path);
 // Writes `bitmap` as a 24-bit PNG. Returns an error message, empty on success.

@@ -7,9 +7,61 @@
 TRunMode RunMode = rmConfigure;
 uint32_t PreviewParent = 0;
 uint64_t SavedForegroundWindow = 0;
+bool Hosted = false;
+uint64_t HostWindow = 0;
 
-void ParseCommandLine(const std::vector<std::string>& args) {
+namespace {
+
+// A screen-saver host's conventions: "-root" (the host's window, else the
+// root window) and "-window-id <id>", anywhere on the line. Without either,
+// the host's window variable alone counts when no screen-saver switch is
+// given. An unreadable id falls back to the variable, then to the root.
+bool ParseHosted(const std::vector<std::string>& args, std::string_view variable) {
+  bool root = false;
+  std::optional<uint64_t> id;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-root" || args[i] == "--root") {
+      root = true;
+    } else if (args[i] == "-window-id" || args[i] == "--window-id") {
+      root = true;
+      if (i + 1 < args.size()) id = ParseWindowId(args[++i]);
+    }
+  }
+  if (!root && !(args.empty() && !variable.empty())) return false;
+  if (!id) id = ParseWindowId(variable);
+  Hosted = true;
+  HostWindow = id.value_or(0);
+  RunMode = rmFullScreen;
+  return true;
+}
+
+}  // namespace
+
+std::optional<uint64_t> ParseWindowId(std::string_view text) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty() || text.size() > 16) return std::nullopt;
+  uint64_t value = 0;
+  for (const char c : text) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return std::nullopt;
+    value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+  }
+  if (value == 0 || value > UINT32_MAX) return std::nullopt;
+  return value;
+}
+
+void ParseCommandLine(const std::vector<std::string>& args, std::string_view hostWindowVariable) {
   RunMode = rmConfigure;
+  Hosted = false;
+  HostWindow = 0;
+  if (ParseHosted(args, hostWindowVariable)) return;
   if (args.empty()) return;
   // Only the character after the first one counts: "/s", "-S" and "/s:0"
   // all mean S. A one-character argument leaves nothing to look at and opens

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum TRunMode : int32_t {
@@ -17,10 +19,21 @@ enum TRunMode : int32_t {
 extern TRunMode RunMode;
 extern uint32_t PreviewParent;
 extern uint64_t SavedForegroundWindow;
+// A run inside a screen-saver host's window (full-screen mode): the show
+// fills HostWindow, or the root window when it is 0, and the host owns the
+// input.
+extern bool Hosted;
+extern uint64_t HostWindow;
 
 // Reads the arguments after the program name: "/s", "/c", "/p <window>",
-// "/a <window>" and their variants.
-void ParseCommandLine(const std::vector<std::string>& args);
+// "/a <window>" and their variants; besides them a host's "-root" and
+// "-window-id <id>". `hostWindowVariable` is the value of the host's
+// window variable (XSCREENSAVER_WINDOW), empty when unset.
+void ParseCommandLine(const std::vector<std::string>& args,
+                      std::string_view hostWindowVariable = {});
+// A window id in decimal or, after "0x", hexadecimal; nothing for anything
+// else or 0.
+[[nodiscard]] std::optional<uint64_t> ParseWindowId(std::string_view text);
 
 // Calls the system's password-change dialog; -1 when it is missing or failed.
 int32_t ChangeSaverPassword();

@@ -28,6 +28,18 @@ bool ListHoldsPath(const TStringList& list, const std::string& path) {
 
 }  // namespace
 
+void ListFilesByMask(const std::string& folder, const std::string& mask, TStringList& list,
+                     bool keepExtension) {
+  list.clear();
+  for (std::string name : ListFiles(IncludeTrailingSlash(folder), mask)) {
+    if (!keepExtension) {
+      const size_t dot = name.rfind('.');
+      if (dot != std::string::npos) name.erase(dot);
+    }
+    list.push_back(std::move(name));
+  }
+}
+
 std::optional<std::string> TFolderNames::Find(const std::string& folder, const std::string& name) {
   if (FileExists(folder + name)) return folder + name;
   auto it = FFolders.find(folder);
@@ -72,7 +84,9 @@ bool ResolveMediaEntry(std::string& entry, TFolderNames& names) {
 void ExpandPictureFolder(const std::string& folder) {
   if (!DirectoryExists(folder)) return;
   TStringList names;
-  for (const char* mask : {"*.jpg", "*.gif", "*.bmp"}) {
+  // JPEG, GIF and bitmaps first; then the formats phones and the web hand
+  // out today.
+  for (const char* mask : {"*.jpg", "*.gif", "*.bmp", "*.png", "*.webp", "*.heic", "*.heif"}) {
     ListFilesByMask(folder, mask, names, true);
     for (const std::string& name : names) {
       const std::string path = IncludeTrailingSlash(folder) + name;

@@ -94,6 +94,8 @@ const std::vector<TSettingKey> SettingKeys = {
     VS_KEY(WebStopPopup, "Set"),
     VS_KEY(WebInterval, "Set"),
     VS_KEY(WebShowStatus, "Set"),
+    VS_KEY(SmoothStretch, "Set"),
+    VS_KEY(EveryMonitor, "Set"),
 };
 
 #undef VS_KEY
@@ -202,18 +204,6 @@ const TSettingKey* FindSettingKey(std::string_view name) {
     if (key.Name == name) return &key;
   }
   return nullptr;
-}
-
-void ListFilesByMask(const std::string& folder, const std::string& mask, TStringList& list,
-                     bool keepExtension) {
-  list.clear();
-  for (std::string name : ListFiles(IncludeTrailingSlash(folder), mask)) {
-    if (!keepExtension) {
-      const size_t dot = name.rfind('.');
-      if (dot != std::string::npos) name.erase(dot);
-    }
-    list.push_back(std::move(name));
-  }
 }
 
 void ResolvePaths(const std::string& executablePath) {

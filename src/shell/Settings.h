@@ -18,6 +18,7 @@ using TTransitionSet = std::bitset<128>;  // style numbers 0..127
 struct TSaverSetting {
   TStringList PictureList;
   bool StetchImage = false;
+  bool SmoothStretch = true;  // filtered scaling of fitted pictures; 0 the plain stretch
   bool RandomImage = true;
   bool AllowReverseTransition = false;
   bool ClearOldImage = false;
@@ -82,6 +83,7 @@ struct TSaverSetting {
   bool WebStopPopup = true;
   int32_t WebInterval = 10;
   bool WebShowStatus = true;
+  bool EveryMonitor = false;  // a show on each monitor instead of the primary one only
 };
 
 // The process-wide settings, filled once at start-up.

@@ -100,7 +100,34 @@ TFullscreenForm::TFullscreenForm(TFormHost& host, TEventLoop& loop)
     if (FSlideshow && FSlideshow->Viewer()) FSlideshow->Viewer()->ParentResized();
   };
   FLoop.InputHook = [this](const TInputMessage& msg) { return ApplicationEvents1Message(msg); };
+  CreateCovers();
   FormCreate();
+}
+
+// A screen saver never leaves part of the desktop in view.
+void TFullscreenForm::CreateCovers() {
+  const std::vector<TRect> monitors = FHost.Monitors();
+  for (size_t i = 1; i < monitors.size(); ++i) {
+    // A monitor that shows part of another one (mirrored screens) needs no
+    // window of its own, which might hide the show.
+    bool inside = false;
+    for (size_t j = 0; j < i && !inside; ++j)
+      inside = monitors[i].Intersected(monitors[j]) == monitors[i];
+    if (inside) continue;
+    std::unique_ptr<TFormWindow> window = FHost.CreateCoverWindow(FormCaption, monitors[i]);
+    if (!window) continue;
+    TFormWindow& w = *window;
+    w.OnCloseRequest = [this] { Close(); };
+    FCovers.push_back({std::move(window), nullptr});
+    w.OnResize = [this, &w] {
+      for (TCover& c : FCovers) {
+        if (c.Window.get() == &w && c.Slideshow && c.Slideshow->Viewer())
+          c.Slideshow->Viewer()->ParentResized();
+      }
+    };
+    // Black until a show paints it.
+    w.OnPaint = [&w](const TRect& dirty) { w.Surface().FillRect(dirty, 0); };
+  }
 }
 
 TFullscreenForm::~TFullscreenForm() {
@@ -116,6 +143,7 @@ void TFullscreenForm::Show() {
   if (FVisible || FClosed) return;
   FVisible = true;
   FormShow();
+  for (TCover& c : FCovers) c.Window->Show();
   FWindow->Show();
 }
 
@@ -133,6 +161,11 @@ void TFullscreenForm::FormShow() {
     ReportCaughtFailure("StartMusic");
   }
   if (FSlideshow->Viewer()) FSlideshow->Viewer()->Repaint();
+  for (TCover& c : FCovers) {
+    c.Window->HideTaskbarEntry();
+    if (Settings.EveryMonitor && !c.Slideshow)
+      c.Slideshow = std::make_unique<TRunVorelscreen>(*c.Window, false, FLoop);
+  }
 }
 
 void TFullscreenForm::Close() {
@@ -140,6 +173,7 @@ void TFullscreenForm::Close() {
   FClosed = true;
   FormClose();
   FVisible = false;
+  for (TCover& c : FCovers) c.Window->Hide();
   FWindow->Hide();
   FLoop.Quit();
 }
@@ -149,6 +183,9 @@ void TFullscreenForm::FormClose() {
   if (FSlideshow) {
     if (TVorelscreen* v = FSlideshow->Viewer()) v->StopTransition();
     if (TTimer* t = FSlideshow->ShowTimer()) t->SetEnabled(false);
+  }
+  for (TCover& c : FCovers) {
+    if (c.Slideshow) c.Slideshow->StopShow();
   }
   SetSaverRunning(FHost, true, true);
 }

@@ -1,11 +1,14 @@
-// The full-screen saver window: covers the display in black, tells the
-// system that a saver runs, hides the cursor, runs one slideshow over its
+// The full-screen saver window: covers the primary monitor in black, tells
+// the system that a saver runs, hides the cursor, runs one slideshow over its
 // client area, starts the music and ends on the input the settings allow,
-// after the system's password check where the user has a password.
+// after the system's password check where the user has a password. Every
+// other monitor gets a black window of its own (with EveryMonitor a show of
+// its own too, without music); input on any of them counts.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/EventLoop.h"
 #include "platform/FormHost.h"
@@ -50,14 +53,23 @@ class TFullscreenForm {
   [[nodiscard]] TFormWindow& Window() const { return *FWindow; }
   [[nodiscard]] TRunVorelscreen* Slideshow() const { return FSlideshow.get(); }
   [[nodiscard]] const TTimer& MouseTimer() const { return FMouseTimer; }
+  // The windows over the other monitors and, with EveryMonitor, their shows.
+  struct TCover {
+    std::unique_ptr<TFormWindow> Window;
+    std::unique_ptr<TRunVorelscreen> Slideshow;
+  };
+  [[nodiscard]] const std::vector<TCover>& Covers() const { return FCovers; }
 
  private:
+  void CreateCovers();
+
   TFormHost& FHost;
   TEventLoop& FLoop;
   std::unique_ptr<TFormWindow> FWindow;
   TTimer FMouseTimer;
   // Declared after the window: the show's component paints into it.
   std::unique_ptr<TRunVorelscreen> FSlideshow;
+  std::vector<TCover> FCovers;
   bool FVisible = false;
   bool FClosed = false;
 };

@@ -80,6 +80,7 @@ void TRunVorelscreen::ApplySettings() {
   if (!FViewer) return;
   TVorelscreen& v = *FViewer;
   v.SetEnlargeToFit(Settings.StetchImage);
+  v.SetSmoothStretch(Settings.SmoothStretch);
   v.SetColor(Settings.BackgroundColor);
   if (Settings.EffectSpeed >= 1 && Settings.EffectSpeed <= 5) {
     const TSpeed& speed = Speeds[Settings.EffectSpeed - 1];

@@ -1,26 +1,148 @@
-// Loading a picture file into Picture: decode by extension, flatten onto the
-// background colour, fit to the control and pad to the previous picture.
+// Loading a picture file into Picture in one pass: the extension picks a
+// row of the format table, the decoder delivers the picture at the size it
+// will be shown at where it can (a JPEG or WebP shrinks while it decodes),
+// the transparent parts are blended onto the background colour, the picture
+// is turned upright as its EXIF orientation says, fitted to the control and
+// padded to the previous picture. Picture changes once, at the end.
+
+#include <algorithm>
 
 #include "base/Paths.h"
 #include "base/StrUtil.h"
 #include "raster/Blit.h"
+#include "raster/Resample.h"
 #include "vorelscreen/Vorelscreen.h"
 
 namespace {
 
-struct TSize {
-  int Width = 0;
-  int Height = 0;
-};
-
 // The size FitPictureToControl gives a picture of size `p` on a control of
 // size `c`; the picture's own size when it stays as it is.
-TSize FittedSize(TSize p, TSize c, bool enlarge) {
+TPictureSize FittedSize(TPictureSize p, TPictureSize c, bool enlarge) {
   if (!enlarge && p.Width <= c.Width && p.Height <= c.Height) return p;
   const double rw = static_cast<double>(p.Width) / c.Width;
   const double rh = static_cast<double>(p.Height) / c.Height;
   if (rw > rh) return {c.Width, static_cast<int>(p.Height / rw)};
   return {static_cast<int>(p.Width / rh), c.Height};
+}
+
+// What the loader asks of a decoder: fit into `Control` (when `Fit`), with a
+// filtered resample (when `Smooth`), transparent parts on `Background`.
+struct TLoadRequest {
+  bool Fit = false;
+  bool Enlarge = false;
+  bool Smooth = false;
+  TPictureSize Control;
+  TPixel Background = 0;
+};
+
+TPictureSize Turned(TPictureSize s, int orientation) {
+  return SwapsSides(orientation) ? TPictureSize{s.Height, s.Width} : s;
+}
+
+// The size to decode a picture stored at `stored` at: its fitted size when
+// turned by `orientation` and fitted, turned back.
+TPictureSize StoredTarget(TPictureSize stored, int orientation, const TLoadRequest& request) {
+  const TPictureSize shown = Turned(stored, orientation);
+  if (!request.Fit) return stored;
+  return Turned(FittedSize(shown, request.Control, request.Enlarge), orientation);
+}
+
+// True when `target` is a real reduction of `full`.
+bool Shrinks(TPictureSize target, TPictureSize full) {
+  return target.Width > 0 && target.Height > 0 && target.Width <= full.Width &&
+         target.Height <= full.Height && target != full;
+}
+
+// The decoded picture, blended onto the background and turned upright.
+TDecoded<TBitmap> Shown(TDecoded<TPicture> decoded, int orientation, TPixel background) {
+  if (!decoded.Ok()) return TDecoded<TBitmap>::Fail(decoded.Error());
+  return Oriented(FlattenPicture(std::move(decoded.Value()), background), orientation);
+}
+
+TDecoded<TBitmap> Shown(TDecoded<TBitmap> decoded, int orientation) {
+  if (!decoded.Ok()) return decoded;
+  return Oriented(std::move(decoded.Value()), orientation);
+}
+
+// A JPEG that will be shrunk is decoded at its fitted size (smooth: through
+// the filter as its rows come), so the full-size picture is never held; the fitted size is
+// the one computed from the full dimensions, and fitting then finds nothing
+// to do.
+TDecoded<TBitmap> LoadJpeg(const TPictureSource& source, const TLoadRequest& request) {
+  const int orientation = ReadExifOrientation(source);
+  if (request.Fit) {
+    const auto full = ReadJpegSize(source);
+    if (!full.Ok()) return TDecoded<TBitmap>::Fail(full.Error());
+    const TPictureSize t = StoredTarget(full.Value(), orientation, request);
+    if (Shrinks(t, full.Value()))
+      return Shown(request.Smooth ? DecodeJpegSmooth(source, t) : DecodeJpegScaled(source, t),
+                   orientation);
+  }
+  return Shown(DecodeJpeg(source), orientation);
+}
+
+// A WebP that will be shrunk is scaled by libwebp while it decodes (area
+// averaging, also with the plain stretch), so neither the full-size picture
+// nor a header claiming a huge one costs more than the fitted size.
+TDecoded<TBitmap> LoadWebp(const TPictureSource& source, const TLoadRequest& request) {
+  const int orientation = ReadExifOrientation(source);
+  if (request.Fit) {
+    const auto full = ReadWebpSize(source);
+    if (!full.Ok()) return TDecoded<TBitmap>::Fail(full.Error());
+    const TPictureSize t = StoredTarget(full.Value(), orientation, request);
+    if (Shrinks(t, full.Value()))
+      return Shown(DecodeWebpScaled(source, t), orientation, request.Background);
+  }
+  return Shown(DecodeWebp(source), orientation, request.Background);
+}
+
+TDecoded<TBitmap> LoadGif(const TPictureSource& source, const TLoadRequest&) {
+  return DecodeGif(source);
+}
+TDecoded<TBitmap> LoadBmp(const TPictureSource& source, const TLoadRequest&) {
+  return DecodeBmp(source);
+}
+TDecoded<TBitmap> LoadIco(const TPictureSource& source, const TLoadRequest& request) {
+  return Shown(DecodeIco(source), 1, request.Background);
+}
+TDecoded<TBitmap> LoadPng(const TPictureSource& source, const TLoadRequest& request) {
+  return Shown(DecodePng(source), ReadExifOrientation(source), request.Background);
+}
+TDecoded<TBitmap> LoadHeif(const TPictureSource& source, const TLoadRequest& request) {
+  return Shown(DecodeHeif(source), ReadExifOrientation(source), request.Background);
+}
+
+// One row per extension the loader knows, compared in upper case, so any
+// mix of cases matches. `MakesBitmap`: the picture's graphic becomes a bitmap
+// before decoding, so a failure leaves an empty bitmap where another kind of
+// graphic was; the other rows leave the graphic as it was.
+struct TPictureFormat {
+  const char* Extension;
+  TDecoded<TBitmap> (*Load)(const TPictureSource&, const TLoadRequest&);
+  bool MakesBitmap;
+};
+
+constexpr TPictureFormat kPictureFormats[] = {
+    {".JPG", LoadJpeg, true},   {".JPEG", LoadJpeg, true},  {".GIF", LoadGif, true},
+    {".BMP", LoadBmp, false},   {".ICO", LoadIco, false},   {".PNG", LoadPng, false},
+    {".WEBP", LoadWebp, false}, {".HEIC", LoadHeif, false}, {".HEIF", LoadHeif, false},
+};
+
+const TPictureFormat* FindFormat(const std::string& upperExt) {
+  for (const TPictureFormat& f : kPictureFormats)
+    if (upperExt == f.Extension) return &f;
+  return nullptr;
+}
+
+// Scales `bitmap` to `size`: filtered, or the plain stretch (pixels dropped
+// or repeated).
+TBitmap Scaled(const TBitmap& bitmap, TPictureSize size, bool smooth) {
+  TBitmap out(size.Width, size.Height);
+  if (smooth && !out.IsEmpty() && !bitmap.IsEmpty())
+    ResampleSmooth(bitmap, out);
+  else
+    StretchCopy(out, out.Bounds(), bitmap, bitmap.Bounds());
+  return out;
 }
 
 }  // namespace
@@ -31,28 +153,24 @@ void TCustomVorelscreen::LoadPictureFromFile(const std::string& fileName) {
 
 std::string TCustomVorelscreen::TryLoadPictureFromFile(const std::string& fileName) {
   try {
-    const std::string ext = UpperCase(ExtractFileExt(fileName));
-    const bool jpeg = ext == ".JPG" || ext == ".JPEG";
-    const TPictureSource source = TPictureSource::File(fileName);
-    if (jpeg || ext == ".GIF") {
-      // The picture stays an (empty) bitmap when the decoder fails.
-      TBitmap& target = FPicture.MakeBitmap();
-      target = jpeg ? DecodeJpegForControl(source) : ValueOrThrow(DecodeGif(source));
-      FPicture.Changed();
-    } else {
-      FPicture.LoadFromFile(fileName);
+    const std::string ext = ExtractFileExt(fileName);
+    const TPictureFormat* format = FindFormat(UpperCase(ext));
+    if (!format)
+      return "Unknown picture file extension (." + (ext.empty() ? ext : ext.substr(1)) + ")";
+    const TLoadRequest request{
+        FShrinkToFit, FEnlargeToFit, FSmoothStretch, {Width(), Height()}, ColorToPixel(Color())};
+    auto decoded = format->Load(TPictureSource::File(fileName), request);
+    if (!decoded.Ok()) {
+      if (format->MakesBitmap && !FPicture.IsBitmap()) FPicture.SetBitmap(TBitmap());
+      return decoded.Error();
     }
-    if (!jpeg && ext != ".GIF" && ext != ".BMP") {
-      TBitmap flat(FPicture.Width(), FPicture.Height(), ColorToPixel(Color()));
-      FPicture.Draw(flat, {0, 0});
-      FPicture.SetBitmap(std::move(flat));
-    }
-    if (FShrinkToFit) FitPictureToControl(FEnlargeToFit);
-    if (!FPreviousPicture) {
-      FPreviousPicture = std::make_unique<TPictureObject>();
-      FPreviousPicture->Assign(&FPicture);
-    }
-    PadPicture();
+    TBitmap picture = std::move(decoded.Value());
+    if (FShrinkToFit) picture = FittedToControl(std::move(picture), FEnlargeToFit);
+    // The first picture is compared with itself, so it is never padded.
+    const TPictureSize previous =
+        FPreviousPicture ? TPictureSize{FPreviousPicture->Width(), FPreviousPicture->Height()}
+                         : TPictureSize{picture.Width(), picture.Height()};
+    ShowPadded(std::move(picture), previous);
     return "";
   } catch (const std::exception& e) {
     return e.what();
@@ -61,49 +179,51 @@ std::string TCustomVorelscreen::TryLoadPictureFromFile(const std::string& fileNa
   }
 }
 
-// A JPEG that will be shrunk is decoded straight at its fitted size, so the
-// full-size picture is never held; the fitted size is the one computed from
-// the full dimensions, and FitPictureToControl then finds nothing to do.
-TBitmap TCustomVorelscreen::DecodeJpegForControl(const TPictureSource& source) {
-  if (FShrinkToFit) {
-    const TPictureSize full = ValueOrThrow(ReadJpegSize(source));
-    const TSize fitted = FittedSize({full.Width, full.Height}, {Width(), Height()}, FEnlargeToFit);
-    const bool shrinks = fitted.Width <= full.Width && fitted.Height <= full.Height &&
-                         (fitted.Width < full.Width || fitted.Height < full.Height);
-    if (shrinks && fitted.Width > 0 && fitted.Height > 0)
-      return ValueOrThrow(DecodeJpegScaled(source, {fitted.Width, fitted.Height}));
-  }
-  return ValueOrThrow(DecodeJpeg(source));
+TBitmap TCustomVorelscreen::FittedToControl(TBitmap picture, bool enlarge) const {
+  const TPictureSize p{picture.Width(), picture.Height()};
+  const TPictureSize c{Width(), Height()};
+  if (!enlarge && p.Width <= c.Width && p.Height <= c.Height) return picture;
+  const TPictureSize n = FittedSize(p, c, enlarge);
+  if (n == p) return picture;
+  return Scaled(picture, n, FSmoothStretch);
 }
 
 void TCustomVorelscreen::FitPictureToControl(bool enlarge) {
-  const TSize p{FPicture.Width(), FPicture.Height()};
-  if (!enlarge && p.Width <= Width() && p.Height <= Height()) return;
-  const TSize n = FittedSize(p, {Width(), Height()}, enlarge);
-  TBitmap fitted(n.Width, n.Height, ColorToPixel(Color()));
-  FPicture.StretchDraw(fitted, fitted.Bounds());
-  FPicture.SetBitmap(std::move(fitted));
+  if (!enlarge && FPicture.Width() <= Width() && FPicture.Height() <= Height()) return;
+  TPicture graphic{FPicture.Bitmap(), FPicture.Alpha()};
+  FPicture.SetBitmap(
+      FittedToControl(FlattenPicture(std::move(graphic), ColorToPixel(Color())), enlarge));
 }
 
 void TCustomVorelscreen::PadPicture() {
-  const int pw = FPicture.Width();
-  const int ph = FPicture.Height();
-  FImageRect = {0, 0, pw, ph};
-  const TRect target = FPadToClient ? ClientRect()
-                                    : TRect{0, 0, FPreviousPicture ? FPreviousPicture->Width() : 0,
-                                            FPreviousPicture ? FPreviousPicture->Height() : 0};
-  const bool pad = FPadToClient || target.Width() > pw || target.Height() > ph;
-  TBitmap padded;
-  if (pad) {
-    padded.SetSize(std::max(pw, target.Width()) + 3, std::max(ph, target.Height()) + 3,
-                   ColorToPixel(Color()));
-    const int ox = (padded.Width() - pw) / 2 + 1;
-    const int oy = (padded.Height() - ph) / 2 + 1;
-    CopyRect(padded, {ox, oy}, FPicture.Bitmap(), FPicture.Bitmap().Bounds());
-    FImageRect = {ox, oy, ox + pw, oy + ph};
+  const TPictureSize previous =
+      FPreviousPicture ? TPictureSize{FPreviousPicture->Width(), FPreviousPicture->Height()}
+                       : TPictureSize{};
+  ShowPadded(FPicture.Bitmap(), previous);
+}
+
+// Pads `picture` (fitted) with the background colour so that it covers the
+// previous picture (or the client area), records where it lies, keeps it as
+// the next load's previous picture and makes the result Picture: one change.
+void TCustomVorelscreen::ShowPadded(TBitmap picture, TPictureSize previous) {
+  const int pw = picture.Width();
+  const int ph = picture.Height();
+  const TRect target = FPadToClient ? ClientRect() : TRect{0, 0, previous.Width, previous.Height};
+  auto kept = std::make_unique<TPictureObject>();
+  if (!FPadToClient && target.Width() <= pw && target.Height() <= ph) {
+    FImageRect = {0, 0, pw, ph};
+    kept->SetBitmap(picture);
+    FPreviousPicture = std::move(kept);
+    FPicture.SetBitmap(std::move(picture));
+    return;
   }
-  auto previous = std::make_unique<TPictureObject>();
-  previous->Assign(&FPicture);
-  FPreviousPicture = std::move(previous);
-  if (pad) FPicture.SetBitmap(std::move(padded));
+  TBitmap padded(std::max(pw, target.Width()) + 3, std::max(ph, target.Height()) + 3,
+                 ColorToPixel(Color()));
+  const int ox = (padded.Width() - pw) / 2 + 1;
+  const int oy = (padded.Height() - ph) / 2 + 1;
+  CopyRect(padded, {ox, oy}, picture, picture.Bounds());
+  FImageRect = {ox, oy, ox + pw, oy + ph};
+  kept->SetBitmap(std::move(picture));
+  FPreviousPicture = std::move(kept);
+  FPicture.SetBitmap(std::move(padded));
 }

@@ -1,9 +1,5 @@
 #include "vorelscreen/PictureObject.h"
 
-#include <stdexcept>
-
-#include "base/Paths.h"
-#include "base/StrUtil.h"
 #include "raster/Blit.h"
 
 namespace {
@@ -45,36 +41,10 @@ void TPictureObject::SetTransparent(TPicture picture) {
   Changed();
 }
 
-TBitmap& TPictureObject::MakeBitmap() {
-  if (FKind != gkBitmap) {
-    FKind = gkBitmap;
-    FGraphic = {};
-  }
-  return FGraphic.Bitmap;
-}
-
 void TPictureObject::Clear() {
   FKind = gkNone;
   FGraphic = {};
   Changed();
-}
-
-// The graphic class comes from the extension alone, as the platform's loader
-// chooses it; the previous graphic stays when decoding fails.
-void TPictureObject::LoadFromFile(const std::string& path) {
-  std::string ext = ExtractFileExt(path);
-  if (!ext.empty()) ext.erase(0, 1);  // without its dot
-  const std::string kind = UpperCase(ext);
-  const TPictureSource source = TPictureSource::File(path);
-  if (kind == "BMP") {
-    SetBitmap(ValueOrThrow(DecodeBmp(source)));
-  } else if (kind == "ICO") {
-    SetTransparent(ValueOrThrow(DecodeIco(source)));
-  } else if (kind == "PNG") {
-    SetTransparent(ValueOrThrow(DecodePng(source)));
-  } else {
-    throw std::runtime_error("Unknown picture file extension (." + ext + ")");
-  }
 }
 
 void TPictureObject::Draw(TBitmap& dst, TPoint at) const {

@@ -4,20 +4,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/Geometry.h"
 #include "platform/PictureDecoder.h"
 #include "raster/Bitmap.h"
-
-// A decoder's result, or its message as an exception.
-template <class T>
-T ValueOrThrow(TDecoded<T> decoded) {
-  if (!decoded.Ok()) throw std::runtime_error(decoded.Error());
-  return std::move(decoded.Value());
-}
 
 enum TGraphicKind { gkNone, gkBitmap, gkTransparent };
 
@@ -43,17 +35,10 @@ class TPictureObject {
   // The graphic becomes a picture with transparent parts (or a bitmap when
   // it has none).
   void SetTransparent(TPicture picture);
-  // Makes the graphic a bitmap without firing OnChange: an existing bitmap is
-  // kept, any other graphic becomes an empty bitmap. The decoders fill it.
-  TBitmap& MakeBitmap();
   void Clear();
   void Changed() {
     if (OnChange) OnChange();
   }
-
-  // The platform's picture loader: the graphic class is chosen by the
-  // extension. Throws on failure and keeps the previous graphic then.
-  void LoadFromFile(const std::string& path);
 
   // Draws the graphic at `at` of `dst`, blended by its opacity.
   void Draw(TBitmap& dst, TPoint at) const;

@@ -223,6 +223,8 @@ void TCustomVorelscreen::ComposeFrame() {
       clip = std::move(FScreenClip);
       FScreenClip.reset();
     };
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point start = TClock::now();
   TFrameResult frame;
   {
     std::lock_guard lock(FScreenLock);
@@ -236,6 +238,8 @@ void TCustomVorelscreen::ComposeFrame() {
   if (!frame.Composed) return;
   for (const TRect& r : frame.Changed) InvalidatePictureArea(r);
   if (OnAfterNewFrame) OnAfterNewFrame(*this, *FNewBitmap, FScreenBitmap);
+  const TClock::time_point composed = TClock::now();
   if (!FPainting) Update();
   DrawCaption();
+  if (OnFrameTimed) OnFrameTimed(start, composed - start, TClock::now() - composed);
 }

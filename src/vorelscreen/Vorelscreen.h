@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,6 +105,12 @@ class TCustomVorelscreen : public TGraphicControl {
   TVorelscreenEvent OnMouseEnter;
   TVorelscreenEvent OnMouseLeave;
   TVorelscreenEvent OnProgress;  // a frame was composed
+  // How long a frame took to compose and to reach the screen (for the
+  // saver's statistics); `start` is when its composition began.
+  std::function<void(std::chrono::steady_clock::time_point start,
+                     std::chrono::steady_clock::duration compose,
+                     std::chrono::steady_clock::duration present)>
+      OnFrameTimed;
 
   // --- transitions --------------------------------------------------------
   // Begins a transition to Picture; ignored while Busy or without a graphic.
@@ -135,6 +142,10 @@ class TCustomVorelscreen : public TGraphicControl {
   void SetShrinkToFit(bool value) { FShrinkToFit = value; }
   [[nodiscard]] bool EnlargeToFit() const { return FEnlargeToFit; }
   void SetEnlargeToFit(bool value) { FEnlargeToFit = value; }
+  // Filtered scaling when fitting (area average, bilinear) instead of the
+  // plain stretch.
+  [[nodiscard]] bool SmoothStretch() const { return FSmoothStretch; }
+  void SetSmoothStretch(bool value) { FSmoothStretch = value; }
   [[nodiscard]] bool PadToClient() const { return FPadToClient; }
   void SetPadToClient(bool value) { FPadToClient = value; }
   [[nodiscard]] const TRect& ImageRect() const { return FImageRect; }
@@ -198,7 +209,9 @@ class TCustomVorelscreen : public TGraphicControl {
   void ReapWorkers(bool wait);
   void ComposeFrame();
   void ReleaseTransitionBitmaps();
-  [[nodiscard]] TBitmap DecodeJpegForControl(const TPictureSource& source);
+  // `picture` scaled to fit the control, as FitPictureToControl does.
+  [[nodiscard]] TBitmap FittedToControl(TBitmap picture, bool enlarge) const;
+  void ShowPadded(TBitmap picture, TPictureSize previous);
   [[nodiscard]] bool AtEnd() const { return FProgress == (FReverse ? 0 : 100); }
   // At the end, or a run that can never get there was cut short.
   [[nodiscard]] bool TransitionEnded() const { return AtEnd() || FEndAtOnce; }
@@ -250,6 +263,7 @@ class TCustomVorelscreen : public TGraphicControl {
   bool FShrinkToFit = false;
   bool FEnlargeToFit = false;
   bool FPadToClient = false;
+  bool FSmoothStretch = false;
   std::unique_ptr<TTextRenderer> FTextRenderer;  // made at the first caption
   TRect FCaptionInk;  // where the last caption's ink lies on the host's surface
 };

@@ -125,17 +125,27 @@ TEST(BmpDecoder, BadHeadersFail) {
   EXPECT_FALSE(DecodeBmp(TPictureSource::File("/nonexistent/a.bmp")).Ok());
 }
 
-TEST(BmpDecoder, CutPixelDataKeepsTheRowsRead) {
+// Pixel data shorter than the rows claim is refused; only the padding after
+// the last row may be missing.
+TEST(BmpDecoder, CutPixelDataIsRefused) {
   TDibSpec dib{1, 3, 8};
   dib.Palette = kPalette;
   dib.Rows = {{1}, {2}, {3}};
-  std::vector<uint8_t> file = MakeBmp(dib);
-  file.resize(file.size() - 4);  // the top row is missing
-  const auto decoded = DecodeBmp(TPictureSource::Memory(file));
-  ASSERT_TRUE(decoded.Ok()) << decoded.Error();
-  EXPECT_EQ(decoded.Value().At(0, 0), K);
-  EXPECT_EQ(decoded.Value().At(0, 1), G);
-  EXPECT_EQ(decoded.Value().At(0, 2), R);
+  const std::vector<uint8_t> file = MakeBmp(dib);
+  const struct {
+    size_t Cut;
+    bool Decodes;
+  } cases[] = {{0, true}, {3, true}, {4, false}, {9, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Cut);
+    const std::vector<uint8_t> cut(file.begin(), file.end() - static_cast<long>(c.Cut));
+    const auto decoded = DecodeBmp(TPictureSource::Memory(cut));
+    ASSERT_EQ(decoded.Ok(), c.Decodes);
+    if (!c.Decodes) continue;
+    EXPECT_EQ(decoded.Value().At(0, 0), B);
+    EXPECT_EQ(decoded.Value().At(0, 1), G);
+    EXPECT_EQ(decoded.Value().At(0, 2), R);
+  }
 }
 
 }  // namespace

@@ -25,10 +25,10 @@ struct TFormat {
 };
 
 template <class T>
-TDecoded<TBitmap> Flat(const TDecoded<T>& d) {
+TDecoded<TBitmap> Flat(TDecoded<T> d) {
   if (!d.Ok()) return TDecoded<TBitmap>::Fail(d.Error());
   if constexpr (std::is_same_v<T, TPicture>)
-    return FlattenPicture(d.Value(), 0);
+    return FlattenPicture(std::move(d.Value()), 0);
   else
     return d.Value();
 }
@@ -39,6 +39,8 @@ const TFormat kFormats[] = {
     {"bmp", ReadBmpSize, [](const auto& s) { return DecodeBmp(s); }},
     {"ico", ReadIcoSize, [](const auto& s) { return Flat(DecodeIco(s)); }},
     {"png", ReadPngSize, [](const auto& s) { return Flat(DecodePng(s)); }},
+    {"webp", ReadWebpSize, [](const auto& s) { return Flat(DecodeWebp(s)); }},
+    {"heif", ReadHeifSize, [](const auto& s) { return Flat(DecodeHeif(s)); }},
 };
 
 // Inputs that once crashed a decoder or made it allocate without bound are

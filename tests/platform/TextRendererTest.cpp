@@ -6,7 +6,7 @@
 #include "Fixtures.h"
 #include "platform/PictureDecoder.h"
 #include "platform/TextRenderer.h"
-#include "platform/posix/TextDecoding.h"
+#include "platform/portable/TextDecoding.h"
 
 namespace {
 

@@ -51,12 +51,18 @@ TEST_F(MediaListsTest, FoldersExpandOnlyForPictures) {
   FSaver.Write("pics/b.bmp", "x");
   FSaver.Write("pics/a.gif", "x");
   FSaver.Write("pics/c.jpg", "x");
-  FSaver.Write("pics/d.png", "x");
+  FSaver.Write("pics/d.PNG", "x");
+  FSaver.Write("pics/e.webp", "x");
+  FSaver.Write("pics/f.HeIc", "x");
+  FSaver.Write("pics/g.heif", "x");
+  FSaver.Write("pics/h.tif", "x");
   FSaver.Write("pics/sub/e.jpg", "x");
-  Load("[Pictures]\n" + pics + "c.jpg=1\n" + pics + "=1\n" + pics + "c.jpg=1\n/missing/=1\n" +
-       "[Music]\n" + pics + "=1\n");
-  EXPECT_EQ(Settings.PictureList, (TStringList{pics + "c.jpg", pics + "a.gif", pics + "b.bmp",
-                                               pics + "c.jpg", "/missing/"}));
+  Load("[Pictures]\n" + pics + "c.jpg=1\n" + pics + "e.webp=1\n" + pics + "=1\n" + pics +
+       "c.jpg=1\n/missing/=1\n" + "[Music]\n" + pics + "=1\n");
+  // The folder adds what the list lacks, JPEG, GIF and bitmaps first.
+  EXPECT_EQ(Settings.PictureList, (TStringList{pics + "c.jpg", pics + "e.webp", pics + "a.gif",
+                                               pics + "b.bmp", pics + "d.PNG", pics + "f.HeIc",
+                                               pics + "g.heif", pics + "c.jpg", "/missing/"}));
   EXPECT_EQ(Settings.MusicList, TStringList{pics});
 }
 

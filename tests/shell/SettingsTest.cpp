@@ -43,6 +43,7 @@ TEST_F(SettingsTest, MissingFileGivesDefaults) {
   EXPECT_EQ(Settings.FontName, "MS Sans Serif");
   EXPECT_EQ(Settings.FontColor, 16777215u);
   EXPECT_TRUE(Settings.RandomImage);
+  EXPECT_TRUE(Settings.SmoothStretch);
   EXPECT_TRUE(Settings.PictureList.empty());
   EXPECT_EQ(Settings.TransitionSet.count(), 123u);
   EXPECT_FALSE(Settings.TransitionSet.test(0));
@@ -51,7 +52,8 @@ TEST_F(SettingsTest, MissingFileGivesDefaults) {
 TEST_F(SettingsTest, ValuesReadAsTheirTypesSay) {
   Load("S",
        "[Caption]\nPosition=7\nFontColor=0xFF\nFontName=Arial\nX=-4\n"
-       "[Set]\nMousePress=yes\nMouseMove=2\nImageInterval=$A\nEffectSpeed=\nKeyboardPress=0\n");
+       "[Set]\nMousePress=yes\nMouseMove=2\nImageInterval=$A\nEffectSpeed=\nKeyboardPress=0\n"
+       "SmoothStretch=0\n");
   EXPECT_EQ(Settings.Position, 0);
   EXPECT_EQ(Settings.FontColor, 255u);
   EXPECT_EQ(Settings.FontName, "Arial");
@@ -61,6 +63,7 @@ TEST_F(SettingsTest, ValuesReadAsTheirTypesSay) {
   EXPECT_EQ(Settings.ImageInterval, 10);
   EXPECT_EQ(Settings.EffectSpeed, 3);
   EXPECT_FALSE(Settings.KeyboardPress);
+  EXPECT_FALSE(Settings.SmoothStretch);
 }
 
 TEST_F(SettingsTest, CaptionPositions) {

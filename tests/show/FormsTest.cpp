@@ -65,6 +65,13 @@ class TFakeHost final : public TFormHost {
     const int fx = framed ? 4 : 0, fy = framed ? 20 : 0;
     return std::make_unique<TFakeWindow>(outer.Width() - 2 * fx, outer.Height() - fy - fx, fx, fy);
   }
+  std::vector<TRect> Monitors() override { return MonitorRects; }
+  std::unique_ptr<TFormWindow> CreateCoverWindow(const std::string& caption,
+                                                 const TRect& monitor) override {
+    Covered.push_back(monitor);
+    EXPECT_EQ(caption, "Screen Show");
+    return std::make_unique<TFakeWindow>(monitor.Width(), monitor.Height(), 0, 0);
+  }
   std::optional<TRect> WindowScreenRect(uint64_t window) override {
     if (window != ParentId) return std::nullopt;
     return TRect::FromSize(300, 200, 152, 112);
@@ -83,6 +90,8 @@ class TFakeHost final : public TFormHost {
   }
 
   static constexpr uint64_t ParentId = 0x1234;
+  std::vector<TRect> MonitorRects;
+  std::vector<TRect> Covered;
   std::string Caption;
   uint64_t Parent = 0;
   bool FramedChildren = false;
@@ -221,6 +230,66 @@ TEST_F(TFormsTest, ShowSetsTheSaverFlagAndHidesTheCursorAndCloseUndoesBoth) {
     EXPECT_EQ(Host.CursorCount, showCursor ? 1 : 0);
     Loop.Advance(1);
   }
+}
+
+TEST_F(TFormsTest, EveryMonitorBesideThePrimaryOneIsCoveredAndRunsAShowOnlyWhenAsked) {
+  // The primary monitor first; the form covers the others.
+  const std::vector<TRect> monitors = {TRect::FromSize(0, 0, 32, 24),
+                                       TRect::FromSize(32, 0, 40, 30),
+                                       TRect::FromSize(-20, 0, 20, 16)};
+  // A mirrored monitor (the same rectangle, or part of one already covered)
+  // gets no window.
+  const std::vector<TRect> mirrored = {monitors[0], monitors[1], monitors[0],
+                                       TRect::FromSize(40, 5, 10, 10)};
+  struct TCase {
+    std::vector<TRect> Monitors;
+    bool EveryMonitor;
+    std::vector<TRect> Covered;
+  } cases[] = {
+      {{}, false, {}},
+      {{monitors[0]}, true, {}},
+      {monitors, false, {monitors[1], monitors[2]}},
+      {monitors, true, {monitors[1], monitors[2]}},
+      {mirrored, false, {monitors[1]}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.Monitors.size() << " monitors, EveryMonitor " << c.EveryMonitor);
+    Host.MonitorRects = c.Monitors;
+    Host.Covered.clear();
+    Settings.EveryMonitor = c.EveryMonitor;
+    TFullscreenForm form(Host, Loop);
+    ASSERT_EQ(form.Covers().size(), c.Covered.size());
+    EXPECT_EQ(Host.Covered, c.Covered);
+    form.Show();
+    for (const TFullscreenForm::TCover& cover : form.Covers()) {
+      const auto& window = static_cast<const TFakeWindow&>(*cover.Window);
+      EXPECT_TRUE(window.Shown);
+      EXPECT_TRUE(window.TaskbarHidden);
+      EXPECT_EQ(cover.Slideshow != nullptr, c.EveryMonitor);
+      if (!c.EveryMonitor) {
+        // Black over the whole monitor.
+        cover.Window->Surface().FillRect(cover.Window->ClientRect(), 0xFFFFFF);
+        cover.Window->Invalidate(cover.Window->ClientRect());
+        cover.Window->Update();
+        EXPECT_EQ(cover.Window->Surface().At(0, 0), 0u);
+        EXPECT_EQ(cover.Window->Surface().At(cover.Window->ClientWidth() - 1,
+                                             cover.Window->ClientHeight() - 1),
+                  0u);
+      }
+    }
+    // Input anywhere reaches the one hook; a key ends the show and hides
+    // every cover.
+    Send(ikKeyDown);
+    for (const TFullscreenForm::TCover& cover : form.Covers()) {
+      EXPECT_FALSE(static_cast<const TFakeWindow&>(*cover.Window).Shown);
+      if (cover.Slideshow) {
+        EXPECT_FALSE(cover.Slideshow->ShowTimer()->Enabled());
+      }
+    }
+    Loop.Advance(1);
+  }
+  Settings.EveryMonitor = false;
 }
 
 struct TPasswordCase {

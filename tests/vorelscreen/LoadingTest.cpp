@@ -1,5 +1,9 @@
 // Picture loading: decoder choice by extension, flattening, fitting, padding
 // and what a failed load leaves behind.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -220,6 +224,92 @@ TEST_F(TLoadingTest, JpegAndGifFiles) {
   }
 }
 
+// Photos stored turned show upright: the EXIF orientation of JPEG, PNG,
+// WebP and HEIC files, at full size and fitted (the fitted size, and with it
+// ImageRect, follow the turned picture), plain and smooth.
+TEST_F(TLoadingTest, PhotosShowUpright) {
+  const char* source = std::getenv("VS_SOURCE_DIR");
+  const fs::path fixtures =
+      (source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path().parent_path()) /
+      "tests" / "platform" / "fixtures";
+  const char* files[] = {"orient1.jpg",  "orient2.jpg",  "orient3.jpg",           "orient4.jpg",
+                         "orient5.jpg",  "orient6.jpg",  "orient7.jpg",           "orient8.jpg",
+                         "orient6.png",  "orient6.webp", "orient8-lossless.webp", "orient6.heic",
+                         "upright.heic", "upright.png"};
+  const struct {
+    int Control;  // square
+    bool Smooth;
+    int W, H;
+  } fits[] = {{100, false, 32, 24}, {16, false, 16, 12}, {16, true, 16, 12}, {8, true, 8, 6}};
+  auto near = [](TPixel a, TPixel b) {
+    for (int shift = 0; shift <= 16; shift += 8)
+      if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+          24)
+        return false;
+    return true;
+  };
+  Vs.SetShrinkToFit(true);
+  for (const char* file : files) {
+    for (const auto& f : fits) {
+      SCOPED_TRACE(testing::Message()
+                   << file << " into " << f.Control << (f.Smooth ? " smooth" : ""));
+      Control(f.Control, f.Control);
+      Vs.SetSmoothStretch(f.Smooth);
+      Vs.SetPreviousPicture(nullptr);
+      ASSERT_EQ(Vs.TryLoadPictureFromFile((fixtures / file).string()), "");
+      const TBitmap& b = Vs.Picture().Bitmap();
+      ASSERT_EQ(b.Width(), f.W);
+      ASSERT_EQ(b.Height(), f.H);
+      EXPECT_EQ(Vs.ImageRect(), (TRect{0, 0, f.W, f.H}));
+      // The middle of each quarter: red, green / blue, white.
+      const int qx = f.W / 4, qy = f.H / 4;
+      EXPECT_TRUE(near(b.At(qx, qy), 0xFF0000)) << std::hex << b.At(qx, qy);
+      EXPECT_TRUE(near(b.At(3 * qx, qy), 0x00FF00)) << std::hex << b.At(3 * qx, qy);
+      EXPECT_TRUE(near(b.At(qx, 3 * qy), 0x0000FF)) << std::hex << b.At(qx, 3 * qy);
+      EXPECT_TRUE(near(b.At(3 * qx, 3 * qy), 0xFFFFFF)) << std::hex << b.At(3 * qx, 3 * qy);
+    }
+  }
+}
+
+// A 1.4 KB WebP of 6000 x 6000 pixels (144 MB as a bitmap) fitted into a
+// small control takes only the fitted size: loaded in a child process whose
+// address space may grow by 64 MB, plain and smooth.
+TEST_F(TLoadingTest, HugeWebpDecodesAtItsFittedSize) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizers reserve address space of their own";
+#endif
+  const char* source = std::getenv("VS_SOURCE_DIR");
+  const fs::path file =
+      (source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path().parent_path()) /
+      "tests" / "platform" / "fixtures" / "flat6000.webp";
+  Control(120, 90);
+  Vs.SetShrinkToFit(true);
+  for (bool smooth : {false, true}) {
+    SCOPED_TRACE(smooth ? "smooth" : "plain");
+    Vs.SetSmoothStretch(smooth);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      long pages = 0;
+      if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+        std::fclose(statm);
+      }
+      const rlim_t limit = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (rlim_t{64} << 20);
+      const rlimit r{limit, limit};
+      setrlimit(RLIMIT_AS, &r);
+      const bool ok = Vs.TryLoadPictureFromFile(file.string()).empty() &&
+                      Vs.Picture().Width() == 90 && Vs.Picture().Height() == 90 &&
+                      Vs.Picture().Bitmap().At(45, 45) == 0x2060C0;
+      _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
 TEST_F(TLoadingTest, TransparentPartsTakeTheBackgroundColour) {
   TPicture rgba;
   rgba.Bitmap = TBitmap(2, 1, 0x123456);
@@ -275,6 +365,49 @@ TEST_F(TLoadingTest, FailedLoads) {
   // The swallowing form changes nothing either.
   Vs.LoadPictureFromFile((Dir / "a.jpe").string());
   EXPECT_EQ(Vs.Picture().Bitmap(), shown);
+}
+
+// A load changes Picture once: at the end when it succeeds; when it fails,
+// only a JPEG or GIF load that found another kind of graphic, which it
+// replaces by an empty bitmap.
+TEST_F(TLoadingTest, OneChangePerLoad) {
+  Control(8, 8);
+  Vs.SetShrinkToFit(true);
+  Vs.SetEnlargeToFit(true);
+  int changes = 0;
+  Vs.OnChange = [&](TCustomVorelscreen&) { ++changes; };
+  const std::string png = WritePng("a.png", Numbered(20, 10));
+  const std::string fakeJpeg = WritePng("b.jpg", Numbered(2, 2));
+  const std::string fakeBmp = WritePng("c.bmp", Numbered(2, 2));
+  const std::string icon = (Dir / "d.ico").string();
+  const std::vector<uint8_t> bytes = TwoByTwoIcon();
+  std::FILE* f = std::fopen(icon.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  TPicture transparent{TBitmap(2, 2), {0, 255, 255, 255}};
+  const struct {
+    const char* Name;
+    bool TransparentBefore;
+    std::string File;
+    int Changes;
+  } cases[] = {
+      {"PNG, fitted and padded", false, png, 1},    {"icon", true, icon, 1},
+      {"bad JPEG on a bitmap", false, fakeJpeg, 0}, {"bad JPEG on an icon", true, fakeJpeg, 1},
+      {"bad BMP on an icon", true, fakeBmp, 0},     {"unknown extension", true, Dir / "e.jpe", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPictureObject before;
+    if (c.TransparentBefore)
+      before.SetTransparent(transparent);
+    else
+      before.SetBitmap(Numbered(3, 3));
+    Vs.SetPicture(&before);
+    changes = 0;
+    (void)Vs.TryLoadPictureFromFile(c.File);
+    EXPECT_EQ(changes, c.Changes);
+  }
 }
 
 TEST_F(TLoadingTest, FailedJpegLoadLeavesAnEmptyBitmapWhenThereWasNoBitmap) {

@@ -1,6 +1,7 @@
 # Sourced by the saver's window tests: an X server of their own, two
 # pictures, a copy of the saver beside its settings file, and helpers.
-# The sourcing script sets saver_bin and tw (the test_window client) first.
+# The sourcing script sets saver_bin and tw (the test_window client) first,
+# and xvfb_size when the screen is not 640x480.
 work=$(mktemp -d)
 xvfb_pid=
 saver_pid=
@@ -23,7 +24,7 @@ fail() {
 
 # Our own server on a free display number.
 . "$(dirname "${BASH_SOURCE[0]}")/xvfb_server.sh"
-start_xvfb 640x480
+start_xvfb "${xvfb_size:-640x480}"
 # An empty emulated registry: no password is set.
 export XDG_CONFIG_HOME="$work/config"
 

@@ -1,9 +1,9 @@
 # Sourced by the Xvfb tests: starts an X server of the test's own on a free
 # display number. Needs $work and a fail function; sets xvfb_pid and DISPLAY.
-# usage: start_xvfb WIDTHxHEIGHT
+# usage: start_xvfb WIDTHxHEIGHT [more Xvfb arguments]
 start_xvfb() {
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$1x24" "${@:2}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || fail "Xvfb did not start"

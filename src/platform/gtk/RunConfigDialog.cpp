@@ -6,15 +6,13 @@
 #include "platform/ConfigDialog.h"
 #include "platform/gtk/ConfigDialogView.h"
 #include "platform/gtk/GtkDialogStyle.h"
-#include "shell/Settings.h"
 
-int RunConfigDialog(int argc, char** argv) {
+int RunConfigDialog(TDistributeConfigForm& form, int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "vorelsaver: cannot open the display\n");
     return 1;
   }
   InstallConfigDialogStyle();
-  TDistributeConfigForm form(Settings, {SaverName, BuilderDir}, [] { WriteSettings(); });
   TConfigDialogView view(form);
   view.OnClosed = [] { gtk_main_quit(); };
   view.Show();

@@ -13,8 +13,6 @@
 #include <exception>
 #include <random>
 
-#include "base/StrUtil.h"
-
 namespace {
 
 // Closes a descriptor when it goes out of scope.
@@ -206,8 +204,12 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
     if (::fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
     if (FileExists(prefix + name)) names.push_back(name);
   }
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return UpperCase(a) < UpperCase(b); });
+  // The order of a Windows listing: by name, ASCII letters compared as capitals.
+  const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return upper(x) < upper(y); });
+  });
   return names;
 }
 

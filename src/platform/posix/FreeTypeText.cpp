@@ -19,7 +19,7 @@
 
 #include "base/Arith.h"
 #include "platform/TextRenderer.h"
-#include "platform/posix/TextDecoding.h"
+#include "platform/portable/TextDecoding.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/PictureDecoder.h"
-#include "platform/posix/DecoderSupport.h"
+#include "platform/portable/DecoderSupport.h"
 
 namespace {
 
@@ -109,6 +109,22 @@ void DrawImage(GifFileType* gif, TBitmap& screen) {
   }
 }
 
+// LZW codes are at least 3 bits wide and none stands for more than 4096
+// pixels, so each byte of a file fills at most this many pixels. A file too
+// short to fill its screen and its first image is refused before the screen
+// is allocated.
+constexpr int64_t kMaxPixelsPerByte = 8 * 4096 / 3;
+
+std::optional<std::string> CheckGifData(const TPictureSource& source, const GifFileType& gif) {
+  const auto length = SourceLength(source);
+  if (!length.Ok()) return length.Error();
+  const int64_t pixels =
+      std::max(int64_t{gif.SWidth} * gif.SHeight, int64_t{gif.Image.Width} * gif.Image.Height);
+  if (pixels / kMaxPixelsPerByte > static_cast<int64_t>(length.Value()))
+    return "GIF too short for its size (" + std::to_string(length.Value()) + " bytes)";
+  return std::nullopt;
+}
+
 }  // namespace
 
 TDecoded<TPictureSize> ReadGifSize(const TPictureSource& source) {
@@ -130,6 +146,7 @@ TDecoded<TBitmap> DecodeGif(const TPictureSource& source, const TDecodeLimits& l
   if (d.Width <= 0 || d.Height <= 0 || d.Width > limits.MaxSide || d.Height > limits.MaxSide)
     return TDecoded<TBitmap>::Fail("GIF image has a bad size");
   if (!d.ColorMap && !gif->SColorMap) return TDecoded<TBitmap>::Fail("GIF has no colour table");
+  if (auto e = CheckGifData(source, *gif)) return TDecoded<TBitmap>::Fail(*e);
   // Screen not covered by the image shows the file's background colour.
   TBitmap screen(gif->SWidth, gif->SHeight, PaletteColor(gif->SColorMap, gif->SBackGroundColor));
   DrawImage(gif, screen);

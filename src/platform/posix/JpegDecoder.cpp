@@ -14,7 +14,8 @@
 #include <memory>
 
 #include "platform/PictureDecoder.h"
-#include "platform/posix/DecoderSupport.h"
+#include "platform/portable/DecoderSupport.h"
+#include "raster/Resample.h"
 
 namespace {
 
@@ -205,13 +206,25 @@ TDecoded<TPictureSize> ReadJpegSize(const TPictureSource& source) {
                       static_cast<int>(r.Info().image_height)};
 }
 
-TDecoded<TBitmap> DecodeJpeg(const TPictureSource& source, const TDecodeLimits& limits) {
+namespace {
+
+// The whole picture at `scale`/8, or at the smallest scale that covers
+// `cover` when given. Only the sides of the source are capped when it is
+// scaled down; the output is checked against `limits`.
+TDecoded<TBitmap> DecodeWhole(const TPictureSource& source, const TPictureSize* cover,
+                              const TDecodeLimits& limits) {
   TJpegReader r;
   if (auto e = Open(r, source, limits)) return TDecoded<TBitmap>::Fail(*e);
   jpeg_decompress_struct& info = r.Info();
-  if (auto e = CheckPictureSize(info.image_width, info.image_height, limits))
-    return TDecoded<TBitmap>::Fail(*e);
-  if (!StartStep(info, r.Error(), 8)) return TDecoded<TBitmap>::Fail(r.Message());
+  const unsigned scale = cover ? ChooseScale(info, *cover) : 8;
+  const int64_t outW = (int64_t{info.image_width} * scale + 7) / 8;
+  const int64_t outH = (int64_t{info.image_height} * scale + 7) / 8;
+  if (info.image_width > static_cast<unsigned>(limits.MaxSide) ||
+      info.image_height > static_cast<unsigned>(limits.MaxSide))
+    return TDecoded<TBitmap>::Fail("picture too large (" + std::to_string(info.image_width) + "x" +
+                                   std::to_string(info.image_height) + ")");
+  if (auto e = CheckPictureSize(outW, outH, limits)) return TDecoded<TBitmap>::Fail(*e);
+  if (!StartStep(info, r.Error(), scale)) return TDecoded<TBitmap>::Fail(r.Message());
   TBitmap bitmap(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
   // Rows go straight into the bitmap; a hard error keeps the rows decoded.
   while (info.output_scanline < info.output_height) {
@@ -222,6 +235,49 @@ TDecoded<TBitmap> DecodeJpeg(const TPictureSource& source, const TDecodeLimits& 
     FinishRow(bitmap.Row(y), bitmap.Width(), IsCmyk(info), info.saw_Adobe_marker);
   }
   return bitmap;
+}
+
+}  // namespace
+
+TDecoded<TBitmap> DecodeJpeg(const TPictureSource& source, const TDecodeLimits& limits) {
+  return DecodeWhole(source, nullptr, limits);
+}
+
+TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TPictureSize target,
+                                   const TDecodeLimits& limits) {
+  if (auto e = CheckPictureSize(target.Width, target.Height, limits))
+    return TDecoded<TBitmap>::Fail(*e);
+  TJpegReader r;
+  if (auto e = Open(r, source, limits)) return TDecoded<TBitmap>::Fail(*e);
+  jpeg_decompress_struct& info = r.Info();
+  // The full-size picture is never held, so only its sides are capped.
+  if (info.image_width > static_cast<unsigned>(limits.MaxSide) ||
+      info.image_height > static_cast<unsigned>(limits.MaxSide))
+    return TDecoded<TBitmap>::Fail("picture too large (" + std::to_string(info.image_width) + "x" +
+                                   std::to_string(info.image_height) + ")");
+  if (!StartStep(info, r.Error(), ChooseScale(info, target)))
+    return TDecoded<TBitmap>::Fail(r.Message());
+  TBitmap bitmap(target.Width, target.Height);
+  // Each decoded row goes straight into the filter, which writes the
+  // destination rows it completes; a hard error keeps the rows written.
+  TRowResampler resampler(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
+                          bitmap);
+  while (info.output_scanline < info.output_height) {
+    TPixel* row = resampler.NextRow();
+    JSAMPROW rows = reinterpret_cast<JSAMPROW>(row);
+    JDIMENSION read = 0;
+    if (!ReadStep(info, r.Error(), &rows, 1, read) || read == 0) break;
+    FinishRow(row, static_cast<int>(info.output_width), IsCmyk(info), info.saw_Adobe_marker);
+    resampler.AddRow(row);
+  }
+  return bitmap;
+}
+
+TDecoded<TBitmap> DecodeJpegCovering(const TPictureSource& source, TPictureSize cover,
+                                     const TDecodeLimits& limits) {
+  if (auto e = CheckPictureSize(cover.Width, cover.Height, limits))
+    return TDecoded<TBitmap>::Fail(*e);
+  return DecodeWhole(source, &cover, limits);
 }
 
 TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TPictureSize target,

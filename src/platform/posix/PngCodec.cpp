@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/PictureDecoder.h"
-#include "platform/posix/DecoderSupport.h"
+#include "platform/portable/DecoderSupport.h"
 
 namespace {
 
@@ -25,6 +25,7 @@ struct TPngContext {
   char Message[200] = "";
   png_uint_32 Width = 0;
   png_uint_32 Height = 0;
+  size_t StoredRowBytes = 0;  // of a row as the file stores it, unfiltered
   int RowsDone = 0;
 };
 
@@ -85,6 +86,7 @@ bool ReadHeaderStep(png_structp png, png_infop info, TPngContext& ctx) {
   png_read_info(png, info);
   ctx.Width = png_get_image_width(png, info);
   ctx.Height = png_get_image_height(png, info);
+  ctx.StoredRowBytes = png_get_rowbytes(png, info);
   return true;
 }
 
@@ -141,10 +143,51 @@ std::optional<std::string> Attach(TPngReader& r, const TPictureSource& source, T
   return std::nullopt;
 }
 
-TDecoded<TPicture> DecodeAttached(TPngReader& r, const TDecodeLimits& limits) {
+// The bytes of image data (IDAT chunks) the source holds, found by walking
+// the chunk headers; a chunk cut by the end of the file counts what is there.
+uint64_t ImageDataBytes(const TPictureSource& source) {
+  constexpr uint8_t kIdat[4] = {'I', 'D', 'A', 'T'};
+  uint8_t head[8];
+  uint64_t total = 0;
+  if (source.InMemory()) {
+    const std::span<const uint8_t> b = source.Bytes();
+    for (size_t at = 8; at + 8 <= b.size();) {
+      const uint64_t length = uint64_t{b[at]} << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+      if (std::memcmp(b.data() + at + 4, kIdat, 4) == 0)
+        total += std::min<uint64_t>(length, b.size() - at - 8);
+      at += 12 + length;
+      if (at < 12 + length) break;
+    }
+    return total;
+  }
+  const TFile file(std::fopen(source.Path().c_str(), "rb"), &std::fclose);
+  if (!file || std::fseek(file.get(), 8, SEEK_SET) != 0) return 0;
+  const auto size = SourceLength(source);
+  const uint64_t end = size.Ok() ? size.Value() : 0;
+  uint64_t at = 8;
+  while (at + 8 <= end && std::fread(head, 1, 8, file.get()) == 8) {
+    const uint64_t length = uint64_t{head[0]} << 24 | head[1] << 16 | head[2] << 8 | head[3];
+    if (std::memcmp(head + 4, kIdat, 4) == 0) total += std::min<uint64_t>(length, end - at - 8);
+    at += 12 + length;
+    if (at > end || std::fseek(file.get(), static_cast<long>(at), SEEK_SET) != 0) break;
+  }
+  return total;
+}
+
+// Deflate packs at most 1032 bytes into one, so the image data bounds the
+// rows a file can fill. A file that cannot fill its picture is refused
+// before the picture is allocated.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+TDecoded<TPicture> DecodeAttached(TPngReader& r, const TPictureSource& source,
+                                  const TDecodeLimits& limits) {
   TPngContext& ctx = r.Context();
   if (!ReadHeaderStep(r.Png(), r.Info(), ctx)) return TDecoded<TPicture>::Fail(ctx.Message);
   if (auto e = CheckPictureSize(ctx.Width, ctx.Height, limits)) return TDecoded<TPicture>::Fail(*e);
+  const uint64_t data = ImageDataBytes(source);
+  if (data * kMaxDeflateRatio < uint64_t{ctx.Height} * ctx.StoredRowBytes)
+    return TDecoded<TPicture>::Fail("PNG too short for its size (" + std::to_string(data) +
+                                    " bytes of image data)");
   if (!TransformStep(r.Png(), r.Info())) return TDecoded<TPicture>::Fail(ctx.Message);
   TPicture picture;
   picture.Bitmap.SetSize(static_cast<int>(ctx.Width), static_cast<int>(ctx.Height), 0xFF000000);
@@ -176,13 +219,13 @@ TDecoded<TPicture> DecodePng(const TPictureSource& source, const TDecodeLimits& 
   TMemoryInput memory;
   if (auto e = Attach(r, source, file, memory)) return TDecoded<TPicture>::Fail(*e);
   if (limits.IgnoreChecksums) png_set_crc_action(r.Png(), PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
-  return DecodeAttached(r, limits);
+  return DecodeAttached(r, source, limits);
 }
 
 TDecoded<TBitmap> ReadPngFile(const std::string& path) {
   TDecoded<TPicture> picture = DecodePng(TPictureSource::File(path));
   if (!picture.Ok()) return TDecoded<TBitmap>::Fail(picture.Error());
-  return FlattenPicture(picture.Value(), 0);
+  return FlattenPicture(std::move(picture.Value()), 0);
 }
 
 namespace {

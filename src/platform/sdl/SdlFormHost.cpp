@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/scrnsaver.h>
 
 #include <map>
@@ -44,6 +46,56 @@ uint64_t XWindowOf(SDL_Window* window) {
              : 0;
 }
 
+// The monitors as the X server lays them out, the primary one first:
+// RandR's monitors (1.5 and later), or Xinerama's heads (the first counts as
+// primary) when Xinerama knows more of them, as it does for screens joined
+// by Xinerama, where RandR sees the first one only. Empty when neither says.
+std::vector<TRect> XMonitors(Display* x) {
+  std::vector<TRect> monitors;
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (XRRQueryExtension(x, &event, &error) && XRRQueryVersion(x, &major, &minor) &&
+      (major > 1 || (major == 1 && minor >= 5))) {
+    int count = 0;
+    XRRMonitorInfo* info = XRRGetMonitors(x, DefaultRootWindow(x), True, &count);
+    for (int i = 0; i < count; ++i) {
+      const TRect r = TRect::FromSize(info[i].x, info[i].y, info[i].width, info[i].height);
+      if (info[i].primary)
+        monitors.insert(monitors.begin(), r);
+      else
+        monitors.push_back(r);
+    }
+    if (info != nullptr) XRRFreeMonitors(info);
+  }
+  if (XineramaQueryExtension(x, &event, &error) && XineramaIsActive(x)) {
+    int count = 0;
+    XineramaScreenInfo* heads = XineramaQueryScreens(x, &count);
+    if (count > static_cast<int>(monitors.size())) {
+      monitors.clear();
+      for (int i = 0; i < count; ++i)
+        monitors.push_back(
+            TRect::FromSize(heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height));
+    }
+    if (heads != nullptr) XFree(heads);
+  }
+  return monitors;
+}
+
+// A borderless window above all others over `bounds`. SDL's own full-screen
+// state is used where SDL knows a display of exactly that size (it keeps
+// panels and the window manager's decorations off it); otherwise the window
+// is simply placed and sized there.
+SDL_Window* CreateCover(const std::string& caption, const SDL_Rect& bounds) {
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect b;
+    if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_RectEquals(&b, &bounds))
+      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  SDL_Window* w = SDL_CreateWindow(caption.c_str(), bounds.x, bounds.y, bounds.w, bounds.h, flags);
+  if (w == nullptr) ThrowSdlError("SDL window");
+  return w;
+}
+
 }  // namespace
 
 struct TSdlFormHost::TState {
@@ -59,6 +111,10 @@ struct TSdlFormHost::TState {
   // watches it.
   Window WatchedParent = 0;
   std::unique_ptr<TTimer> Watch;
+  // Hosted: the host's window (0 until HostIn) and the child shown in it.
+  bool Hosted = false;
+  Window HostWindow = 0;
+  TSdlFormWindow* HostedChild = nullptr;
 
   explicit TState(TSdlLoop& loop) : Loop(loop) {}
   void OnEvent(const SDL_Event& event);
@@ -67,7 +123,8 @@ struct TSdlFormHost::TState {
   std::unique_ptr<TFormWindow> CreateChild(const std::string& caption, const TRect& outer,
                                            Window parent);
   // A child window of `parent` made on SDL's connection; 0 when the parent
-  // does not exist.
+  // does not exist. A child of the root window is kept from the window
+  // manager.
   Window MakeChild(Window parent, const TRect& outer);
   std::unique_ptr<TFormWindow> Adopt(SDL_Window* window, uint64_t handle,
                                      std::function<void(const TRect&)> moveChild,
@@ -95,7 +152,15 @@ void TSdlFormHost::TState::PollX() {
     XEvent e;
     XNextEvent(X, &e);
     if (e.type == DestroyNotify && e.xdestroywindow.window == WatchedParent)
-      Loop.Quit();  // the preview has nowhere to be shown any more
+      Loop.Quit();  // the show has nowhere to be shown any more
+    // A host's window changed size: the show fills it again.
+    if (e.type == ConfigureNotify && e.xconfigure.window == WatchedParent &&
+        HostedChild != nullptr &&
+        (e.xconfigure.width != HostedChild->ClientWidth() ||
+         e.xconfigure.height != HostedChild->ClientHeight())) {
+      HostedChild->SetBounds(TRect::FromSize(0, 0, e.xconfigure.width, e.xconfigure.height));
+      HostedChild->Update();
+    }
   }
 }
 
@@ -148,21 +213,44 @@ TSdlFormHost::~TSdlFormHost() {
   XCloseDisplay(F->X);
 }
 
+void TSdlFormHost::HostIn(uint64_t window) {
+  F->Hosted = true;
+  F->HostWindow = window != 0 ? static_cast<Window>(window) : DefaultRootWindow(F->SdlX);
+}
+
 std::unique_ptr<TFormWindow> TSdlFormHost::CreateFullScreenWindow(const std::string& caption) {
-  // The display under the mouse pointer is the current one.
-  int mx = 0, my = 0;
-  SDL_GetGlobalMouseState(&mx, &my);
-  const SDL_Point pointer{mx, my};
+  if (F->Hosted) {
+    const std::optional<TRect> host = WindowScreenRect(F->HostWindow);
+    std::unique_ptr<TFormWindow> form =
+        host ? F->CreateChild(caption, TRect::FromSize(0, 0, host->Width(), host->Height()),
+                              F->HostWindow)
+             : nullptr;
+    if (!form)
+      throw std::runtime_error("no window " + std::to_string(F->HostWindow) + " to show in");
+    F->HostedChild = static_cast<TSdlFormWindow*>(form.get());
+    return form;
+  }
+  // The primary monitor; with one monitor, SDL's display (the first when
+  // the server names no monitor).
   SDL_Rect bounds{0, 0, 640, 480};
   SDL_GetDisplayBounds(0, &bounds);
-  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-    SDL_Rect b;
-    if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_PointInRect(&pointer, &b)) bounds = b;
+  if (const std::vector<TRect> monitors = Monitors(); !monitors.empty()) {
+    const TRect& m = monitors.front();
+    bounds = SDL_Rect{m.Left, m.Top, m.Width(), m.Height()};
   }
-  SDL_Window* w = SDL_CreateWindow(caption.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
-                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
-                                       SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_FULLSCREEN_DESKTOP);
-  if (w == nullptr) ThrowSdlError("SDL window");
+  SDL_Window* w = CreateCover(caption, bounds);
+  return F->Adopt(w, XWindowOf(w), nullptr, nullptr);
+}
+
+// Hosted, the show has one window, the host's.
+std::vector<TRect> TSdlFormHost::Monitors() {
+  return F->Hosted ? std::vector<TRect>{} : XMonitors(F->X);
+}
+
+std::unique_ptr<TFormWindow> TSdlFormHost::CreateCoverWindow(const std::string& caption,
+                                                             const TRect& monitor) {
+  SDL_Window* w =
+      CreateCover(caption, SDL_Rect{monitor.Left, monitor.Top, monitor.Width(), monitor.Height()});
   return F->Adopt(w, XWindowOf(w), nullptr, nullptr);
 }
 
@@ -193,6 +281,11 @@ Window TSdlFormHost::TState::MakeChild(Window parent, const TRect& outer) {
         SdlX, parent, outer.Left, outer.Top, static_cast<unsigned>(std::max(1, outer.Width())),
         static_cast<unsigned>(std::max(1, outer.Height())), 0, black, black);
     if (trap.Failed()) return 0;
+    if (parent == attributes.root) {
+      XSetWindowAttributes unmanaged;
+      unmanaged.override_redirect = True;
+      XChangeWindowAttributes(SdlX, child, CWOverrideRedirect, &unmanaged);
+    }
   }
   TX11ErrorTrap trap(X);
   XSelectInput(X, parent, StructureNotifyMask);  // to hear of its end
@@ -227,6 +320,7 @@ std::unique_ptr<TFormWindow> TSdlFormHost::TState::CreateChild(const std::string
     XDestroyWindow(SdlX, child);
     Watch.reset();
     WatchedParent = 0;
+    HostedChild = nullptr;
   };
   auto form = Adopt(w, child, move, release);
   WatchedParent = parent;
@@ -256,9 +350,10 @@ int TSdlFormHost::ShowCursor(bool show) {
 }
 
 // The X server's own screen saver and DPMS blanking stay off while ours
-// runs; the suspension belongs to this connection.
+// runs; the suspension belongs to this connection. A host keeps the server's
+// saver as it likes (its own blanking and power saving).
 void TSdlFormHost::SetScreenSaverRunning(bool running) {
-  if (!F->ScreenSaverExtension) return;
+  if (!F->ScreenSaverExtension || F->Hosted) return;
   XScreenSaverSuspend(F->X, running ? True : False);
   XFlush(F->X);
 }

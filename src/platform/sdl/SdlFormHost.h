@@ -18,8 +18,17 @@ class TSdlFormHost final : public TFormHost {
   TSdlFormHost(const TSdlFormHost&) = delete;
   TSdlFormHost& operator=(const TSdlFormHost&) = delete;
 
+  // Run inside a screen-saver host: the full-screen window becomes a child
+  // of `window` (of the root window when 0) at its size and follows its
+  // size; the host owns the input and the X server's saver. When `window`
+  // goes away the run ends.
+  void HostIn(uint64_t window);
+
   [[nodiscard]] std::unique_ptr<TFormWindow> CreateFullScreenWindow(
       const std::string& caption) override;
+  [[nodiscard]] std::vector<TRect> Monitors() override;
+  [[nodiscard]] std::unique_ptr<TFormWindow> CreateCoverWindow(const std::string& caption,
+                                                               const TRect& monitor) override;
   [[nodiscard]] std::unique_ptr<TFormWindow> CreateFormWindow(const std::string& caption,
                                                               const TRect& outer,
                                                               uint64_t parent) override;

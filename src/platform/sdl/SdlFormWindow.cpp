@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "platform/sdl/X11Errors.h"
+
 TSdlFormWindow::TSdlFormWindow(SDL_Window* window, uint64_t handle,
                                std::function<void(const TRect&)> moveChild,
                                std::function<void()> release)
@@ -18,6 +20,10 @@ TSdlFormWindow::TSdlFormWindow(SDL_Window* window, uint64_t handle,
 }
 
 TSdlFormWindow::~TSdlFormWindow() {
+  // A request in flight may still name the window once it is gone, such as
+  // the wake-up that SDL sends to one of its windows from another thread
+  // (a transition's worker); its error must not end the saver.
+  ForgiveX11Window(FHandle);
   SDL_DestroyWindow(FWindow);
   if (FRelease) FRelease();
 }

@@ -2,6 +2,7 @@
 // saver itself does for /c: load its settings, then run the dialog.
 #include <cstdio>
 
+#include "config/DistributeConfigForm.h"
 #include "platform/ConfigDialog.h"
 #include "shell/Settings.h"
 
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
   }
   LoadSaverSettings(argv[1]);
   argv[1] = argv[0];
-  return RunConfigDialog(argc - 1, argv + 1);
+  TDistributeConfigForm form(Settings, {SaverName, BuilderDir}, [] { WriteSettings(); });
+  return RunConfigDialog(form, argc - 1, argv + 1);
 }

@@ -7,15 +7,22 @@
 //   test_window active             prints the window manager's active window
 //   test_window blank-after S      has the X server blank the screen after S
 //                                  idle seconds (0: never)
+//   test_window monitors WxH+X+Y... replaces the server's monitors (RandR)
+//                                  with these (the first is the primary
+//                                  one), prints "ready" and keeps them until
+//                                  killed (the server forgets them when its
+//                                  last client leaves)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -83,6 +90,43 @@ int Active(Display* d) {
   return 0;
 }
 
+// Monitors as xrandr --setmonitor makes them. The first takes the screen's
+// one output, so that the server's own monitor for it gives way.
+int SetMonitors(Display* d, int count, char** specs) {
+  const Window root = DefaultRootWindow(d);
+  int n = 0;
+  XRRMonitorInfo* old = XRRGetMonitors(d, root, False, &n);
+  for (int i = 0; i < n; ++i) {
+    if (!old[i].automatic) XRRDeleteMonitor(d, root, old[i].name);
+  }
+  if (old != nullptr) XRRFreeMonitors(old);
+  XRRScreenResources* resources = XRRGetScreenResources(d, root);
+  const RROutput output =
+      resources != nullptr && resources->noutput > 0 ? resources->outputs[0] : None;
+  if (resources != nullptr) XRRFreeScreenResources(resources);
+  for (int i = 0; i < count; ++i) {
+    int w = 0, h = 0, x = 0, y = 0;
+    if (std::sscanf(specs[i], "%dx%d+%d+%d", &w, &h, &x, &y) != 4) return 2;
+    XRRMonitorInfo* m = XRRAllocateMonitor(d, i == 0 && output != None ? 1 : 0);
+    if (m->noutput == 1) m->outputs[0] = output;
+    const std::string name = "TEST-" + std::to_string(i);
+    m->name = XInternAtom(d, name.c_str(), False);
+    m->primary = i == 0;
+    m->x = x;
+    m->y = y;
+    m->width = w;
+    m->height = h;
+    m->mwidth = w / 4;
+    m->mheight = h / 4;
+    XRRSetMonitor(d, root, m);
+    XRRFreeMonitors(m);
+  }
+  XSync(d, False);
+  std::puts("ready");
+  std::fflush(stdout);
+  for (;;) pause();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +147,11 @@ int main(int argc, char** argv) {
     XCloseDisplay(d);
     return 0;
   }
-  std::fputs("usage: test_window window W H TITLE | cursor | active | blank-after S\n", stderr);
+  if (argc >= 3 && std::strcmp(argv[1], "monitors") == 0) {
+    return SetMonitors(d, argc - 2, argv + 2);
+  }
+  std::fputs(
+      "usage: test_window window W H TITLE | cursor | active | blank-after S | monitors ...\n",
+      stderr);
   return 2;
 }

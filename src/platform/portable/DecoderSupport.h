@@ -19,5 +19,15 @@
                                                              std::vector<uint8_t>& storage,
                                                              size_t limit = SIZE_MAX);
 
+// The source's length in bytes.
+[[nodiscard]] TDecoded<uint64_t> SourceLength(const TPictureSource& source);
+
+// The orientation (1 to 8) an EXIF block gives, with or without the
+// "Exif\0\0" that JPEG puts in front; 1 when it gives none.
+[[nodiscard]] int ExifBlockOrientation(std::vector<uint8_t> exif);
+
+// The EXIF orientation of a HEIF file's primary image (1 when none).
+[[nodiscard]] int HeifOrientation(const TPictureSource& source);
+
 // Clears the unused top byte of every pixel.
 void ClearTopBytes(TBitmap& bitmap);

@@ -1,4 +1,4 @@
-#include "platform/posix/Dib.h"
+#include "platform/portable/Dib.h"
 
 #include <bit>
 
@@ -121,13 +121,15 @@ void DecodeUncompressed(const TDibHeader& h, std::span<const uint8_t> pixels, TB
 }
 
 // Run-length data: runs of one index (two alternating ones in RLE4) and
-// escapes for end of line, end of picture, a jump and literal runs. Skipped
-// pixels stay untouched. Rows count from the bottom.
-void DecodeRle(const TDibHeader& h, std::span<const uint8_t> b, TBitmap& out) {
+// escapes for end of line, end of picture, a jump and literal runs. Calls
+// `put(x, row, index)` for every pixel inside the picture; skipped pixels get
+// no call. Rows count from the bottom. Returns the row the data ends in.
+template <class TPut>
+int WalkRle(const TDibHeader& h, std::span<const uint8_t> b, TPut put) {
   const bool rle4 = h.Compression == dcRle4;
   int x = 0, row = 0;
-  auto put = [&](uint32_t index) {
-    if (x < h.Width && row < h.Height) out.At(x, h.Height - 1 - row) = PaletteAt(h, index);
+  auto emit = [&](uint32_t index) {
+    if (x < h.Width && row < h.Height) put(x, row, index);
     ++x;
   };
   size_t pos = 0;
@@ -136,23 +138,34 @@ void DecodeRle(const TDibHeader& h, std::span<const uint8_t> b, TBitmap& out) {
     pos += 2;
     if (count > 0) {
       for (uint32_t k = 0; k < count && x < h.Width; ++k)
-        put(rle4 ? (k & 1 ? value & 15 : value >> 4) : value);
+        emit(rle4 ? (k & 1 ? value & 15 : value >> 4) : value);
     } else if (value == 0) {
       x = 0, ++row;
     } else if (value == 1) {
-      return;
+      return row;
     } else if (value == 2) {
-      if (pos + 1 >= b.size()) return;
+      if (pos + 1 >= b.size()) return row;
       x += b[pos], row += b[pos + 1];
       pos += 2;
     } else {
       const size_t bytes = rle4 ? (value + 1) / 2 : value;
-      if (pos + bytes > b.size()) return;
+      if (pos + bytes > b.size()) return row;
       for (uint32_t k = 0; k < value && x < h.Width; ++k)
-        put(rle4 ? (b[pos + k / 2] >> (k & 1 ? 0 : 4)) & 15 : b[pos + k]);
+        emit(rle4 ? (b[pos + k / 2] >> (k & 1 ? 0 : 4)) & 15 : b[pos + k]);
       pos += bytes + (bytes & 1);
     }
   }
+  return row;
+}
+
+void DecodeRle(const TDibHeader& h, std::span<const uint8_t> b, TBitmap& out) {
+  WalkRle(h, b, [&](int x, int row, uint32_t index) {
+    out.At(x, h.Height - 1 - row) = PaletteAt(h, index);
+  });
+}
+
+bool IsRle(const TDibHeader& h) {
+  return h.Compression == dcRle4 || h.Compression == dcRle8;
 }
 
 }  // namespace
@@ -214,9 +227,25 @@ TDecoded<TDibHeader> ParseDibHeader(std::span<const uint8_t> dib, bool icon) {
   return h;
 }
 
+std::optional<std::string> CheckDibData(const TDibHeader& header, std::span<const uint8_t> pixels) {
+  if (IsRle(header)) {
+    // A jump may skip rows, but the data has to get to the last one.
+    if (WalkRle(header, pixels, [](int, int, uint32_t) {}) < header.Height - 1)
+      return "bitmap data ends before its last row";
+    return std::nullopt;
+  }
+  const size_t used = (static_cast<size_t>(header.Width) * header.BitCount + 7) / 8;
+  const size_t needed =
+      DibStride(header.Width, header.BitCount) * static_cast<size_t>(header.Height - 1) + used;
+  if (pixels.size() < needed)
+    return "bitmap data cut short (" + std::to_string(pixels.size()) + " of " +
+           std::to_string(needed) + " bytes)";
+  return std::nullopt;
+}
+
 void DecodeDibPixels(const TDibHeader& header, std::span<const uint8_t> pixels, TBitmap& out,
                      std::vector<uint8_t>* alpha) {
-  if (header.Compression == dcRle4 || header.Compression == dcRle8)
+  if (IsRle(header))
     DecodeRle(header, pixels, out);
   else
     DecodeUncompressed(header, pixels, out, header.BitCount == 32 ? alpha : nullptr);

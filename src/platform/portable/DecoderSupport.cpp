@@ -1,9 +1,10 @@
-#include "platform/posix/DecoderSupport.h"
+#include "platform/portable/DecoderSupport.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 std::optional<std::string> CheckPictureSize(int64_t width, int64_t height,
@@ -30,14 +31,22 @@ TDecoded<std::span<const uint8_t>> SourceBytes(const TPictureSource& source,
   return std::span<const uint8_t>(storage);
 }
 
+TDecoded<uint64_t> SourceLength(const TPictureSource& source) {
+  if (source.InMemory()) return uint64_t{source.Bytes().size()};
+  std::error_code error;
+  const uintmax_t length = std::filesystem::file_size(source.Path(), error);
+  if (error) return TDecoded<uint64_t>::Fail(error.message());
+  return uint64_t{length};
+}
+
 void ClearTopBytes(TBitmap& bitmap) {
   TPixel* p = bitmap.Data();
   const size_t n = static_cast<size_t>(bitmap.Width()) * bitmap.Height();
   for (size_t i = 0; i < n; ++i) p[i] &= 0xFFFFFF;
 }
 
-TBitmap FlattenPicture(const TPicture& picture, TPixel background) {
-  TBitmap out = picture.Bitmap;
+TBitmap FlattenPicture(TPicture picture, TPixel background) {
+  TBitmap out = std::move(picture.Bitmap);
   if (picture.Alpha.empty()) return out;
   TPixel* p = out.Data();
   const size_t n = static_cast<size_t>(out.Width()) * out.Height();

@@ -1,4 +1,4 @@
-#include "platform/posix/TextDecoding.h"
+#include "platform/portable/TextDecoding.h"
 
 namespace {
 

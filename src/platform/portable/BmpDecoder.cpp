@@ -1,8 +1,8 @@
 // Windows bitmap files: a 14-byte file header, then a device-independent
 // bitmap whose pixels start where the file header says.
 #include "platform/PictureDecoder.h"
-#include "platform/posix/DecoderSupport.h"
-#include "platform/posix/Dib.h"
+#include "platform/portable/DecoderSupport.h"
+#include "platform/portable/Dib.h"
 
 namespace {
 
@@ -42,6 +42,7 @@ TDecoded<TBitmap> DecodeBmp(const TPictureSource& source, const TDecodeLimits& l
   if (offset == 0) offset = kFileHeader + header.End;
   if (offset < kFileHeader + ReadU32(bytes, kFileHeader) || offset >= bytes.size())
     return TDecoded<TBitmap>::Fail("bitmap has no pixel data");
+  if (auto e = CheckDibData(header, bytes.subspan(offset))) return TDecoded<TBitmap>::Fail(*e);
   TBitmap bitmap(header.Width, header.Height);
   DecodeDibPixels(header, bytes.subspan(offset), bitmap);
   return bitmap;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/PictureDecoder.h"
-#include "platform/posix/DecoderSupport.h"
-#include "platform/posix/Dib.h"
+#include "platform/portable/DecoderSupport.h"
+#include "platform/portable/Dib.h"
 
 namespace {
 
@@ -81,10 +81,11 @@ TDecoded<TPicture> DecodeDibIcon(std::span<const uint8_t> data, const TDecodeLim
   if (!parsed.Ok()) return TDecoded<TPicture>::Fail(parsed.Error());
   const TDibHeader& h = parsed.Value();
   if (auto e = CheckPictureSize(h.Width, h.Height, limits)) return TDecoded<TPicture>::Fail(*e);
+  const std::span<const uint8_t> pixels = data.subspan(std::min(h.End, data.size()));
+  if (auto e = CheckDibData(h, pixels)) return TDecoded<TPicture>::Fail(*e);
   TPicture picture;
   picture.Bitmap.SetSize(h.Width, h.Height);
   std::vector<uint8_t> alpha(static_cast<size_t>(h.Width) * h.Height, 0);
-  const std::span<const uint8_t> pixels = data.subspan(std::min(h.End, data.size()));
   DecodeDibPixels(h, pixels, picture.Bitmap, &alpha);
   // 32-bit images carry their own alpha; older ones only the mask.
   const bool ownAlpha =

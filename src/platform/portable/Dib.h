@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,6 +39,13 @@ struct TDibHeader {
 // Parses the header at the start of `dib`. `icon` halves the stored height
 // (the colour image is followed by a transparency mask).
 [[nodiscard]] TDecoded<TDibHeader> ParseDibHeader(std::span<const uint8_t> dib, bool icon);
+
+// An error when `pixels` cannot hold the picture `header` claims: fewer bytes
+// than its rows (the last row's padding may be missing), or run-length data
+// that ends before it reaches the last row. Checked before any pixel memory
+// is taken, so that a tiny file cannot claim a huge picture.
+[[nodiscard]] std::optional<std::string> CheckDibData(const TDibHeader& header,
+                                                      std::span<const uint8_t> pixels);
 
 // Decodes `pixels` into `out` (already sized Width x Height). Data that ends
 // early leaves the remaining pixels untouched. `alpha`, when given, receives

@@ -1,0 +1,46 @@
+// Filtered scaling and the eight EXIF orientations of a picture.
+#pragma once
+
+#include <memory>
+
+#include "raster/Bitmap.h"
+
+// Scales `src` to the size of `dst`, each axis on its own: averaging the
+// area a destination pixel covers when the axis shrinks, bilinear between
+// the two nearest pixel centres when it grows, a plain copy when it keeps
+// its length. Neither bitmap may be empty.
+void ResampleSmooth(const TBitmap& src, TBitmap& dst);
+
+// The same filter fed one source row at a time, top to bottom: each
+// destination row is written as soon as the source rows it takes have come,
+// so a decoder can scale while it decodes without holding the source.
+class TRowResampler {
+ public:
+  // Scales a srcWidth x srcHeight picture into `dst` (sized already; it
+  // must outlive this object). Neither may be empty.
+  TRowResampler(int srcWidth, int srcHeight, TBitmap& dst);
+  ~TRowResampler();
+  TRowResampler(const TRowResampler&) = delete;
+  TRowResampler& operator=(const TRowResampler&) = delete;
+
+  // Room for the next source row, kept as long as the filter needs it.
+  [[nodiscard]] TPixel* NextRow();
+  // Takes the next source row: NextRow()'s room, or any row that stays
+  // valid until the destination rows that need it are written.
+  void AddRow(const TPixel* row);
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> F;
+};
+
+// The picture as it is to be shown for an EXIF orientation (1 as stored,
+// 2 mirrored, 3 turned half way, 4 flipped, 5 transposed, 6 turned a
+// quarter clockwise, 7 transverse, 8 turned a quarter anticlockwise); any
+// other value leaves it as it is. Orientations 5 to 8 swap width and height.
+[[nodiscard]] TBitmap Oriented(TBitmap picture, int orientation);
+
+// True for the orientations that swap width and height.
+[[nodiscard]] constexpr bool SwapsSides(int orientation) {
+  return orientation >= 5 && orientation <= 8;
+}

@@ -1,0 +1,81 @@
+#include "show/ShowStats.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "raster/Blit.h"
+
+namespace {
+
+double Ms(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The cheapest thing a frame can cost: one copy of the whole screen. The
+// best of a few tries, so that a stray interruption does not count.
+double FrameCopyMs(int width, int height) {
+  if (width <= 0 || height <= 0) return 0;
+  const TBitmap source(width, height, 0x808080);
+  TBitmap target(width, height, 0);
+  double best = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    CopyRect(target, {0, 0}, source, source.Bounds());
+    best = std::min(best, Ms(std::chrono::steady_clock::now() - t0));
+  }
+  return best;
+}
+
+}  // namespace
+
+void TShowStats::Attach(TRunVorelscreen& show) {
+  show.Trace.Transition = [this](TShowStyle style, bool reverse) {
+    TransitionStarted(style, reverse);
+  };
+  TVorelscreen* viewer = show.Viewer();
+  if (viewer == nullptr) return;
+  viewer->OnFrameTimed = [this, viewer](TClock::time_point start, TClock::duration compose,
+                                        TClock::duration present) {
+    Frame(start, compose, present, viewer->Delay());
+  };
+}
+
+void TShowStats::TransitionStarted(TShowStyle style, bool reverse) {
+  TTransition t;
+  t.Style = style;
+  t.Reverse = reverse;
+  FTransitions.push_back(t);
+  FInTransition = true;
+}
+
+void TShowStats::Frame(TClock::time_point start, TClock::duration compose, TClock::duration present,
+                       uint16_t delay) {
+  if (!FInTransition) return;  // a frame outside a transition (a repaint)
+  TTransition& t = FTransitions.back();
+  if (t.Frames == 0) t.FirstStart = start;
+  if (t.Frames > 0 && Ms(start - t.LastStart) > delay + RefreshMs) ++t.Late;
+  ++t.Frames;
+  t.Delay = delay;
+  t.ComposeMs += Ms(compose);
+  t.ComposeMaxMs = std::max(t.ComposeMaxMs, Ms(compose));
+  t.PresentMs += Ms(present);
+  t.PresentMaxMs = std::max(t.PresentMaxMs, Ms(present));
+  t.SpanMs = Ms(start + compose + present - t.FirstStart);
+  t.LastStart = start;
+}
+
+bool TShowStats::Write(const std::string& path, int width, int height) const {
+  const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "w"), &std::fclose);
+  if (!file) return false;
+  std::fprintf(file.get(), "screen=%dx%d frame_copy_ms=%.3f transitions=%zu\n", width, height,
+               FrameCopyMs(width, height), FTransitions.size());
+  for (const TTransition& t : FTransitions) {
+    std::fprintf(file.get(),
+                 "style=%d reverse=%d delay_ms=%d frames=%d late=%d compose_ms=%.3f "
+                 "compose_max_ms=%.3f present_ms=%.3f present_max_ms=%.3f span_ms=%.1f\n",
+                 t.Style, t.Reverse ? 1 : 0, t.Delay, t.Frames, t.Late, t.ComposeMs, t.ComposeMaxMs,
+                 t.PresentMs, t.PresentMaxMs, t.SpanMs);
+  }
+  return std::fflush(file.get()) == 0;
+}

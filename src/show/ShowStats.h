@@ -1,0 +1,52 @@
+// Frame statistics of a running show, per transition: how many frames, how
+// long they took to compose and to reach the screen, and how many came late.
+// The saver keeps them when VORELSAVER_STATS names a file and writes them
+// there when it ends.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "show/RunVorelscreen.h"
+
+class TShowStats {
+ public:
+  using TClock = std::chrono::steady_clock;
+  // A frame is late when it starts more than its Delay plus one refresh of a
+  // 60 Hz display after the one before it.
+  static constexpr double RefreshMs = 1000.0 / 60.0;
+
+  struct TTransition {
+    TShowStyle Style = 0;
+    bool Reverse = false;
+    uint16_t Delay = 0;  // of its last frame
+    int Frames = 0;
+    int Late = 0;
+    double ComposeMs = 0;  // totals and the longest single frame
+    double ComposeMaxMs = 0;
+    double PresentMs = 0;
+    double PresentMaxMs = 0;
+    double SpanMs = 0;  // from the first frame's start to the last frame's end
+    TClock::time_point FirstStart;
+    TClock::time_point LastStart;
+  };
+
+  // Follows the show's transitions and its component's frames.
+  void Attach(TRunVorelscreen& show);
+
+  void TransitionStarted(TShowStyle style, bool reverse);
+  void Frame(TClock::time_point start, TClock::duration compose, TClock::duration present,
+             uint16_t delay);
+
+  [[nodiscard]] const std::vector<TTransition>& Transitions() const { return FTransitions; }
+  // A header line with the screen size and the time of one copy of a frame of
+  // that size, then one line of name=value pairs per transition. False when
+  // the file cannot be written.
+  [[nodiscard]] bool Write(const std::string& path, int width, int height) const;
+
+ private:
+  std::vector<TTransition> FTransitions;
+  bool FInTransition = false;
+};

@@ -1,0 +1,90 @@
+#include "show/ShowStats.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "common/TempDir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using TClock = TShowStats::TClock;
+
+TEST(ShowStats, LateFramesAgainstDelayPlusOneRefresh) {
+  // Gaps between frame starts in ms; the delay; the late frames expected.
+  struct TCase {
+    const char* Name;
+    std::vector<int> Gaps;
+    uint16_t Delay;
+    int Late;
+  } cases[] = {
+      {"on time", {30, 30, 31, 30}, 30, 0},
+      {"within one refresh", {46, 46}, 30, 0},
+      {"one refresh and more", {47, 30, 60}, 30, 2},
+      {"a fast speed's 1 ms delay", {1, 2, 17, 18, 40}, 1, 2},
+      {"a single frame", {}, 30, 0},
+  };
+  for (const TCase& c : cases) {
+    TShowStats stats;
+    stats.TransitionStarted(5, false);
+    TClock::time_point t{};
+    stats.Frame(t, 2ms, 3ms, c.Delay);
+    for (const int gap : c.Gaps) {
+      t += std::chrono::milliseconds(gap);
+      stats.Frame(t, 2ms, 3ms, c.Delay);
+    }
+    ASSERT_EQ(stats.Transitions().size(), 1u) << c.Name;
+    const TShowStats::TTransition& r = stats.Transitions().front();
+    EXPECT_EQ(r.Late, c.Late) << c.Name;
+    EXPECT_EQ(r.Frames, static_cast<int>(c.Gaps.size()) + 1) << c.Name;
+    EXPECT_DOUBLE_EQ(r.ComposeMs, 2.0 * r.Frames) << c.Name;
+    EXPECT_DOUBLE_EQ(r.PresentMs, 3.0 * r.Frames) << c.Name;
+  }
+}
+
+TEST(ShowStats, FramesBelongToTheTransitionThatRuns) {
+  TShowStats stats;
+  TClock::time_point t{};
+  stats.Frame(t, 1ms, 1ms, 30);  // a frame before any transition: not counted
+  stats.TransitionStarted(7, true);
+  stats.Frame(t += 10ms, 4ms, 1ms, 30);
+  stats.Frame(t += 30ms, 9ms, 2ms, 30);
+  // The next transition's first frame is never late, whatever the pause.
+  stats.TransitionStarted(8, false);
+  stats.Frame(t += 5000ms, 1ms, 1ms, 20);
+  ASSERT_EQ(stats.Transitions().size(), 2u);
+  const TShowStats::TTransition& first = stats.Transitions()[0];
+  EXPECT_EQ(first.Style, 7);
+  EXPECT_TRUE(first.Reverse);
+  EXPECT_EQ(first.Frames, 2);
+  EXPECT_DOUBLE_EQ(first.ComposeMaxMs, 9.0);
+  EXPECT_DOUBLE_EQ(first.PresentMaxMs, 2.0);
+  EXPECT_DOUBLE_EQ(first.SpanMs, 41.0);  // 30 ms between starts, then 11 ms of work
+  const TShowStats::TTransition& second = stats.Transitions()[1];
+  EXPECT_EQ(second.Frames, 1);
+  EXPECT_EQ(second.Late, 0);
+  EXPECT_EQ(second.Delay, 20);
+}
+
+TEST(ShowStats, WritesAHeaderAndOneLinePerTransition) {
+  TTempDir dir;
+  TShowStats stats;
+  stats.TransitionStarted(12, false);
+  stats.Frame(TClock::time_point{}, 2ms, 3ms, 30);
+  ASSERT_TRUE(stats.Write(dir.Path() + "stats.txt", 64, 48));
+  std::istringstream lines(dir.Read("stats.txt"));
+  std::string header, line, extra;
+  std::getline(lines, header);
+  std::getline(lines, line);
+  EXPECT_EQ(header.rfind("screen=64x48 frame_copy_ms=", 0), 0u) << header;
+  EXPECT_NE(header.find(" transitions=1"), std::string::npos) << header;
+  EXPECT_EQ(line,
+            "style=12 reverse=0 delay_ms=30 frames=1 late=0 compose_ms=2.000 "
+            "compose_max_ms=2.000 present_ms=3.000 present_max_ms=3.000 span_ms=5.0");
+  EXPECT_FALSE(std::getline(lines, extra));
+  EXPECT_FALSE(stats.Write(dir.Path() + "missing/stats.txt", 64, 48));
+}
+
+}  // namespace

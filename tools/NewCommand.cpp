@@ -1,0 +1,207 @@
+// new NAME [--dir DIR] [--pictures PATH]... [--music FILE]... [--interval S]
+//     [--speed 1..5] [--random] [--saver PATH]: makes a saver of one's own, a
+// symbolic link to the installed saver with a settings file beside it.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "Commands.h"
+#include "base/IniFile.h"
+#include "platform/Files.h"
+#include "shell/Settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* Command = "new";
+constexpr int MaxInterval = 86400;  // a day
+
+struct TNewSaver {
+  std::string Name;
+  std::string Dir;
+  std::string Saver;
+  TStringList Pictures;  // absolute; folders end with "/"
+  TStringList Music;
+  int Interval = TSaverSetting{}.ImageInterval;
+  int Speed = TSaverSetting{}.EffectSpeed;
+  bool Random = false;
+};
+
+bool Fail(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", Command, message.c_str());
+  return false;
+}
+
+// Where savers go unless --dir says otherwise.
+std::string DefaultDir() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/')
+    return std::string(data) + "/vorelsaver";
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr ? home : ".") + "/.local/share/vorelsaver";
+}
+
+// The saver's name becomes a file name and the settings file's base name,
+// so it holds no folder separator and nothing that the name derivation
+// would cut ("~" stands for a short alias there).
+bool ValidName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\:~\n\r") == std::string::npos;
+}
+
+// A media path as the settings file stores it: absolute, folders with a
+// trailing "/". Paths that an INI line cannot hold are refused.
+bool MediaEntry(const std::string& option, const std::string& given, bool folderAllowed,
+                std::string& entry) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(given, ec);
+  const bool folder = fs::is_directory(status);
+  if (ec || !(fs::is_regular_file(status) || (folder && folderAllowed))) {
+    return Fail("--" + option + " '" + given + "': no such " +
+                (folderAllowed ? "file or folder" : "file"));
+  }
+  entry = fs::absolute(given).lexically_normal().string();
+  if (folder && entry.back() != '/') entry += '/';
+  // The settings file trims a key's spaces and ends it at a line break.
+  if (entry.find_first_of("\n\r") != std::string::npos || entry.back() == ' ')
+    return Fail("--" + option + " '" + given + "': a settings file cannot hold this path");
+  return true;
+}
+
+bool TakeInt(const TArgs& args, size_t& i, int low, int high, int& value) {
+  const std::string& option = args[i];
+  if (i + 1 >= args.size()) return Fail(option + " needs a value");
+  const std::string& text = args[++i];
+  char* end = nullptr;
+  const long parsed = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || parsed < low || parsed > high) {
+    return Fail(option + " must be a number from " + std::to_string(low) + " to " +
+                std::to_string(high) + ", not '" + text + "'");
+  }
+  value = static_cast<int>(parsed);
+  return true;
+}
+
+bool ParseNew(const TArgs& args, TNewSaver& n) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--random") {
+      n.Random = true;
+    } else if (a == "--interval") {
+      // The show's timer never fires with an interval of 0.
+      if (!TakeInt(args, i, 1, MaxInterval, n.Interval)) return false;
+    } else if (a == "--speed") {
+      if (!TakeInt(args, i, 1, 5, n.Speed)) return false;
+    } else if (a == "--dir" || a == "--saver" || a == "--pictures" || a == "--music") {
+      if (!hasValue || args[i + 1].empty()) return Fail(a + " needs a value");
+      const std::string& value = args[++i];
+      if (a == "--dir") {
+        n.Dir = value;
+      } else if (a == "--saver") {
+        n.Saver = value;
+      } else {
+        std::string entry;
+        if (!MediaEntry(a.substr(2), value, a == "--pictures", entry)) return false;
+        (a == "--pictures" ? n.Pictures : n.Music).push_back(entry);
+      }
+    } else if (a.starts_with("--")) {
+      return Fail("unknown option '" + a + "'");
+    } else if (n.Name.empty()) {
+      if (!ValidName(a))
+        return Fail("'" + a + "' cannot be a saver's name (no '/', '\\', ':' or '~')");
+      n.Name = a;
+    } else {
+      return Fail("unexpected argument '" + a + "'");
+    }
+  }
+  if (n.Name.empty()) return Fail("missing NAME");
+  return true;
+}
+
+// The installed saver sits beside this tool.
+bool FindSaver(TNewSaver& n) {
+  if (n.Saver.empty()) {
+    const std::string self = ExecutablePath();
+    n.Saver = fs::path(self).parent_path() / "vorelsaver";
+  }
+  std::error_code ec;
+  const fs::path saver = fs::canonical(n.Saver, ec);
+  if (ec || !fs::is_regular_file(saver)) {
+    return Fail("no saver at '" + n.Saver + "' (name one with --saver PATH)");
+  }
+  n.Saver = saver.string();
+  return true;
+}
+
+// Every setting at its default except the ones the command sets; then the
+// media sections, each entry enabled.
+bool WriteNewSettings(const TNewSaver& n) {
+  Settings = TSaverSetting{};
+  Settings.ImageInterval = n.Interval;
+  Settings.EffectSpeed = n.Speed;
+  Settings.RandomImage = n.Random;
+  try {
+    WriteSettings();
+  } catch (const TSettingsWriteError& e) {
+    return Fail(e.what());
+  }
+  TIniFile ini(SettingsFile);
+  for (const auto& [section, list] : {std::pair{"Pictures", &n.Pictures}, {"Music", &n.Music}}) {
+    for (const std::string& path : *list) {
+      std::string key;
+      for (const char c : path) key += c == '=' ? std::string("**") : std::string(1, c);
+      if (!ini.WriteString(section, key, "1")) return Fail("Unable to write to " + SettingsFile);
+    }
+  }
+  return true;
+}
+
+// A shell word that the user can paste as it is.
+std::string Quoted(const std::string& s) {
+  std::string out = "'";
+  for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+}  // namespace
+
+int NewCommand(const TArgs& args) {
+  TNewSaver n;
+  if (!ParseNew(args, n) || !FindSaver(n)) return 2;
+  if (n.Dir.empty()) n.Dir = DefaultDir();
+  std::error_code ec;
+  fs::create_directories(n.Dir, ec);
+  if (ec || !fs::is_directory(n.Dir)) {
+    Fail("cannot make the folder '" + n.Dir + "'");
+    return 1;
+  }
+  const std::string path = (fs::absolute(n.Dir).lexically_normal() / n.Name).string();
+  // The saver reads the settings file that its own name derivation gives.
+  ResolvePaths(path);
+  for (const std::string& existing : {path, SettingsFile}) {
+    if (fs::symlink_status(existing, ec).type() != fs::file_type::not_found) {
+      Fail("'" + existing + "' exists already");
+      return 1;
+    }
+  }
+  fs::create_symlink(n.Saver, path, ec);
+  if (ec) {
+    Fail("cannot make '" + path + "': " + ec.message());
+    return 1;
+  }
+  if (!WriteNewSettings(n)) {
+    fs::remove(path, ec);  // no saver without its settings
+    fs::remove(SettingsFile, ec);
+    return 1;
+  }
+  std::printf("Made the saver %s and its settings %s (picture entries: %zu, songs: %zu)\n",
+              path.c_str(), SettingsFile.c_str(), n.Pictures.size(), n.Music.size());
+  std::printf("Run it full screen:  %s /s\n", Quoted(path).c_str());
+  std::printf("Change its settings: %s /c\n", Quoted(path).c_str());
+  std::printf("In ~/.xscreensaver's programs:  \"%s\" %s -root \\n\\\n", n.Name.c_str(),
+              Quoted(path).c_str());
+  return 0;
+}
