@@ -48,11 +48,7 @@ file(GLOB _platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp
      ${CMAKE_SOURCE_DIR}/src/platform/portable/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
 add_library(vs_platform STATIC ${_platform})
 target_link_libraries(vs_platform PUBLIC vs_raster Threads::Threads)
-# Our own picture readers and text decoding are portable code beside the
-# Linux-only files; pictures otherwise come through WIC and GDI.
-foreach(_portable BmpDecoder DecoderSupport Dib IcoDecoder TextDecoding)
-  target_sources(vs_platform PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/posix/${_portable}.cpp)
-endforeach()
+# Pictures through WIC and GDI, text through GDI.
 target_link_libraries(vs_platform PRIVATE windowscodecs ole32 gdi32)
 file(GLOB _headless CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/headless/*.cpp)
 add_library(vs_platform_headless STATIC ${_headless})

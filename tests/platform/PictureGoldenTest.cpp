@@ -98,21 +98,30 @@ TDecoded<TPicture> Decode(const TCase& c, const TPictureSource& source) {
     case rdJpeg:
       return AsPicture(c.Target.Width > 0 ? DecodeJpegScaled(source, c.Target)
                                           : DecodeJpeg(source));
-    case rdGif: return AsPicture(DecodeGif(source));
-    case rdPng: return DecodePng(source);
-    case rdBmp: return AsPicture(DecodeBmp(source));
-    case rdIco: return DecodeIco(source);
+    case rdGif:
+      return AsPicture(DecodeGif(source));
+    case rdPng:
+      return DecodePng(source);
+    case rdBmp:
+      return AsPicture(DecodeBmp(source));
+    case rdIco:
+      return DecodeIco(source);
   }
   return TDecoded<TPicture>::Fail("no reader");
 }
 
 TDecoded<TPictureSize> ReadSize(TReader reader, const TPictureSource& source) {
   switch (reader) {
-    case rdJpeg: return ReadJpegSize(source);
-    case rdGif: return ReadGifSize(source);
-    case rdPng: return ReadPngSize(source);
-    case rdBmp: return ReadBmpSize(source);
-    case rdIco: return ReadIcoSize(source);
+    case rdJpeg:
+      return ReadJpegSize(source);
+    case rdGif:
+      return ReadGifSize(source);
+    case rdPng:
+      return ReadPngSize(source);
+    case rdBmp:
+      return ReadBmpSize(source);
+    case rdIco:
+      return ReadIcoSize(source);
   }
   return TDecoded<TPictureSize>::Fail("no reader");
 }
@@ -142,7 +151,8 @@ void WriteGolden(const std::string& path, const TPicture& p) {
   out << "P7\nWIDTH " << p.Bitmap.Width() << "\nHEIGHT " << p.Bitmap.Height()
       << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
   const std::vector<uint8_t> bytes = Rgba(p);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 bool ReadGolden(const std::string& path, TGolden& golden) {
@@ -208,6 +218,32 @@ TEST(PictureGolden, EveryReaderGivesTheLinuxPixels) {
   }
 }
 
+// The EXIF orientation of the photo fixtures (stored turned, with the value
+// that shows them upright), and 1 for files that have none.
+TEST(PictureGolden, ExifOrientation) {
+  struct TCase {
+    const char* Path;  // under tests/platform
+    int Orientation;
+  };
+  const TCase cases[] = {
+      {"fixtures/orient1.jpg", 1}, {"fixtures/orient2.jpg", 2},  {"fixtures/orient3.jpg", 3},
+      {"fixtures/orient4.jpg", 4}, {"fixtures/orient5.jpg", 5},  {"fixtures/orient6.jpg", 6},
+      {"fixtures/orient7.jpg", 7}, {"fixtures/orient8.jpg", 8},  {"fixtures/orient6.png", 6},
+      {"fixtures/upright.png", 1}, {"pictures/photo420.jpg", 1}, {"pictures/plain.gif", 1},
+      {"pictures/rgb24.bmp", 1},   {"pictures/missing.jpg", 1},
+  };
+  const char* root = std::getenv("VS_SOURCE_DIR");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Path);
+    const std::string path = std::string(root ? root : ".") + "/tests/platform/" + c.Path;
+    EXPECT_EQ(ReadExifOrientation(TPictureSource::File(path)), c.Orientation);
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    if (!bytes.empty()) {
+      EXPECT_EQ(ReadExifOrientation(TPictureSource::Memory(bytes)), c.Orientation);
+    }
+  }
+}
+
 // Input a reader cannot take fails with a message on every platform: another
 // format's file, garbage, a cut header, a picture over the limits.
 TEST(PictureGolden, BadInputFails) {
@@ -245,10 +281,17 @@ TEST(PictureGolden, BadInputFails) {
         c.File ? TPictureSource::File(path) : TPictureSource::Memory(c.Bytes);
     TDecoded<TPicture> picture = TDecoded<TPicture>::Fail("");
     switch (c.Reader) {
-      case rdJpeg: picture = AsPicture(DecodeJpeg(source, c.Limits)); break;
-      case rdGif: picture = AsPicture(DecodeGif(source, c.Limits)); break;
-      case rdPng: picture = DecodePng(source, c.Limits); break;
-      default: break;
+      case rdJpeg:
+        picture = AsPicture(DecodeJpeg(source, c.Limits));
+        break;
+      case rdGif:
+        picture = AsPicture(DecodeGif(source, c.Limits));
+        break;
+      case rdPng:
+        picture = DecodePng(source, c.Limits);
+        break;
+      default:
+        break;
     }
     ASSERT_FALSE(picture.Ok());
     EXPECT_FALSE(picture.Error().empty());

@@ -14,7 +14,7 @@
 #include <type_traits>
 
 #include "platform/TextRenderer.h"
-#include "platform/posix/TextDecoding.h"
+#include "platform/portable/TextDecoding.h"
 
 namespace {
 
@@ -184,8 +184,8 @@ TRect TGdiText::Draw(TBitmap& target, const TRect& clip, int x, int y, const TFo
   // leans past the last advance. A cell's height each side covers both.
   const int reach = std::clamp(static_cast<int>(metrics.tmHeight), 1, kMaxPixelSize);
   const TRect box =
-      TRect{x - reach, y - reach / 4, static_cast<int>(std::min<int64_t>(
-                                          int64_t{x} + size.cx + reach, INT_MAX)),
+      TRect{x - reach, y - reach / 4,
+            static_cast<int>(std::min<int64_t>(int64_t{x} + size.cx + reach, INT_MAX)),
             y + static_cast<int>(metrics.tmHeight) + reach / 4}
           .Intersected(area);
   if (box.IsEmpty()) return {};

@@ -1,30 +1,30 @@
 #include "platform/win32/WicCore.h"
 
 #include <propidl.h>
+#include <wincodecsdk.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "platform/posix/DecoderSupport.h"
+#include "platform/portable/DecoderSupport.h"
 
 // A codec's reduced decode. mingw-w64's headers lack the interface; this is
 // its declaration from the Windows SDK.
 MIDL_INTERFACE("3b16811b-6a43-4ec9-b713-3d5a0c13b940")
 IWICBitmapSourceTransform : public IUnknown {
  public:
-  virtual HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT width, UINT height,
-                                               WICPixelFormatGUID* format,
-                                               WICBitmapTransformOptions transform, UINT stride,
-                                               UINT size, BYTE* buffer) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetClosestSize(UINT* width, UINT* height) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetClosestPixelFormat(WICPixelFormatGUID* format) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CopyPixels(
+      const WICRect* rect, UINT width, UINT height, WICPixelFormatGUID* format,
+      WICBitmapTransformOptions transform, UINT stride, UINT size, BYTE* buffer) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetClosestSize(UINT * width, UINT * height) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetClosestPixelFormat(WICPixelFormatGUID * format) = 0;
   virtual HRESULT STDMETHODCALLTYPE DoesSupportTransform(WICBitmapTransformOptions transform,
-                                                         BOOL* supported) = 0;
+                                                         BOOL * supported) = 0;
 };
-__CRT_UUID_DECL(IWICBitmapSourceTransform, 0x3b16811b, 0x6a43, 0x4ec9, 0xb7, 0x13, 0x3d, 0x5a,
-                0x0c, 0x13, 0xb9, 0x40)
+__CRT_UUID_DECL(IWICBitmapSourceTransform, 0x3b16811b, 0x6a43, 0x4ec9, 0xb7, 0x13, 0x3d, 0x5a, 0x0c,
+                0x13, 0xb9, 0x40)
 
 namespace {
 
@@ -119,9 +119,8 @@ ComPtr<IWICBitmapSource> ReducedByCodec(const TWicSession& session, IWICBitmapFr
                                    static_cast<UINT>(pixels.size()), pixels.data())))
     return nullptr;
   ComPtr<IWICBitmap> bitmap;
-  if (FAILED(session.Factory()->CreateBitmapFromMemory(w, h, format, stride,
-                                                       static_cast<UINT>(pixels.size()),
-                                                       pixels.data(), &bitmap)))
+  if (FAILED(session.Factory()->CreateBitmapFromMemory(
+          w, h, format, stride, static_cast<UINT>(pixels.size()), pixels.data(), &bitmap)))
     return nullptr;
   return bitmap;
 }
@@ -130,8 +129,8 @@ ComPtr<IWICBitmapSource> ReducedByCodec(const TWicSession& session, IWICBitmapFr
 
 std::wstring WicWidePath(const std::string& text) {
   if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   if (n <= 0) return {};
   std::wstring wide(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
@@ -277,30 +276,149 @@ std::optional<int64_t> WicMetadataNumber(IWICMetadataQueryReader* reader, const 
   if (FAILED(reader->GetMetadataByName(query, &value))) return std::nullopt;
   std::optional<int64_t> number;
   switch (value.vt) {
-    case VT_UI1: number = value.bVal; break;
-    case VT_UI2: number = value.uiVal; break;
-    case VT_UI4: number = value.ulVal; break;
-    case VT_I1: number = value.cVal; break;
-    case VT_I2: number = value.iVal; break;
-    case VT_I4: number = value.lVal; break;
-    case VT_BOOL: number = value.boolVal ? 1 : 0; break;
-    default: break;
+    case VT_UI1:
+      number = value.bVal;
+      break;
+    case VT_UI2:
+      number = value.uiVal;
+      break;
+    case VT_UI4:
+      number = value.ulVal;
+      break;
+    case VT_I1:
+      number = value.cVal;
+      break;
+    case VT_I2:
+      number = value.iVal;
+      break;
+    case VT_I4:
+      number = value.lVal;
+      break;
+    case VT_BOOL:
+      number = value.boolVal ? 1 : 0;
+      break;
+    default:
+      break;
   }
   PropVariantClear(&value);
   return number;
 }
 
-int WicOrientation(IWICBitmapFrameDecode* frame) {
-  // Where each codec keeps the EXIF orientation (tag 274): JPEG in its APP1
-  // block, TIFF-like containers (HEIF among them) in their first IFD; the
-  // photo policy name reaches it in the other containers that have one.
+namespace {
+
+// Where each codec keeps the EXIF orientation (tag 274): JPEG in its APP1
+// block, TIFF-like containers (HEIF among them) in their first IFD; the
+// photo policy name reaches it in the other containers that have one.
+std::optional<int> FrameOrientation(IWICBitmapFrameDecode* frame) {
   constexpr const wchar_t* kQueries[] = {L"/app1/ifd/{ushort=274}", L"/ifd/{ushort=274}",
                                          L"System.Photo.Orientation"};
   ComPtr<IWICMetadataQueryReader> reader;
-  if (FAILED(frame->GetMetadataQueryReader(&reader))) return 1;
-  for (const wchar_t* query : kQueries) {
-    const std::optional<int64_t> value = WicMetadataNumber(reader.Get(), query);
-    if (value) return *value >= 1 && *value <= 8 ? static_cast<int>(*value) : 1;
+  if (FAILED(frame->GetMetadataQueryReader(&reader))) return std::nullopt;
+  for (const wchar_t* query : kQueries)
+    if (const std::optional<int64_t> value = WicMetadataNumber(reader.Get(), query))
+      return *value >= 1 && *value <= 8 ? static_cast<int>(*value) : 1;
+  return std::nullopt;
+}
+
+std::vector<uint8_t> ReadAt(IStream* stream, uint64_t at, ULONG n) {
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(at);
+  std::vector<uint8_t> out(n);
+  ULONG got = 0;
+  if (FAILED(stream->Seek(position, STREAM_SEEK_SET, nullptr)) ||
+      FAILED(stream->Read(out.data(), n, &got)))
+    return {};
+  out.resize(got);
+  return out;
+}
+
+uint32_t BigEndian(const uint8_t* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = v << 8 | p[i];
+  return v;
+}
+
+// The TIFF data of a JPEG's APP1 "Exif" segment (before the scan) or of a
+// PNG's eXIf chunk; empty when there is none. Only headers are read.
+std::vector<uint8_t> ExifBlock(IStream* stream, const GUID& container) {
+  if (IsEqualGUID(container, GUID_ContainerFormatJpeg)) {
+    for (uint64_t at = 2;;) {
+      const std::vector<uint8_t> head = ReadAt(stream, at, 4);
+      if (head.size() < 4 || head[0] != 0xFF) return {};
+      const uint8_t marker = head[1];
+      if (marker == 0xFF || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+        at += marker == 0xFF ? 1 : 2;
+        continue;
+      }
+      if (marker == 0xDA || marker == 0xD9) return {};
+      const uint32_t length = BigEndian(head.data() + 2, 2);
+      if (length < 2) return {};
+      if (marker == 0xE1 && length >= 14) {
+        std::vector<uint8_t> data = ReadAt(stream, at + 4, length - 2);
+        if (data.size() >= 6 && std::memcmp(data.data(), "Exif\0\0", 6) == 0)
+          return {data.begin() + 6, data.end()};
+      }
+      at += 2 + length;
+    }
   }
-  return 1;
+  if (IsEqualGUID(container, GUID_ContainerFormatPng)) {
+    constexpr uint32_t kMaxExif = 1 << 20;
+    for (uint64_t at = 8;;) {
+      const std::vector<uint8_t> head = ReadAt(stream, at, 8);
+      if (head.size() < 8) return {};
+      const uint32_t length = BigEndian(head.data(), 4);
+      if (std::memcmp(head.data() + 4, "eXIf", 4) == 0 && length <= kMaxExif)
+        return ReadAt(stream, at + 8, length);
+      if (std::memcmp(head.data() + 4, "IDAT", 4) == 0 ||
+          std::memcmp(head.data() + 4, "IEND", 4) == 0)
+        return {};
+      at += uint64_t{12} + length;
+    }
+  }
+  return {};
+}
+
+// CLSID_WICIfdMetadataReader, which mingw-w64's import libraries lack.
+constexpr GUID kIfdReader = {
+    0x8f914656, 0x9d0a, 0x4eb2, {0x90, 0x19, 0x0b, 0xf9, 0x6d, 0x8a, 0x9e, 0xe6}};
+
+// Tag 274 of the first IFD of TIFF data, read by WIC's IFD reader.
+std::optional<int> TiffOrientation(const TWicSession& session, std::vector<uint8_t> tiff) {
+  if (tiff.size() < 8) return std::nullopt;
+  const bool big = tiff[0] == 'M' && tiff[1] == 'M';
+  if (!big && !(tiff[0] == 'I' && tiff[1] == 'I')) return std::nullopt;
+  const uint32_t first = big ? BigEndian(tiff.data() + 4, 4)
+                             : tiff[4] | tiff[5] << 8 | tiff[6] << 16 | uint32_t{tiff[7]} << 24;
+  if (first < 8 || first >= tiff.size()) return std::nullopt;
+  ComPtr<IWICMetadataReader> reader;
+  ComPtr<IWICPersistStream> persist;
+  ComPtr<IWICStream> stream;
+  LARGE_INTEGER at;
+  at.QuadPart = first;
+  if (FAILED(CoCreateInstance(kIfdReader, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&reader))) ||
+      FAILED(reader.As(&persist)) || FAILED(session.Factory()->CreateStream(&stream)) ||
+      FAILED(stream->InitializeFromMemory(tiff.data(), static_cast<DWORD>(tiff.size()))) ||
+      FAILED(stream->Seek(at, STREAM_SEEK_SET, nullptr)) ||
+      FAILED(persist->LoadEx(stream.Get(), nullptr,
+                             big ? WICPersistOptionBigEndian : WICPersistOptionLittleEndian)))
+    return std::nullopt;
+  PROPVARIANT id, value;
+  PropVariantInit(&id);
+  PropVariantInit(&value);
+  id.vt = VT_UI2;
+  id.uiVal = 274;
+  std::optional<int> orientation;
+  if (SUCCEEDED(reader->GetValue(nullptr, &id, &value)) && value.vt == VT_UI2)
+    orientation = value.uiVal >= 1 && value.uiVal <= 8 ? value.uiVal : 1;
+  PropVariantClear(&value);
+  return orientation;
+}
+
+}  // namespace
+
+int WicOrientation(const TWicSession& session, const TWicImage& image) {
+  if (const std::optional<int> o = FrameOrientation(image.Frame.Get())) return *o;
+  GUID container{};
+  if (FAILED(image.Decoder->GetContainerFormat(&container))) return 1;
+  return TiffOrientation(session, ExifBlock(image.Stream.Get(), container)).value_or(1);
 }

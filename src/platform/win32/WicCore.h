@@ -3,8 +3,8 @@
 // bitmaps, reduced decodes, and values from the frame's metadata.
 #pragma once
 
-#include <windows.h>
 #include <wincodec.h>
+#include <windows.h>
 #include <wrl/client.h>
 
 #include <cstdint>
@@ -54,14 +54,12 @@ struct TWicImage {
 // format fails as that format's reader would), or with whichever decoder
 // recognises it when `container` is null.
 [[nodiscard]] TDecoded<TWicImage> OpenWicImage(const TWicSession& session,
-                                               const TPictureSource& source,
-                                               const GUID* container);
+                                               const TPictureSource& source, const GUID* container);
 
 // Every pixel of `source` as 0x00RRGGBB with alpha beside it (empty when
 // every pixel is opaque). CMYK is turned into RGB here, as the Linux JPEG
 // reader does. Damaged data after some rows keeps the rows read.
-[[nodiscard]] TDecoded<TPicture> CopyWicPixels(const TWicSession& session,
-                                               IWICBitmapSource* source,
+[[nodiscard]] TDecoded<TPicture> CopyWicPixels(const TWicSession& session, IWICBitmapSource* source,
                                                const TDecodeLimits& limits);
 
 // The picture reduced to the smallest of the sizes ceil(side * n / 8) that
@@ -75,5 +73,8 @@ struct TWicImage {
 [[nodiscard]] std::optional<int64_t> WicMetadataNumber(IWICMetadataQueryReader* reader,
                                                        const wchar_t* query);
 
-// The EXIF orientation of a frame, 1 to 8; 1 when it has none.
-[[nodiscard]] int WicOrientation(IWICBitmapFrameDecode* frame);
+// The EXIF orientation of an image, 1 to 8; 1 when it has none. The frame's
+// metadata gives it where the codec shows its metadata; a JPEG or PNG whose
+// codec does not (wine's) has its EXIF block found in the file and read by
+// WIC's IFD reader.
+[[nodiscard]] int WicOrientation(const TWicSession& session, const TWicImage& image);

@@ -1,12 +1,16 @@
-// JPEG, GIF and PNG through the Windows Imaging Component, with the results
-// the Linux readers give: the same sizes, the same pixel layout, the GIF's
-// first image on its logical screen, the same nearest-neighbour stretch.
+// JPEG, GIF, PNG, WebP and HEIF through the Windows Imaging Component, with
+// the results the Linux readers give: the same sizes, the same pixel layout,
+// the GIF's first image on its logical screen, the same stretch and filter
+// after a reduced JPEG decode. WebP and HEIF need the system's codecs
+// (extensions from the Store on Windows 10 and later); without them they
+// fail as a format with no reader.
 #include <algorithm>
 #include <vector>
 
 #include "platform/PictureDecoder.h"
-#include "platform/posix/DecoderSupport.h"
+#include "platform/portable/DecoderSupport.h"
 #include "platform/win32/WicCore.h"
+#include "raster/Resample.h"
 
 namespace {
 
@@ -151,9 +155,9 @@ TDecoded<TBitmap> DecodeJpeg(const TPictureSource& source, const TDecodeLimits& 
   return std::move(picture.Value().Bitmap);
 }
 
-TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TPictureSize target,
-                                   const TDecodeLimits& limits) {
-  if (auto e = CheckPictureSize(target.Width, target.Height, limits)) return Failed<TBitmap>(*e);
+TDecoded<TBitmap> DecodeJpegCovering(const TPictureSource& source, TPictureSize cover,
+                                     const TDecodeLimits& limits) {
+  if (auto e = CheckPictureSize(cover.Width, cover.Height, limits)) return Failed<TBitmap>(*e);
   TWicSession session;
   const TDecoded<TWicImage> image = OpenWicImage(session, source, &GUID_ContainerFormatJpeg);
   if (!image.Ok()) return Failed<TBitmap>(image.Error());
@@ -162,7 +166,21 @@ TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TPictureSize ta
   if (i.Width > limits.MaxSide || i.Height > limits.MaxSide)
     return Failed<TBitmap>("picture too large (" + std::to_string(i.Width) + "x" +
                            std::to_string(i.Height) + ")");
-  const TDecoded<TBitmap> covering = DecodeWicCovering(session, i, target, limits);
+  return DecodeWicCovering(session, i, cover, limits);
+}
+
+TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TPictureSize target,
+                                   const TDecodeLimits& limits) {
+  TDecoded<TBitmap> covering = DecodeJpegCovering(source, target, limits);
+  if (!covering.Ok()) return covering;
+  TBitmap out(target.Width, target.Height);
+  ResampleSmooth(covering.Value(), out);
+  return out;
+}
+
+TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TPictureSize target,
+                                   const TDecodeLimits& limits) {
+  const TDecoded<TBitmap> covering = DecodeJpegCovering(source, target, limits);
   if (!covering.Ok()) return covering;
   return Stretched(covering.Value(), target);
 }
@@ -202,7 +220,53 @@ TDecoded<TPicture> DecodePng(const TPictureSource& source, const TDecodeLimits& 
 TDecoded<TBitmap> ReadPngFile(const std::string& path) {
   TDecoded<TPicture> picture = DecodePng(TPictureSource::File(path));
   if (!picture.Ok()) return Failed<TBitmap>(picture.Error());
-  return FlattenPicture(picture.Value(), 0);
+  return FlattenPicture(std::move(picture.Value()), 0);
+}
+
+TDecoded<TPictureSize> ReadWebpSize(const TPictureSource& source) {
+  return ReadSize(source, GUID_ContainerFormatWebp);
+}
+
+TDecoded<TPicture> DecodeWebp(const TPictureSource& source, const TDecodeLimits& limits) {
+  return DecodeWhole(source, GUID_ContainerFormatWebp, limits);
+}
+
+// WIC's scaler averages the area of each target pixel (Fant) as libwebp's
+// scaling does.
+TDecoded<TPicture> DecodeWebpScaled(const TPictureSource& source, TPictureSize target,
+                                    const TDecodeLimits& limits) {
+  if (auto e = CheckPictureSize(target.Width, target.Height, limits)) return Failed<TPicture>(*e);
+  TWicSession session;
+  const TDecoded<TWicImage> image = OpenWicImage(session, source, &GUID_ContainerFormatWebp);
+  if (!image.Ok()) return Failed<TPicture>(image.Error());
+  const TWicImage& i = image.Value();
+  if (i.Width > limits.MaxSide || i.Height > limits.MaxSide)
+    return Failed<TPicture>("picture too large (" + std::to_string(i.Width) + "x" +
+                            std::to_string(i.Height) + ")");
+  ComPtr<IWICBitmapScaler> scaler;
+  HRESULT hr = session.Factory()->CreateBitmapScaler(&scaler);
+  if (SUCCEEDED(hr))
+    hr = scaler->Initialize(i.Frame.Get(), static_cast<UINT>(target.Width),
+                            static_cast<UINT>(target.Height), WICBitmapInterpolationModeFant);
+  if (FAILED(hr)) return Failed<TPicture>(WicMessage(hr));
+  return CopyWicPixels(session, scaler.Get(), limits);
+}
+
+TDecoded<TPictureSize> ReadHeifSize(const TPictureSource& source) {
+  return ReadSize(source, GUID_ContainerFormatHeif);
+}
+
+// The primary image as the codec delivers it; its EXIF orientation turns it
+// afterwards, like a JPEG.
+TDecoded<TPicture> DecodeHeif(const TPictureSource& source, const TDecodeLimits& limits) {
+  return DecodeWhole(source, GUID_ContainerFormatHeif, limits);
+}
+
+int ReadExifOrientation(const TPictureSource& source) {
+  TWicSession session;
+  const TDecoded<TWicImage> image = OpenWicImage(session, source, nullptr);
+  if (!image.Ok()) return 1;
+  return WicOrientation(session, image.Value());
 }
 
 namespace {
