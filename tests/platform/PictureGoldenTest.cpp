@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures.h"
 #include "platform/PictureDecoder.h"
 
 namespace {
@@ -242,6 +243,27 @@ TEST(PictureGolden, ExifOrientation) {
       EXPECT_EQ(ReadExifOrientation(TPictureSource::Memory(bytes)), c.Orientation);
     }
   }
+}
+
+// What the tool writes reads back the same, and a bad path fails with it named.
+TEST(PictureGolden, PngFilesWriteAndReadBack) {
+  struct TCase {
+    int Width, Height;
+  };
+  for (const TCase c : {TCase{1, 1}, TCase{37, 5}, TCase{64, 48}}) {
+    SCOPED_TRACE(c.Width);
+    const TBitmap bitmap = PatternBitmap(c.Width, c.Height);
+    const std::string path = TempPath("golden_roundtrip.png");
+    ASSERT_EQ(WritePngFile(path, bitmap), "");
+    const TDecoded<TBitmap> back = ReadPngFile(path);
+    std::remove(path.c_str());
+    ASSERT_TRUE(back.Ok()) << back.Error();
+    EXPECT_EQ(back.Value(), bitmap);
+  }
+  const std::string bad = PicturePath("no/such/folder/out.png");
+  const std::string error = WritePngFile(bad, PatternBitmap(4, 4));
+  EXPECT_NE(error.find(bad), std::string::npos) << error;
+  EXPECT_NE(WritePngFile(TempPath("empty.png"), TBitmap()), "");
 }
 
 // Input a reader cannot take fails with a message on every platform: another
