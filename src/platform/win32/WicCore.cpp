@@ -45,7 +45,7 @@ struct TWicError {
 constexpr TWicError kWicErrors[] = {
     {WINCODEC_ERR_COMPONENTNOTFOUND, "no codec for this format is installed"},
     {WINCODEC_ERR_COMPONENTINITIALIZEFAILURE, "the codec could not start"},
-    {WINCODEC_ERR_UNKNOWNIMAGEFORMAT, "not a picture of this format"},
+    {WINCODEC_ERR_UNKNOWNIMAGEFORMAT, "not a picture of this format, or damaged"},
     {WINCODEC_ERR_BADHEADER, "damaged picture header"},
     {WINCODEC_ERR_BADIMAGE, "damaged picture"},
     {WINCODEC_ERR_FRAMEMISSING, "picture has no frame"},
@@ -53,6 +53,8 @@ constexpr TWicError kWicErrors[] = {
     {WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT, "unsupported pixel format"},
     {WINCODEC_ERR_UNSUPPORTEDOPERATION, "unsupported operation"},
     {E_OUTOFMEMORY, "out of memory"},
+    // What wine's codecs answer for a file cut or damaged inside its data.
+    {E_FAIL, "damaged or unreadable picture"},
 };
 
 // Rows copied per call: large enough to keep calls few, small enough that a
