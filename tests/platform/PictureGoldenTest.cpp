@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -242,6 +244,35 @@ TEST(PictureGolden, ExifOrientation) {
     if (!bytes.empty()) {
       EXPECT_EQ(ReadExifOrientation(TPictureSource::Memory(bytes)), c.Orientation);
     }
+  }
+}
+
+// A name outside ASCII (and outside any one ANSI code page) opens with every
+// reader: UTF-8 names reach the system as wide names on Windows.
+TEST(PictureGolden, NamesOutsideAsciiOpen) {
+  const struct {
+    const char* File;
+    TReader Reader;
+  } cases[] = {{"photo420.jpg", rdJpeg},
+               {"plain.gif", rdGif},
+               {"rgb.png", rdPng},
+               {"rgb24.bmp", rdBmp},
+               {"alpha.ico", rdIco}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::filesystem::path copy = std::filesystem::temp_directory_path() /
+                                       (u8"vs_\u00DCbersicht_\u20AC_\u0416_" +
+                                        std::u8string(c.File, c.File + std::strlen(c.File)));
+    const std::string original = PicturePath(c.File);
+    std::filesystem::copy_file(std::u8string(original.begin(), original.end()), copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::u8string name = copy.u8string();
+    const TPictureSource source = TPictureSource::File(std::string(name.begin(), name.end()));
+    const TDecoded<TPictureSize> size = ReadSize(c.Reader, source);
+    EXPECT_TRUE(size.Ok()) << size.Error();
+    const TDecoded<TPicture> picture = Decode({c.File, c.Reader, kExact}, source);
+    EXPECT_TRUE(picture.Ok()) << picture.Error();
+    std::filesystem::remove(copy);
   }
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 std::optional<std::string> CheckPictureSize(int64_t width, int64_t height,
@@ -15,26 +15,37 @@ std::optional<std::string> CheckPictureSize(int64_t width, int64_t height,
   return std::nullopt;
 }
 
+namespace {
+
+// A UTF-8 name as a path: on Windows the wide name, so that a name outside
+// the ANSI code page opens too.
+std::filesystem::path Utf8Path(const std::string& name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+}  // namespace
+
 TDecoded<std::span<const uint8_t>> SourceBytes(const TPictureSource& source,
                                                std::vector<uint8_t>& storage, size_t limit) {
   if (source.InMemory()) return source.Bytes().first(std::min(limit, source.Bytes().size()));
-  const std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(source.Path().c_str(), "rb"),
-                                                &std::fclose);
-  if (!f) return TDecoded<std::span<const uint8_t>>::Fail(std::strerror(errno));
+  errno = 0;
+  std::ifstream in(Utf8Path(source.Path()), std::ios::binary);
+  if (!in)
+    return TDecoded<std::span<const uint8_t>>::Fail(errno ? std::strerror(errno) : "cannot open");
   storage.clear();
-  uint8_t chunk[65536];
-  size_t n;
-  while (storage.size() < limit &&
-         (n = std::fread(chunk, 1, std::min(sizeof chunk, limit - storage.size()), f.get())) > 0)
-    storage.insert(storage.end(), chunk, chunk + n);
-  if (std::ferror(f.get())) return TDecoded<std::span<const uint8_t>>::Fail("read error");
+  char chunk[65536];
+  while (storage.size() < limit && in) {
+    in.read(chunk, static_cast<std::streamsize>(std::min(sizeof chunk, limit - storage.size())));
+    storage.insert(storage.end(), chunk, chunk + in.gcount());
+  }
+  if (in.bad()) return TDecoded<std::span<const uint8_t>>::Fail("read error");
   return std::span<const uint8_t>(storage);
 }
 
 TDecoded<uint64_t> SourceLength(const TPictureSource& source) {
   if (source.InMemory()) return uint64_t{source.Bytes().size()};
   std::error_code error;
-  const uintmax_t length = std::filesystem::file_size(source.Path(), error);
+  const uintmax_t length = std::filesystem::file_size(Utf8Path(source.Path()), error);
   if (error) return TDecoded<uint64_t>::Fail(error.message());
   return uint64_t{length};
 }
