@@ -62,7 +62,7 @@ const TCase kCases[] = {
     {"pal4.bmp", rdBmp, kExact},
     {"rle8.bmp", rdBmp, kExact},
     {"alpha.ico", rdIco, kExact},
-    {"png256.ico", rdIco, kExact},  // a PNG inside the icon
+    {"png-entry.ico", rdIco, kExact},  // a PNG inside the icon
     {"photo420.jpg", rdJpeg, kJpeg},
     {"photo444.jpg", rdJpeg, kJpeg},
     {"grey.jpg", rdJpeg, kJpeg},
