@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/portable/DecoderSupport.h"
@@ -88,25 +89,20 @@ std::vector<uint8_t> TakeAlpha(TBitmap& bitmap) {
   return alpha;
 }
 
-// The scale n (of 8) a JPEG reader would pick to cover `cover`.
-int CoveringScale(int width, int height, TPictureSize cover) {
-  for (int n = 1; n < 8; ++n) {
-    const int64_t w = (int64_t{width} * n + 7) / 8, h = (int64_t{height} * n + 7) / 8;
-    if (w >= cover.Width && h >= cover.Height) return n;
-  }
-  return 8;
-}
-
-// The codec's reduced decode at `size` (or the nearest larger size it offers),
-// if it has one.
+// The codec's reduced decode at the size PickReducedSize finds, if any.
 ComPtr<IWICBitmapSource> ReducedByCodec(const TWicSession& session, IWICBitmapFrameDecode* frame,
-                                        TPictureSize size, TPictureSize cover) {
+                                        TPictureSize full, TPictureSize cover) {
   ComPtr<IWICBitmapSourceTransform> transform;
   if (FAILED(frame->QueryInterface(IID_PPV_ARGS(&transform)))) return nullptr;
-  UINT w = static_cast<UINT>(size.Width), h = static_cast<UINT>(size.Height);
-  if (FAILED(transform->GetClosestSize(&w, &h))) return nullptr;
-  // A codec that offers only coarser steps answers with a smaller size.
-  if (w < static_cast<UINT>(cover.Width) || h < static_cast<UINT>(cover.Height)) return nullptr;
+  const std::optional<TPictureSize> size =
+      PickReducedSize(full, cover, [&](TPictureSize asked) -> std::optional<TPictureSize> {
+        UINT w = static_cast<UINT>(asked.Width), h = static_cast<UINT>(asked.Height);
+        if (FAILED(transform->GetClosestSize(&w, &h))) return std::nullopt;
+        return TPictureSize{static_cast<int>(std::min<UINT>(w, 0x7FFFFFFF)),
+                            static_cast<int>(std::min<UINT>(h, 0x7FFFFFFF))};
+      });
+  if (!size) return nullptr;
+  const UINT w = static_cast<UINT>(size->Width), h = static_cast<UINT>(size->Height);
   WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
   if (FAILED(transform->GetClosestPixelFormat(&format))) return nullptr;
   ComPtr<IWICComponentInfo> info;
@@ -128,6 +124,33 @@ ComPtr<IWICBitmapSource> ReducedByCodec(const TWicSession& session, IWICBitmapFr
 }
 
 }  // namespace
+
+TPictureSize ScaledSize(TPictureSize full, int n) {
+  return {static_cast<int>((int64_t{full.Width} * n + 7) / 8),
+          static_cast<int>((int64_t{full.Height} * n + 7) / 8)};
+}
+
+int CoveringScale(TPictureSize full, TPictureSize cover) {
+  for (int n = 1; n < 8; ++n) {
+    const TPictureSize s = ScaledSize(full, n);
+    if (s.Width >= cover.Width && s.Height >= cover.Height) return n;
+  }
+  return 8;
+}
+
+std::optional<TPictureSize> PickReducedSize(
+    TPictureSize full, TPictureSize cover,
+    const std::function<std::optional<TPictureSize>(TPictureSize)>& closest) {
+  for (int n = CoveringScale(full, cover); n < 8; ++n) {
+    const std::optional<TPictureSize> offered = closest(ScaledSize(full, n));
+    if (!offered) return std::nullopt;
+    const bool covers = offered->Width >= cover.Width && offered->Height >= cover.Height;
+    const bool reduced = offered->Width < full.Width || offered->Height < full.Height;
+    const bool inside = offered->Width <= full.Width && offered->Height <= full.Height;
+    if (covers && reduced && inside) return offered;
+  }
+  return std::nullopt;
+}
 
 std::wstring WicWidePath(const std::string& text) {
   if (text.empty()) return {};
@@ -250,13 +273,13 @@ TDecoded<TPicture> CopyWicPixels(const TWicSession& session, IWICBitmapSource* s
 TDecoded<TBitmap> DecodeWicCovering(const TWicSession& session, const TWicImage& image,
                                     TPictureSize cover, const TDecodeLimits& limits) {
   using TResult = TDecoded<TBitmap>;
-  const int n = CoveringScale(image.Width, image.Height, cover);
-  const TPictureSize size{static_cast<int>((int64_t{image.Width} * n + 7) / 8),
-                          static_cast<int>((int64_t{image.Height} * n + 7) / 8)};
+  const TPictureSize full{image.Width, image.Height};
+  const int n = CoveringScale(full, cover);
+  const TPictureSize size = ScaledSize(full, n);
   if (auto e = CheckPictureSize(size.Width, size.Height, limits)) return TResult::Fail(*e);
   ComPtr<IWICBitmapSource> source = image.Frame;
   if (n < 8) {
-    source = ReducedByCodec(session, image.Frame.Get(), size, cover);
+    source = ReducedByCodec(session, image.Frame.Get(), full, cover);
     if (!source) {
       ComPtr<IWICBitmapScaler> scaler;
       HRESULT hr = session.Factory()->CreateBitmapScaler(&scaler);

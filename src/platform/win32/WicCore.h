@@ -8,6 +8,7 @@
 #include <wrl/client.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -61,6 +62,19 @@ struct TWicImage {
 // reader does. Damaged data after some rows keeps the rows read.
 [[nodiscard]] TDecoded<TPicture> CopyWicPixels(const TWicSession& session, IWICBitmapSource* source,
                                                const TDecodeLimits& limits);
+
+// A picture's sides at scale n/8, rounded up as a JPEG reader's are.
+[[nodiscard]] TPictureSize ScaledSize(TPictureSize full, int n);
+// The smallest scale n (of 8) whose size covers `cover`; 8 when none below.
+[[nodiscard]] int CoveringScale(TPictureSize full, TPictureSize cover);
+// The size to ask a codec's reduced decode for. From the covering scale
+// upwards, each n/8 size is offered to `closest` (the codec's answer: the
+// nearest size it can decode to, which with coarser steps, halves or
+// quarters, may be smaller); the first answer that covers `cover` and is
+// below full size wins. None when the codec has nothing between.
+[[nodiscard]] std::optional<TPictureSize> PickReducedSize(
+    TPictureSize full, TPictureSize cover,
+    const std::function<std::optional<TPictureSize>(TPictureSize)>& closest);
 
 // The picture reduced to the smallest of the sizes ceil(side * n / 8) that
 // still covers `cover` (full size at most): the codec's own reduced decode
