@@ -22,7 +22,9 @@
 
 namespace {
 
-enum TReader { rdJpeg, rdGif, rdPng, rdBmp, rdIco };
+// rdJpeg with a target is the scaled (stretched) decode; rdJpegSmooth the
+// filtered one; rdJpegCovering the reduced decode that covers the target.
+enum TReader { rdJpeg, rdJpegSmooth, rdJpegCovering, rdGif, rdPng, rdBmp, rdIco };
 
 // How far a decode may be from the Linux pixels: the largest difference in
 // any channel, and the mean difference over all channels.
@@ -72,6 +74,9 @@ const TCase kCases[] = {
     {"photobig.jpg", rdJpeg, kJpegScaled, {57, 41}},
     {"photobig.jpg", rdJpeg, kJpeg, {160, 120}},
     {"photobig.jpg", rdJpeg, kJpeg, {203, 151}},
+    {"photobig.jpg", rdJpegSmooth, kJpegScaled, {40, 30}},
+    {"photobig.jpg", rdJpegSmooth, kJpegScaled, {57, 41}},
+    {"photobig.jpg", rdJpegCovering, kJpegScaled, {57, 41}},
 };
 
 std::string PicturePath(const std::string& name) {
@@ -81,6 +86,8 @@ std::string PicturePath(const std::string& name) {
 
 std::string GoldenName(const TCase& c) {
   std::string name = c.File;
+  if (c.Reader == rdJpegSmooth) name += ".smooth";
+  if (c.Reader == rdJpegCovering) name += ".covering";
   if (c.Target.Width > 0)
     name += "." + std::to_string(c.Target.Width) + "x" + std::to_string(c.Target.Height);
   return name + ".pam";
@@ -101,6 +108,10 @@ TDecoded<TPicture> Decode(const TCase& c, const TPictureSource& source) {
     case rdJpeg:
       return AsPicture(c.Target.Width > 0 ? DecodeJpegScaled(source, c.Target)
                                           : DecodeJpeg(source));
+    case rdJpegSmooth:
+      return AsPicture(DecodeJpegSmooth(source, c.Target));
+    case rdJpegCovering:
+      return AsPicture(DecodeJpegCovering(source, c.Target));
     case rdGif:
       return AsPicture(DecodeGif(source));
     case rdPng:
@@ -116,6 +127,8 @@ TDecoded<TPicture> Decode(const TCase& c, const TPictureSource& source) {
 TDecoded<TPictureSize> ReadSize(TReader reader, const TPictureSource& source) {
   switch (reader) {
     case rdJpeg:
+    case rdJpegSmooth:
+    case rdJpegCovering:
       return ReadJpegSize(source);
     case rdGif:
       return ReadGifSize(source);
@@ -215,7 +228,7 @@ TEST(PictureGolden, EveryReaderGivesTheLinuxPixels) {
       sum += d;
     }
     const double mean = static_cast<double>(sum) / static_cast<double>(actual.size());
-    std::printf("%-28s largest difference %3d, mean %.3f\n", golden.c_str(), largest, mean);
+    std::printf("%-34s largest difference %3d, mean %.3f\n", golden.c_str(), largest, mean);
     EXPECT_LE(largest, c.Tolerance.Largest);
     EXPECT_LE(mean, c.Tolerance.Mean);
   }
