@@ -242,11 +242,22 @@ TEST(PictureGolden, ExifOrientation) {
     int Orientation;
   };
   const TCase cases[] = {
-      {"fixtures/orient1.jpg", 1}, {"fixtures/orient2.jpg", 2},  {"fixtures/orient3.jpg", 3},
-      {"fixtures/orient4.jpg", 4}, {"fixtures/orient5.jpg", 5},  {"fixtures/orient6.jpg", 6},
-      {"fixtures/orient7.jpg", 7}, {"fixtures/orient8.jpg", 8},  {"fixtures/orient6.png", 6},
-      {"fixtures/upright.png", 1}, {"pictures/photo420.jpg", 1}, {"pictures/plain.gif", 1},
-      {"pictures/rgb24.bmp", 1},   {"pictures/missing.jpg", 1},
+      {"fixtures/orient1.jpg", 1},
+      {"fixtures/orient2.jpg", 2},
+      {"fixtures/orient3.jpg", 3},
+      {"fixtures/orient4.jpg", 4},
+      {"fixtures/orient5.jpg", 5},
+      {"fixtures/orient6.jpg", 6},
+      {"fixtures/orient7.jpg", 7},
+      {"fixtures/orient8.jpg", 8},
+      {"fixtures/orient6.png", 6},
+      {"fixtures/orient6.webp", 6},
+      {"fixtures/orient8-lossless.webp", 8},
+      {"fixtures/upright.png", 1},
+      {"pictures/photo420.jpg", 1},
+      {"pictures/plain.gif", 1},
+      {"pictures/rgb24.bmp", 1},
+      {"pictures/missing.jpg", 1},
   };
   const char* root = std::getenv("VS_SOURCE_DIR");
   for (const TCase& c : cases) {

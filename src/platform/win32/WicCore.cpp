@@ -195,24 +195,34 @@ std::string WicMessage(HRESULT hr) {
   return code;
 }
 
+TDecoded<ComPtr<IWICStream>> OpenWicStream(const TWicSession& session,
+                                           const TPictureSource& source) {
+  using TResult = TDecoded<ComPtr<IWICStream>>;
+  if (!session.Error().empty()) return TResult::Fail(session.Error());
+  if (source.InMemory() && source.Bytes().empty()) return TResult::Fail("empty file");
+  ComPtr<IWICStream> stream;
+  HRESULT hr = session.Factory()->CreateStream(&stream);
+  if (SUCCEEDED(hr)) {
+    if (source.InMemory())
+      // WIC only reads through the pointer.
+      hr = stream->InitializeFromMemory(const_cast<BYTE*>(source.Bytes().data()),
+                                        static_cast<DWORD>(source.Bytes().size()));
+    else
+      hr = stream->InitializeFromFilename(WicWidePath(source.Path()).c_str(), GENERIC_READ);
+  }
+  if (FAILED(hr)) return TResult::Fail(WicMessage(hr));
+  return stream;
+}
+
 TDecoded<TWicImage> OpenWicImage(const TWicSession& session, const TPictureSource& source,
                                  const GUID* container) {
   using TResult = TDecoded<TWicImage>;
-  if (!session.Error().empty()) return TResult::Fail(session.Error());
+  TDecoded<ComPtr<IWICStream>> stream = OpenWicStream(session, source);
+  if (!stream.Ok()) return TResult::Fail(stream.Error());
   TWicImage image;
+  image.Stream = stream.Value();
   IWICImagingFactory* factory = session.Factory();
-  HRESULT hr = factory->CreateStream(&image.Stream);
-  if (SUCCEEDED(hr)) {
-    if (source.InMemory()) {
-      if (source.Bytes().empty()) return TResult::Fail("empty file");
-      // WIC only reads through the pointer.
-      hr = image.Stream->InitializeFromMemory(const_cast<BYTE*>(source.Bytes().data()),
-                                              static_cast<DWORD>(source.Bytes().size()));
-    } else {
-      hr = image.Stream->InitializeFromFilename(WicWidePath(source.Path()).c_str(), GENERIC_READ);
-    }
-  }
-  if (FAILED(hr)) return TResult::Fail(WicMessage(hr));
+  HRESULT hr;
   if (container) {
     hr = factory->CreateDecoder(*container, nullptr, &image.Decoder);
     if (SUCCEEDED(hr))
@@ -363,10 +373,19 @@ uint32_t BigEndian(const uint8_t* p, int bytes) {
   return v;
 }
 
-// The TIFF data of a JPEG's APP1 "Exif" segment (before the scan) or of a
-// PNG's eXIf chunk; empty when there is none. Only headers are read.
-std::vector<uint8_t> ExifBlock(IStream* stream, const GUID& container) {
-  if (IsEqualGUID(container, GUID_ContainerFormatJpeg)) {
+uint32_t LittleEndian(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
+}
+
+// No EXIF block is larger than a JPEG segment allows, in any container.
+constexpr uint32_t kMaxExif = 1 << 20;
+
+// The TIFF data of a JPEG's APP1 "Exif" segment (before the scan), a PNG's
+// eXIf chunk or a WebP's EXIF chunk; empty when there is none. Only headers
+// are read.
+std::vector<uint8_t> ExifBlock(IStream* stream) {
+  const std::vector<uint8_t> magic = ReadAt(stream, 0, 12);
+  if (magic.size() >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
     for (uint64_t at = 2;;) {
       const std::vector<uint8_t> head = ReadAt(stream, at, 4);
       if (head.size() < 4 || head[0] != 0xFF) return {};
@@ -386,18 +405,30 @@ std::vector<uint8_t> ExifBlock(IStream* stream, const GUID& container) {
       at += 2 + length;
     }
   }
-  if (IsEqualGUID(container, GUID_ContainerFormatPng)) {
-    constexpr uint32_t kMaxExif = 1 << 20;
+  if (magic.size() >= 8 && std::memcmp(magic.data(), "\x89PNG\r\n\x1a\n", 8) == 0) {
     for (uint64_t at = 8;;) {
       const std::vector<uint8_t> head = ReadAt(stream, at, 8);
-      if (head.size() < 8) return {};
+      if (head.size() < 8 || std::memcmp(head.data() + 4, "IEND", 4) == 0) return {};
       const uint32_t length = BigEndian(head.data(), 4);
       if (std::memcmp(head.data() + 4, "eXIf", 4) == 0 && length <= kMaxExif)
         return ReadAt(stream, at + 8, length);
-      if (std::memcmp(head.data() + 4, "IDAT", 4) == 0 ||
-          std::memcmp(head.data() + 4, "IEND", 4) == 0)
-        return {};
       at += uint64_t{12} + length;
+    }
+  }
+  if (magic.size() >= 12 && std::memcmp(magic.data(), "RIFF", 4) == 0 &&
+      std::memcmp(magic.data() + 8, "WEBP", 4) == 0) {
+    for (uint64_t at = 12;;) {
+      const std::vector<uint8_t> head = ReadAt(stream, at, 8);
+      if (head.size() < 8) return {};
+      const uint32_t length = LittleEndian(head.data() + 4);
+      if (std::memcmp(head.data(), "EXIF", 4) == 0 && length <= kMaxExif) {
+        std::vector<uint8_t> data = ReadAt(stream, at + 8, length);
+        // Some writers keep the JPEG segment's "Exif\0\0" in front.
+        if (data.size() >= 6 && std::memcmp(data.data(), "Exif\0\0", 6) == 0)
+          data.erase(data.begin(), data.begin() + 6);
+        return data;
+      }
+      at += uint64_t{8} + length + (length & 1);
     }
   }
   return {};
@@ -412,8 +443,7 @@ std::optional<int> TiffOrientation(const TWicSession& session, std::vector<uint8
   if (tiff.size() < 8) return std::nullopt;
   const bool big = tiff[0] == 'M' && tiff[1] == 'M';
   if (!big && !(tiff[0] == 'I' && tiff[1] == 'I')) return std::nullopt;
-  const uint32_t first = big ? BigEndian(tiff.data() + 4, 4)
-                             : tiff[4] | tiff[5] << 8 | tiff[6] << 16 | uint32_t{tiff[7]} << 24;
+  const uint32_t first = big ? BigEndian(tiff.data() + 4, 4) : LittleEndian(tiff.data() + 4);
   if (first < 8 || first >= tiff.size()) return std::nullopt;
   ComPtr<IWICMetadataReader> reader;
   ComPtr<IWICPersistStream> persist;
@@ -441,9 +471,13 @@ std::optional<int> TiffOrientation(const TWicSession& session, std::vector<uint8
 
 }  // namespace
 
-int WicOrientation(const TWicSession& session, const TWicImage& image) {
-  if (const std::optional<int> o = FrameOrientation(image.Frame.Get())) return *o;
-  GUID container{};
-  if (FAILED(image.Decoder->GetContainerFormat(&container))) return 1;
-  return TiffOrientation(session, ExifBlock(image.Stream.Get(), container)).value_or(1);
+int WicOrientation(const TWicSession& session, const TPictureSource& source) {
+  {
+    const TDecoded<TWicImage> image = OpenWicImage(session, source, nullptr);
+    if (image.Ok())
+      if (const std::optional<int> o = FrameOrientation(image.Value().Frame.Get())) return *o;
+  }
+  const TDecoded<ComPtr<IWICStream>> stream = OpenWicStream(session, source);
+  if (!stream.Ok()) return 1;
+  return TiffOrientation(session, ExifBlock(stream.Value().Get())).value_or(1);
 }

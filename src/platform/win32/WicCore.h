@@ -51,6 +51,10 @@ struct TWicImage {
 // One line for a failed call: the system's text, else the code.
 [[nodiscard]] std::string WicMessage(HRESULT hr);
 
+// A stream over the file or memory.
+[[nodiscard]] TDecoded<ComPtr<IWICStream>> OpenWicStream(const TWicSession& session,
+                                                         const TPictureSource& source);
+
 // Opens `source` with the decoder of `container` only (a file of another
 // format fails as that format's reader would), or with whichever decoder
 // recognises it when `container` is null.
@@ -87,8 +91,8 @@ struct TWicImage {
 [[nodiscard]] std::optional<int64_t> WicMetadataNumber(IWICMetadataQueryReader* reader,
                                                        const wchar_t* query);
 
-// The EXIF orientation of an image, 1 to 8; 1 when it has none. The frame's
-// metadata gives it where the codec shows its metadata; a JPEG or PNG whose
-// codec does not (wine's) has its EXIF block found in the file and read by
-// WIC's IFD reader.
-[[nodiscard]] int WicOrientation(const TWicSession& session, const TWicImage& image);
+// The EXIF orientation of a picture, 1 to 8; 1 when it has none. The frame's
+// metadata gives it where a codec shows its metadata; otherwise (wine's
+// codecs, or no codec for the format) a JPEG's, PNG's or WebP's EXIF block
+// is found in the file and read by WIC's IFD reader.
+[[nodiscard]] int WicOrientation(const TWicSession& session, const TPictureSource& source);

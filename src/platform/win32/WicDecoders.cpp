@@ -264,9 +264,7 @@ TDecoded<TPicture> DecodeHeif(const TPictureSource& source, const TDecodeLimits&
 
 int ReadExifOrientation(const TPictureSource& source) {
   TWicSession session;
-  const TDecoded<TWicImage> image = OpenWicImage(session, source, nullptr);
-  if (!image.Ok()) return 1;
-  return WicOrientation(session, image.Value());
+  return WicOrientation(session, source);
 }
 
 namespace {
