@@ -50,6 +50,8 @@ file(GLOB _platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp
 list(FILTER _platform EXCLUDE REGEX "/win32/Config[^/]*\\.cpp$")
 add_library(vs_platform STATIC ${_platform})
 target_link_libraries(vs_platform PUBLIC vs_raster Threads::Threads)
+# Pictures through WIC and GDI, text through GDI.
+target_link_libraries(vs_platform PRIVATE windowscodecs ole32 gdi32)
 file(GLOB _headless CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/headless/*.cpp)
 add_library(vs_platform_headless STATIC ${_headless})
 target_link_libraries(vs_platform_headless PUBLIC vs_platform)
@@ -84,3 +86,5 @@ foreach(_sub base raster effects effects2 config mpegdll)
 endforeach()
 # The settings dialog's Win32 view, driven under wine with a display.
 add_subdirectory(tests/win32config)
+# Pictures and text through WIC and GDI, on the Linux readers' fixtures.
+add_subdirectory(tests/winpics)
