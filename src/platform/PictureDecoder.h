@@ -142,6 +142,18 @@ struct TDecodeLimits {
 [[nodiscard]] TDecoded<TPicture> DecodeHeif(const TPictureSource& source,
                                             const TDecodeLimits& limits = {});
 
+// Windows metafiles: enhanced metafiles (".EMF") and placeable Windows
+// metafiles (".WMF" with the 22-byte header that gives their size), drawn by
+// the system's metafile playback where it has one (Windows); elsewhere both
+// fail with their reason. A metafile is drawing commands, so it is drawn at
+// the size it will be shown at instead of being scaled afterwards. The size
+// is an EMF's frame or a WMF's box at 96 pixels per inch.
+[[nodiscard]] TDecoded<TPictureSize> ReadMetafileSize(const TPictureSource& source);
+// The metafile drawn to fill exactly `target`; what it leaves undrawn is
+// transparent in Alpha.
+[[nodiscard]] TDecoded<TPicture> DecodeMetafile(const TPictureSource& source, TPictureSize target,
+                                                const TDecodeLimits& limits = {});
+
 // How a JPEG, PNG, WebP or HEIF file asks to be shown: its EXIF
 // orientation, 1 to 8 (see Oriented in raster/Resample.h); 1 when it has
 // none, and for every other format.

@@ -111,6 +111,15 @@ TDecoded<TBitmap> LoadPng(const TPictureSource& source, const TLoadRequest& requ
 TDecoded<TBitmap> LoadHeif(const TPictureSource& source, const TLoadRequest& request) {
   return Shown(DecodeHeif(source), ReadExifOrientation(source), request.Background);
 }
+// A metafile is drawn at the size it is shown at, so fitting finds nothing
+// left to do.
+TDecoded<TBitmap> LoadMetafile(const TPictureSource& source, const TLoadRequest& request) {
+  const auto size = ReadMetafileSize(source);
+  if (!size.Ok()) return TDecoded<TBitmap>::Fail(size.Error());
+  const TPictureSize target =
+      request.Fit ? FittedSize(size.Value(), request.Control, request.Enlarge) : size.Value();
+  return Shown(DecodeMetafile(source, target), 1, request.Background);
+}
 
 // One row per extension the loader knows, compared in upper case, so any
 // mix of cases matches. `MakesBitmap`: the picture's graphic becomes a bitmap
@@ -123,9 +132,10 @@ struct TPictureFormat {
 };
 
 constexpr TPictureFormat kPictureFormats[] = {
-    {".JPG", LoadJpeg, true},   {".JPEG", LoadJpeg, true},  {".GIF", LoadGif, true},
-    {".BMP", LoadBmp, false},   {".ICO", LoadIco, false},   {".PNG", LoadPng, false},
-    {".WEBP", LoadWebp, false}, {".HEIC", LoadHeif, false}, {".HEIF", LoadHeif, false},
+    {".JPG", LoadJpeg, true},      {".JPEG", LoadJpeg, true},     {".GIF", LoadGif, true},
+    {".BMP", LoadBmp, false},      {".ICO", LoadIco, false},      {".PNG", LoadPng, false},
+    {".WEBP", LoadWebp, false},    {".HEIC", LoadHeif, false},    {".HEIF", LoadHeif, false},
+    {".WMF", LoadMetafile, false}, {".EMF", LoadMetafile, false},
 };
 
 const TPictureFormat* FindFormat(const std::string& upperExt) {

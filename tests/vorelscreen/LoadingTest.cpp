@@ -340,7 +340,7 @@ TEST_F(TLoadingTest, FailedLoads) {
     std::string Error;  // empty: any error but the unknown-extension one
   } cases[] = {
       {"a.jpe", "Unknown picture file extension (.jpe)"},
-      {"a.Wmf", "Unknown picture file extension (.Wmf)"},
+      {"a.wmz", "Unknown picture file extension (.wmz)"},
       {"noextension", "Unknown picture file extension (.)"},
       {"a.JpEg", ""},
       {"a.gif", ""},

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/win32/GdiMetafile.h"
+#include "platform/PictureDecoder.h"
 
 namespace {
 

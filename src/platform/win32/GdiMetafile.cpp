@@ -1,4 +1,4 @@
-#include "platform/win32/GdiMetafile.h"
+#include "platform/PictureDecoder.h"
 
 #include <windows.h>
 
