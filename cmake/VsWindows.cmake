@@ -29,8 +29,7 @@ add_subdirectory(src/effects)
 
 # Core sources that still use POSIX calls; left out of the Windows libraries
 # until they use the platform layer. Each entry is "target:path".
-set(VS_WINDOWS_PENDING
-  vs_base:src/base/IniFile.cpp)
+set(VS_WINDOWS_PENDING)
 foreach(_entry ${VS_WINDOWS_PENDING})
   string(REPLACE ":" ";" _parts ${_entry})
   list(GET _parts 0 _target)
@@ -44,7 +43,8 @@ endforeach()
 file(GLOB _platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp
      ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
 add_library(vs_platform STATIC ${_platform})
-target_link_libraries(vs_platform PUBLIC vs_raster Threads::Threads)
+# The registry (advapi32) and MCI (winmm) for the Win32 implementations.
+target_link_libraries(vs_platform PUBLIC vs_raster Threads::Threads advapi32 winmm)
 file(GLOB _headless CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/headless/*.cpp)
 add_library(vs_platform_headless STATIC ${_headless})
 target_link_libraries(vs_platform_headless PUBLIC vs_platform)
@@ -61,8 +61,9 @@ add_subdirectory(src/config)
 
 # The test folders whose programs link without the Win32 front-end. The others
 # wait for it: vorelscreen needs the picture decoders and the text renderer,
-# shell needs the settings file and POSIX calls in its fixtures (mkdtemp,
-# setenv), show and music need windows and sound.
-foreach(_sub base raster effects effects2 config mpegdll)
+# show needs windows. tests/common gives the tests scratch folders, the
+# environment and a scratch registry on both systems.
+add_subdirectory(tests/common)
+foreach(_sub base raster effects effects2 config mpegdll shell)
   add_subdirectory(tests/${_sub})
 endforeach()

@@ -1,37 +1,34 @@
 #include "shell/Settings.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 
 #include "base/IniFile.h"
 #include "common/TempDir.h"
+#include "common/TestSupport.h"
 
 namespace {
 
 // Each test gets its own saver folder and an empty emulated registry.
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ::setenv("XDG_CONFIG_HOME", (FConfig.Path() + "config").c_str(), 1);
-    Settings = TSaverSetting{};
-  }
+  void SetUp() override { Settings = TSaverSetting{}; }
   void Load(const std::string& name, const std::string& content) {
     FDir.Write(name + ".002", content);
     LoadSaverSettings(FDir.Path() + name + ".scr");
   }
-  void SetRegistry(const std::string& content) {
-    FConfig.Write("config/vorelsaver/registry.ini", content);
-  }
+  void SetRegistry(const std::string& content) { FRegistry.Set(content); }
 
   TTempDir FDir;
   TTempDir FConfig;
+  TScratchRegistry FRegistry{FConfig.Path()};
 };
 
 TEST_F(SettingsTest, MissingFileGivesDefaults) {
@@ -234,7 +231,7 @@ TEST_F(SettingsTest, WriteAddsKeysAndLeavesListsAlone) {
 
 TEST_F(SettingsTest, RefusedWriteNamesTheFile) {
   Load("S", "[Set]\n");
-  ::chmod(SettingsFile.c_str(), 0444);
+  MarkReadOnly(SettingsFile);
   try {
     WriteSettings();
     FAIL() << "the write should be refused";
@@ -247,6 +244,9 @@ TEST_F(SettingsTest, RefusedWriteNamesTheFile) {
 // every written key from the same save, the lists untouched, and the next
 // save leaves no temporary file behind.
 TEST_F(SettingsTest, KilledSaveLeavesOneWholeVersion) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "kills a forked writer; Files.ReplaceIsAtomicForReaders covers Windows";
+#else
   Load("S", "[Pictures]\n/a/b.jpg=1\n[Set]\nAuthor=me\n");
   // Save n holds n in keys from the start, the middle and the end of a save;
   // ImageInterval holds 100 + n, apart from the default 3 of the first file.
@@ -296,6 +296,7 @@ TEST_F(SettingsTest, KilledSaveLeavesOneWholeVersion) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(FDir.Path())) ++files;
     EXPECT_EQ(files, 1u) << "run " << run;
   }
+#endif
 }
 
 TEST_F(SettingsTest, GarbageFileGivesDefaults) {
