@@ -48,7 +48,8 @@ target_link_libraries(vs_platform PUBLIC vs_raster Threads::Threads advapi32 win
 file(GLOB _headless CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/headless/*.cpp)
 add_library(vs_platform_headless STATIC ${_headless})
 target_link_libraries(vs_platform_headless PUBLIC vs_platform)
-# Sound for the media player comes with the Win32 front-end (MCI).
+# The media player's WAV and MIDI go through MCI (win32/MciPlayer.cpp, part of
+# vs_platform); the target stays for what links it on both systems.
 add_library(vs_platform_audio INTERFACE)
 target_link_libraries(vs_platform_audio INTERFACE vs_platform)
 
@@ -64,6 +65,6 @@ add_subdirectory(src/config)
 # show needs windows. tests/common gives the tests scratch folders, the
 # environment and a scratch registry on both systems.
 add_subdirectory(tests/common)
-foreach(_sub base raster effects effects2 config mpegdll shell)
+foreach(_sub base raster effects effects2 config mpegdll shell music)
   add_subdirectory(tests/${_sub})
 endforeach()

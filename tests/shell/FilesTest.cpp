@@ -132,6 +132,7 @@ TEST(Files, ReplaceRefusesWhatCannotBeWritten) {
   fs::create_symlink("loop-a.002", dir.Path() + "loop-b.002");
   refused.insert(refused.end(), {"link-to-ro.002", "loop-a.002"});
 #endif
+  const std::vector<std::string> before = FolderNames(dir.Path());
   for (const std::string& name : refused) {
     EXPECT_FALSE(ReplaceFileContent(dir.Path() + name, "new")) << name;
   }
@@ -141,7 +142,7 @@ TEST(Files, ReplaceRefusesWhatCannotBeWritten) {
   EXPECT_TRUE(fs::is_symlink(dir.Path() + "loop-a.002"));
 #endif
   // Nothing of the refused writes is left behind.
-  EXPECT_EQ(FolderNames(dir.Path()).size(), refused.size() - 1);
+  EXPECT_EQ(FolderNames(dir.Path()), before);
 }
 
 // Readers that have the file open go on reading the old content; readers that
