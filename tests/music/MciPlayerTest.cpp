@@ -199,6 +199,12 @@ TEST_F(MciPlayerTest, DeviceEndsEveryPlayOnce) {
       {"WAV stopped", MakeTone("stop.wav", 2000, 440), 100, false, {nvAborted, nvFailure}},
       {"MIDI stopped", MakeMidi("stop.mid", 2000), 100, false, {nvAborted, nvFailure}},
       {"MIDI replaced", MakeMidi("twice.mid", 400), -1, true, {nvSuccessful, nvFailure}},
+      // The stopped play's late "aborted" must not end the next one.
+      {"MIDI stopped and played again",
+       MakeMidi("again.mid", 400),
+       100,
+       true,
+       {nvSuccessful, nvFailure}},
   };
   Use(CreateDeviceMciPlayer(Loop));
   for (const TCase& c : cases) {
@@ -208,11 +214,11 @@ TEST_F(MciPlayerTest, DeviceEndsEveryPlayOnce) {
     Player->Open();
     const auto start = std::chrono::steady_clock::now();
     Player->Play();
-    if (c.PlayTwice) Player->Play();
     if (c.StopAfterMs >= 0) {
       RunRealTime(std::chrono::milliseconds(c.StopAfterMs));
       if (Player->Mode() == mpPlaying) Player->Stop();
     }
+    if (c.PlayTwice) Player->Play();
     const size_t expected = c.PlayTwice ? 2 : 1;
     while (Notes.size() < expected &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(8)) {
@@ -227,7 +233,7 @@ TEST_F(MciPlayerTest, DeviceEndsEveryPlayOnce) {
                 reports.empty() ? "nothing reported" : reports.front().c_str());
     ASSERT_EQ(Notes.size(), expected) << c.Name;
     if (c.PlayTwice) {
-      EXPECT_EQ(Notes.front(), nvSuperseded) << c.Name;
+      EXPECT_EQ(Notes.front(), c.StopAfterMs >= 0 ? nvAborted : nvSuperseded) << c.Name;
     }
     EXPECT_NE(std::find(c.Possible.begin(), c.Possible.end(), Notes.back()), c.Possible.end())
         << c.Name << ": " << Notes.back();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 
 #include "base/IniFile.h"
@@ -212,9 +213,12 @@ TEST(Files, NextWriteRemovesStaleTemporaries) {
   // A writer that is still at work holds its file. The hold is per open
   // file: this process's own hold stops its own clean-up, as another
   // writer's would.
-  const THeldFile held(dir.Write("S.002.tmp-78-00000000", "busy"));
-  ASSERT_TRUE(held.Held());
+  auto held = std::make_unique<THeldFile>(dir.Write("S.002.tmp-78-00000000", "busy"));
+  ASSERT_TRUE(held->Held());
   ASSERT_TRUE(ReplaceFileContent(dir.Path() + "S.002", "new"));
+  // The writer's file is still its own once the clean-up is over (not
+  // merely waiting to be deleted when its writer lets go).
+  held.reset();
 
   std::vector<std::string> expected = kept;
   expected.push_back("S.002");
