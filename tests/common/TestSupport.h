@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <random>
 #include <string>
 
 // A new, empty folder under the system's temporary folder; its path without
@@ -55,3 +57,15 @@ class THeldFile {
   bool FHeld = false;
   intptr_t FHandle = -1;  // a descriptor on Linux, a handle on Windows
 };
+
+// Runs `work(argument)` in a child process of this test program and kills
+// the child while it works: once `atWork()` turns true, after a further
+// random wait of up to `maxWaitMs`. `work` never returns; it may end the
+// child with a non-zero code when it fails. On Windows the child runs the
+// current test again from its start and takes the first call of this
+// function as the cue, so `work` must find everything it needs through
+// `argument`. True when the child was killed at work; false when it ended on
+// its own or did not get to work within 20 s.
+bool KillChildAtWork(const std::string& argument,
+                     const std::function<void(const std::string&)>& work,
+                     const std::function<bool()>& atWork, int maxWaitMs, std::mt19937& random);

@@ -231,30 +231,24 @@ TEST(Files, NextWriteRemovesStaleTemporaries) {
 // Writers killed at random moments: the file is always the old or the new one,
 // whole, and the next write leaves no temporary file behind.
 TEST(Files, KilledWritersLeaveOldOrNewFile) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "kills forked writers; on Windows NextWriteRemovesStaleTemporaries and "
-                  "ReplaceIsAtomicForReaders cover the parts";
-#else
   TTempDir dir;
   // Large enough that a kill often lands inside the write.
   auto version = [](int n) { return std::string(200000, static_cast<char>('a' + n % 26)) + "\n"; };
   const std::string path = dir.Path() + "S.002";
   ASSERT_TRUE(ReplaceFileContent(path, version(0)));
+  auto write = [&version](const std::string& target) {
+    for (int n = 1;; ++n) {
+      if (!ReplaceFileContent(target, version(n))) std::exit(1);
+    }
+  };
+  // At work once a temporary file shows; the file itself is not opened,
+  // since wine cannot replace a file that a reader holds.
+  auto atWork = [&] { return FolderNames(dir.Path()).size() > 1; };
   std::mt19937 random(12345);
   int killedMidway = 0;
   for (int run = 0; run < 40; ++run) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (int n = 1;; ++n) {
-        if (!ReplaceFileContent(path, version(n))) ::_exit(1);
-      }
-    }
-    ::usleep(std::uniform_int_distribution<useconds_t>(0, 20000)(random));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own in run " << run;
+    ASSERT_TRUE(KillChildAtWork(path, write, atWork, 20, random))
+        << "the writer failed on its own in run " << run;
 
     std::string content;
     ASSERT_TRUE(ReadWholeFile(path, content));
@@ -268,7 +262,6 @@ TEST(Files, KilledWritersLeaveOldOrNewFile) {
   // The kills must have caught writers with a temporary file, or the test
   // proved nothing about them.
   EXPECT_GT(killedMidway, 0);
-#endif
 }
 
 #if !defined(_WIN32)

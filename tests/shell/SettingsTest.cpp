@@ -1,12 +1,8 @@
 #include "shell/Settings.h"
 
 #include <gtest/gtest.h>
-#if !defined(_WIN32)
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -244,9 +240,6 @@ TEST_F(SettingsTest, RefusedWriteNamesTheFile) {
 // every written key from the same save, the lists untouched, and the next
 // save leaves no temporary file behind.
 TEST_F(SettingsTest, KilledSaveLeavesOneWholeVersion) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "kills a forked writer; Files.ReplaceIsAtomicForReaders covers Windows";
-#else
   Load("S", "[Pictures]\n/a/b.jpg=1\n[Set]\nAuthor=me\n");
   // Save n holds n in keys from the start, the middle and the end of a save;
   // ImageInterval holds 100 + n, apart from the default 3 of the first file.
@@ -256,25 +249,27 @@ TEST_F(SettingsTest, KilledSaveLeavesOneWholeVersion) {
     Settings.FontName = "Font " + std::to_string(n);  // "Caption"
     Settings.WebInterval = n;                         // last key written
   };
-  std::mt19937 random(2024);
-  for (int run = 0; run < 30; ++run) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (int n = 1;; ++n) {
-        apply(n);
-        try {
-          WriteSettings();
-        } catch (...) {
-          ::_exit(1);
-        }
+  auto save = [&apply](const std::string& saver) {
+    LoadSaverSettings(saver);
+    for (int n = 1;; ++n) {
+      apply(n);
+      try {
+        WriteSettings();
+      } catch (...) {
+        std::exit(1);
       }
     }
-    ::usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "run " << run;
+  };
+  auto folderSize = [this] {
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(FDir.Path())) ++files;
+    return files;
+  };
+  // At work once a temporary file shows.
+  auto atWork = [&folderSize] { return folderSize() > 1; };
+  std::mt19937 random(2024);
+  for (int run = 0; run < 30; ++run) {
+    ASSERT_TRUE(KillChildAtWork(FDir.Path() + "S.scr", save, atWork, 30, random)) << "run " << run;
 
     const TIniFile ini(SettingsFile);
     const int n = ini.ReadInteger("Set", "ImageInterval", -1) - 100;
@@ -292,11 +287,8 @@ TEST_F(SettingsTest, KilledSaveLeavesOneWholeVersion) {
 
     apply(0);
     WriteSettings();
-    size_t files = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(FDir.Path())) ++files;
-    EXPECT_EQ(files, 1u) << "run " << run;
+    EXPECT_EQ(folderSize(), 1u) << "run " << run;
   }
-#endif
 }
 
 TEST_F(SettingsTest, GarbageFileGivesDefaults) {

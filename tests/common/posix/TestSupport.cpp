@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,4 +58,28 @@ THeldFile::THeldFile(const std::string& path) {
 
 THeldFile::~THeldFile() {
   if (FHandle >= 0) ::close(static_cast<int>(FHandle));
+}
+
+bool KillChildAtWork(const std::string& argument,
+                     const std::function<void(const std::string&)>& work,
+                     const std::function<bool()>& atWork, int maxWaitMs, std::mt19937& random) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    work(argument);
+    ::_exit(1);
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int status = 0;
+  bool ended = false;
+  while (!atWork() && !ended && std::chrono::steady_clock::now() < until) {
+    ended = ::waitpid(child, &status, WNOHANG) == child;
+    ::usleep(500);
+  }
+  if (ended) return false;
+  ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, maxWaitMs)(random)) *
+           1000);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -121,4 +124,72 @@ THeldFile::THeldFile(const std::string& path) {
 
 THeldFile::~THeldFile() {
   if (FHeld) ::CloseHandle(reinterpret_cast<HANDLE>(FHandle));
+}
+
+namespace {
+
+constexpr char kChildArgument[] = "VS_TEST_CHILD_ARGUMENT";
+constexpr UINT kKilledCode = 77;
+
+class TProcess {
+ public:
+  explicit TProcess(const PROCESS_INFORMATION& info) : FInfo(info) {}
+  ~TProcess() {
+    ::CloseHandle(FInfo.hThread);
+    ::CloseHandle(FInfo.hProcess);
+  }
+  TProcess(const TProcess&) = delete;
+  TProcess& operator=(const TProcess&) = delete;
+  [[nodiscard]] HANDLE Get() const { return FInfo.hProcess; }
+  [[nodiscard]] bool Running() const {
+    return ::WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT;
+  }
+
+ private:
+  PROCESS_INFORMATION FInfo;
+};
+
+// Starts this program on the current test alone, its output going nowhere.
+bool StartTestAgain(const std::string& argument, PROCESS_INFORMATION& info) {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::wstring program(MAX_PATH, L'\0');
+  program.resize(::GetModuleFileNameW(nullptr, program.data(), MAX_PATH));
+  std::wstring commandLine = L"\"" + program + L"\" --gtest_filter=" +
+                             Wide(std::string(test->test_suite_name()) + "." + test->name());
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE nul = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   &inherit, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdOutput = nul;
+  start.hStdError = nul;
+  SetEnvironment(kChildArgument, argument);
+  const bool started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                        0, nullptr, nullptr, &start, &info);
+  UnsetEnvironment(kChildArgument);
+  ::CloseHandle(nul);
+  return started;
+}
+
+}  // namespace
+
+bool KillChildAtWork(const std::string& argument,
+                     const std::function<void(const std::string&)>& work,
+                     const std::function<bool()>& atWork, int maxWaitMs, std::mt19937& random) {
+  if (const char* cue = std::getenv(kChildArgument)) {  // this is the child
+    work(cue);
+    std::exit(1);
+  }
+  PROCESS_INFORMATION info{};
+  if (!StartTestAgain(argument, info)) return false;
+  const TProcess child(info);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!atWork() && child.Running() && std::chrono::steady_clock::now() < until) ::Sleep(1);
+  if (!child.Running()) return false;
+  ::Sleep(static_cast<DWORD>(std::uniform_int_distribution<int>(0, maxWaitMs)(random)));
+  const bool killed = child.Running() && ::TerminateProcess(child.Get(), kKilledCode);
+  ::WaitForSingleObject(child.Get(), INFINITE);
+  DWORD code = 0;
+  return killed && ::GetExitCodeProcess(child.Get(), &code) && code == kKilledCode;
 }
