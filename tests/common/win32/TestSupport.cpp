@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -78,10 +79,16 @@ void MarkReadOnly(const std::string& path) {
 }
 
 TScratchRegistry::TScratchRegistry(const std::string& folder) : FFolder(folder) {
+  // A test must never touch the user's own keys: without the scratch key
+  // the tests stop here.
   const HKEY scratch = OpenOrCreate(HKEY_CURRENT_USER, ScratchKeyPath());
-  if (scratch == nullptr) std::abort();  // never let a test touch the user's own keys
-  if (::RegOverridePredefKey(HKEY_CURRENT_USER, scratch) != ERROR_SUCCESS) std::abort();
-  ::RegCloseKey(scratch);
+  const bool redirected =
+      scratch != nullptr && ::RegOverridePredefKey(HKEY_CURRENT_USER, scratch) == ERROR_SUCCESS;
+  if (scratch != nullptr) ::RegCloseKey(scratch);
+  if (!redirected) {
+    std::fputs("cannot redirect HKEY_CURRENT_USER to a scratch key\n", stderr);
+    std::abort();
+  }
 }
 
 TScratchRegistry::~TScratchRegistry() {
