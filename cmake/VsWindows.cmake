@@ -23,17 +23,19 @@ set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
 add_subdirectory(${VS_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_options}")
 
-# Files and thread priority for the INI engine in base come with the Win32
-# front-end (src/platform/win32/Files.cpp); until then base goes without them.
-add_library(vs_system INTERFACE)
+# Files and thread priority: below every core library, so that the INI engine
+# in base can use them without a cycle.
+set(_system ${CMAKE_SOURCE_DIR}/src/platform/win32/Files.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/win32/ThreadPriority.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/win32/Utf16.cpp)
+add_library(vs_system STATIC ${_system})
 add_subdirectory(src/base)
 add_subdirectory(src/raster)
 add_subdirectory(src/effects)
 
 # Core sources that still use POSIX calls; left out of the Windows libraries
 # until they use the platform layer. Each entry is "target:path".
-set(VS_WINDOWS_PENDING
-  vs_base:src/base/IniFile.cpp)
+set(VS_WINDOWS_PENDING)
 foreach(_entry ${VS_WINDOWS_PENDING})
   string(REPLACE ":" ";" _parts ${_entry})
   list(GET _parts 0 _target)
@@ -48,14 +50,17 @@ file(GLOB _platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp
      ${CMAKE_SOURCE_DIR}/src/platform/portable/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
 # The settings dialog's view has a library of its own (below).
 list(FILTER _platform EXCLUDE REGEX "/win32/Config[^/]*\\.cpp$")
+list(REMOVE_ITEM _platform ${_system})
 add_library(vs_platform STATIC ${_platform})
-target_link_libraries(vs_platform PUBLIC vs_raster Threads::Threads)
-# Pictures through WIC and GDI, text through GDI.
-target_link_libraries(vs_platform PRIVATE windowscodecs ole32 gdi32)
+# The registry (advapi32) and MCI (winmm) for the Win32 implementations;
+# pictures through WIC and GDI, text through GDI.
+target_link_libraries(vs_platform PUBLIC vs_system vs_raster Threads::Threads advapi32 winmm
+                      PRIVATE windowscodecs ole32 gdi32)
 file(GLOB _headless CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/headless/*.cpp)
 add_library(vs_platform_headless STATIC ${_headless})
 target_link_libraries(vs_platform_headless PUBLIC vs_platform)
-# Sound for the media player comes with the Win32 front-end (MCI).
+# The media player's WAV and MIDI go through MCI (win32/MciPlayer.cpp, part of
+# vs_platform); the target stays for what links it on both systems.
 add_library(vs_platform_audio INTERFACE)
 target_link_libraries(vs_platform_audio INTERFACE vs_platform)
 
@@ -79,9 +84,10 @@ add_library(vs_win32_manifest OBJECT ${CMAKE_SOURCE_DIR}/src/platform/win32/Conf
 
 # The test folders whose programs link without the Win32 front-end. The others
 # wait for it: vorelscreen needs the picture decoders and the text renderer,
-# shell needs the settings file and POSIX calls in its fixtures (mkdtemp,
-# setenv), show and music need windows and sound.
-foreach(_sub base raster effects effects2 config mpegdll)
+# show needs windows. tests/common gives the tests scratch folders, the
+# environment and a scratch registry on both systems.
+add_subdirectory(tests/common)
+foreach(_sub base raster effects effects2 config mpegdll shell music)
   add_subdirectory(tests/${_sub})
 endforeach()
 # The settings dialog's Win32 view, driven under wine with a display.

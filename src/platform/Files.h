@@ -2,6 +2,7 @@
 // turns it into whatever its own calls take.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -25,6 +26,14 @@
 // case (the order a Windows file system lists them in).
 [[nodiscard]] std::vector<std::string> ListFiles(const std::string& folder,
                                                  const std::string& mask);
+
+// The order of a Windows listing: by name, ASCII letters compared as
+// capitals; ListFiles sorts with it on every platform.
+[[nodiscard]] inline bool ListingOrderLess(std::string_view a, std::string_view b) {
+  const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [&](char x, char y) { return upper(x) < upper(y); });
+}
 
 struct TFileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }

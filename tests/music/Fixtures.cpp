@@ -1,7 +1,5 @@
 #include "Fixtures.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,9 +10,11 @@
 
 namespace {
 
+#if !defined(_WIN32)
 bool Run(const std::string& command) {
   return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
+#endif
 
 uint32_t Le(const std::string& b, size_t at, int bytes) {
   uint32_t v = 0;
@@ -43,9 +43,43 @@ const std::string& FixtureDir() {
   return path;
 }
 
+#if defined(_WIN32)
+// Under wine the tools cannot run: their songs are made on the build machine
+// before the test (make-songs) and copied from there.
+namespace {
+
+std::string MadeSongs() {
+  const char* folder = std::getenv("VS_MUSIC_SONGS");
+  return folder != nullptr ? folder : "";
+}
+
+std::string CopyMadeSong(const std::string& name, int ms, int hz, const char* ext) {
+  const std::string made =
+      MadeSongs() + "/tone-" + std::to_string(ms) + "-" + std::to_string(hz) + ext;
+  const std::string path = FixtureDir() + "/" + name;
+  std::error_code ec;
+  std::filesystem::copy_file(made, path, std::filesystem::copy_options::overwrite_existing, ec);
+  return ec ? std::string() : path;
+}
+
+}  // namespace
+
+bool HaveTool(const std::string& tool) {
+  return (tool == "sox" || tool == "lame") && std::filesystem::exists(MadeSongs() + "/ready");
+}
+
+std::string MakeTone(const std::string& name, int ms, int hz) {
+  return CopyMadeSong(name, ms, hz, ".wav");
+}
+
+std::string MakeMp3(const std::string& name, int ms, int hz) {
+  return CopyMadeSong(name, ms, hz, ".mp3");
+}
+#else
 bool HaveTool(const std::string& tool) {
   return Run("command -v " + tool);
 }
+#endif
 
 std::string MakeFile(const std::string& name, const std::string& bytes) {
   const std::string path = FixtureDir() + "/" + name;
@@ -53,6 +87,7 @@ std::string MakeFile(const std::string& name, const std::string& bytes) {
   return path;
 }
 
+#if !defined(_WIN32)
 std::string MakeTone(const std::string& name, int ms, int hz) {
   const std::string path = FixtureDir() + "/" + name;
   const std::string cmd = "sox -n -r 44100 -c 2 -b 16 '" + path + "' synth " +
@@ -66,6 +101,7 @@ std::string MakeMp3(const std::string& name, int ms, int hz) {
   const std::string path = FixtureDir() + "/" + name;
   return Run("lame --quiet -b 128 '" + wav + "' '" + path + "'") ? path : std::string();
 }
+#endif
 
 std::string MakeMidi(const std::string& name, int ms) {
   // 96 ticks per quarter at the default 120 beats per minute: 192 ticks a second.

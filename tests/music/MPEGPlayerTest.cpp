@@ -304,7 +304,7 @@ TEST_F(MPEGPlayerTest, StreamProceduresWithoutEvents) {
   p->Open();
   // Every answer of a source that is not there.
   EXPECT_EQ(std::string(Fake.Log()),
-            "Open(null,1);stream:ns=0,ctx=(nil),restart=0,read=0/-5/,seek=-1,size=-1;GetLength");
+            "Open(null,1);stream:ns=0,ctx=null,restart=0,read=0/-5/,seek=-1,size=-1;GetLength");
 }
 
 TEST_F(MPEGPlayerTest, StreamProceduresForwardToEvents) {

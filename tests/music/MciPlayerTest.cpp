@@ -1,7 +1,10 @@
 // The WAV and MIDI player: one notification for every play that was started,
-// on the sound device (SDL's disk driver standing in for a sound card) and on
-// the silent output paced by the virtual clock.
+// on the sound device (SDL's disk driver standing in for a sound card; MCI on
+// Windows) and on the silent output paced by the virtual clock.
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <chrono>
 #include <cmath>
@@ -12,6 +15,8 @@
 #include <thread>
 
 #include "Fixtures.h"
+#include "base/Diagnostics.h"
+#include "common/TestSupport.h"
 #include "platform/MciPlayer.h"
 #include "platform/headless/HeadlessLoop.h"
 
@@ -23,8 +28,8 @@ class MciPlayerTest : public ::testing::Test {
   void TearDown() override {
     Player.reset();
     SetApplication(nullptr);
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
+    UnsetEnvironment("SDL_AUDIODRIVER");
+    UnsetEnvironment("SDL_DISKAUDIOFILE");
   }
   void Use(std::unique_ptr<TMciPlayer> player) {
     Player = std::move(player);
@@ -35,9 +40,14 @@ class MciPlayerTest : public ::testing::Test {
     };
   }
   // Lets the real-time device play while the loop's clock keeps pace.
+  // On Windows the device's notify messages go to a window of this thread.
   void RunRealTime(std::chrono::milliseconds span) {
     const auto until = std::chrono::steady_clock::now() + span;
     while (std::chrono::steady_clock::now() < until) {
+#if defined(_WIN32)
+      MSG message;
+      while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+#endif
       Loop.Advance(10);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -109,7 +119,10 @@ TEST_F(MciPlayerTest, MidiOnTheClockLastsItsSequence) {
 }
 
 TEST_F(MciPlayerTest, NoSoundDeviceFailsToOpen) {
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+#if defined(_WIN32)
+  GTEST_SKIP() << "MCI opens songs without a device; DeviceEndsEveryPlayOnce covers Windows";
+#endif
+  SetEnvironment("SDL_AUDIODRIVER", "no-such-driver");
   Use(CreateDeviceMciPlayer(Loop));
   Player->FileName = MakeMidi("nodev.mid", 200);
   EXPECT_THROW(Player->Open(), TMciError);
@@ -117,10 +130,14 @@ TEST_F(MciPlayerTest, NoSoundDeviceFailsToOpen) {
 }
 
 TEST_F(MciPlayerTest, PlaysWavAndMidiOnTheDevice) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "SDL's disk driver stands in for the device on Linux only; "
+                  "DeviceEndsEveryPlayOnce covers Windows";
+#endif
   if (!HaveTool("sox")) GTEST_SKIP() << "sox makes the songs";
   const std::string raw = FixtureDir() + "/mci-device.raw";
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  SetEnvironment("SDL_AUDIODRIVER", "disk");
+  SetEnvironment("SDL_DISKAUDIOFILE", raw);
   Use(CreateDeviceMciPlayer(Loop));
   for (const std::string& song : {MakeTone("dev.wav", 400, 440), MakeMidi("dev.mid", 400)}) {
     Notes.clear();
@@ -158,5 +175,78 @@ TEST_F(MciPlayerTest, PlaysWavAndMidiOnTheDevice) {
   std::printf("MIDI note through the device: %zu bytes, RMS %.4f\n", bytes.size(), rms);
   EXPECT_GT(rms, 0.005);
 }
+
+#if defined(_WIN32)
+// Whatever the device does (plays, fails at once as wine's WAV device without
+// a sound card does, or never sends its notify as wine's MIDI sequencer does),
+// a play on the device ends in one notification, at the latest some time
+// after the song's length, and a stopped or replaced play in exactly one too.
+TEST_F(MciPlayerTest, DeviceEndsEveryPlayOnce) {
+  if (!HaveTool("sox")) GTEST_SKIP() << "sox makes the songs";
+  std::vector<std::string> reports;
+  SetFailureSink([&](std::string_view where, std::string_view reason) {
+    reports.push_back(std::string(where) + ": " + std::string(reason));
+  });
+  struct TCase {
+    const char* Name;
+    std::string Song;
+    int StopAfterMs;                        // -1: let it end; otherwise stop after this long
+    bool PlayTwice;                         // the second play replaces the first
+    std::vector<TMciNotifyValue> Possible;  // the last notification is one of these
+  } cases[] = {
+      {"WAV played out", MakeTone("dev.wav", 400, 440), -1, false, {nvSuccessful, nvFailure}},
+      {"MIDI played out", MakeMidi("dev.mid", 400), -1, false, {nvSuccessful, nvFailure}},
+      {"WAV stopped", MakeTone("stop.wav", 2000, 440), 100, false, {nvAborted, nvFailure}},
+      {"MIDI stopped", MakeMidi("stop.mid", 2000), 100, false, {nvAborted, nvFailure}},
+      {"MIDI replaced", MakeMidi("twice.mid", 400), -1, true, {nvSuccessful, nvFailure}},
+      // The stopped play's late "aborted" must not end the next one.
+      {"MIDI stopped and played again",
+       MakeMidi("again.mid", 400),
+       100,
+       true,
+       {nvSuccessful, nvFailure}},
+  };
+  Use(CreateDeviceMciPlayer(Loop));
+  for (const TCase& c : cases) {
+    Notes.clear();
+    reports.clear();
+    Player->FileName = c.Song;
+    Player->Open();
+    const auto start = std::chrono::steady_clock::now();
+    Player->Play();
+    if (c.StopAfterMs >= 0) {
+      RunRealTime(std::chrono::milliseconds(c.StopAfterMs));
+      if (Player->Mode() == mpPlaying) Player->Stop();
+    }
+    if (c.PlayTwice) Player->Play();
+    const size_t expected = c.PlayTwice ? 2 : 1;
+    while (Notes.size() < expected &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(8)) {
+      RunRealTime(std::chrono::milliseconds(20));
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Late notify messages of the ended plays must not come through.
+    RunRealTime(std::chrono::milliseconds(300));
+    std::printf("%s: %zu notification(s), the last %d after %.2f s; %s\n", c.Name, Notes.size(),
+                Notes.empty() ? -1 : int(Notes.back()), seconds,
+                reports.empty() ? "nothing reported" : reports.front().c_str());
+    ASSERT_EQ(Notes.size(), expected) << c.Name;
+    if (c.PlayTwice) {
+      EXPECT_EQ(Notes.front(), c.StopAfterMs >= 0 ? nvAborted : nvSuperseded) << c.Name;
+    }
+    EXPECT_NE(std::find(c.Possible.begin(), c.Possible.end(), Notes.back()), c.Possible.end())
+        << c.Name << ": " << Notes.back();
+    // A song of 0.4 s ends within its length and the margin for a silent device.
+    EXPECT_LT(seconds, 4.5) << c.Name;
+    EXPECT_EQ(Player->Mode(), mpStopped) << c.Name;
+    // A device that failed or stayed silent says so to whoever listens.
+    EXPECT_EQ(reports.empty(), Notes.back() != nvFailure && seconds < 2.4) << c.Name;
+  }
+  Player->Close();
+  EXPECT_EQ(Player->Mode(), mpNotReady);
+  SetFailureSink(nullptr);
+}
+#endif
 
 }  // namespace

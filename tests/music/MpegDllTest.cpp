@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Fixtures.h"
+#include "common/TestSupport.h"
 #include "music/MPEGPlayer.h"
 #include "platform/headless/HeadlessLoop.h"
 
@@ -32,7 +33,7 @@ class MpegDllTest : public ::testing::Test {
   void TearDown() override {
     Player.reset();
     SetApplication(nullptr);
-    unsetenv("SDL_AUDIODRIVER");
+    UnsetEnvironment("SDL_AUDIODRIVER");
   }
 
   // Polls on the virtual clock while the library works in real time.
@@ -140,7 +141,13 @@ TEST_F(MpegDllTest, InputErrors) {
 }
 
 TEST_F(MpegDllTest, NoSoundDeviceIsADeviceFailure) {
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+#if defined(_WIN32)
+  // Wine without an ALSA device has no sound device; Windows itself has one.
+  if (!RunsUnderWine() || std::getenv("VS_SOUND_DEVICE") != nullptr) {
+    GTEST_SKIP() << "needs a system without a sound device";
+  }
+#endif
+  SetEnvironment("SDL_AUDIODRIVER", "no-such-driver");
   Player->LoadDecoder();
   Player->SetStreamName(MakeMp3("tone-nodev.mp3", 500, 440));
   Player->Open();
@@ -158,9 +165,12 @@ TEST_F(MpegDllTest, NoSoundDeviceIsADeviceFailure) {
 // SDL's disk driver stands in for a sound card: it takes the sound at the
 // pace of a real device and writes what it got to a file.
 TEST_F(MpegDllTest, PlaysInRealTimeOnTheSoundDevice) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "SDL's disk driver is Linux only; test_mpegdll_device plays through waveOut";
+#endif
   const std::string raw = FixtureDir() + "/device.raw";
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  SetEnvironment("SDL_AUDIODRIVER", "disk");
+  SetEnvironment("SDL_DISKAUDIOFILE", raw);
   Player->LoadDecoder();
   Player->SetStreamName(MakeMp3("tone-dev.mp3", 1000, 440));
   Player->Open();
@@ -174,7 +184,7 @@ TEST_F(MpegDllTest, PlaysInRealTimeOnTheSoundDevice) {
   EXPECT_GT(seconds, 0.8);
   EXPECT_LT(seconds, 6.0);  // generous: CI machines are busy
   EXPECT_EQ(Player->GetPlayerMode(), MPEGDLL_MODE_STOPPED);
-  unsetenv("SDL_DISKAUDIOFILE");
+  UnsetEnvironment("SDL_DISKAUDIOFILE");
   // 16-bit stereo at 44.1 kHz: at least the second of sound, then silence.
   std::ifstream in(raw, std::ios::binary | std::ios::ate);
   EXPECT_GE(static_cast<int64_t>(in.tellg()), 44100 * 4 - 1152 * 4);

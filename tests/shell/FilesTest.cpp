@@ -1,17 +1,23 @@
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
-#include <sys/file.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 
+#include "base/IniFile.h"
 #include "common/TempDir.h"
+#include "common/TestSupport.h"
 
 namespace {
 
@@ -19,7 +25,10 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> FolderNames(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(Utf8Path(folder))) {
+    const std::u8string name = e.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -30,35 +39,54 @@ TEST(Files, OpenForReadTakesPlainFilesOnly) {
   dir.Write("Été 🌅 photo.jpg", "utf8");
   dir.Write("empty", "");
   fs::create_directory(dir.Path() + "folder.jpg");
-  ASSERT_EQ(::mkfifo((dir.Path() + "pipe.jpg").c_str(), 0600), 0);
-  fs::create_symlink("plain.txt", dir.Path() + "link.txt");
   struct TCase {
-    const char* Name;
+    std::string Path;
     bool Opens;
     const char* Content;
-  } cases[] = {
-      {"plain.txt", true, "abc"}, {"Été 🌅 photo.jpg", true, "utf8"},
-      {"empty", true, ""},        {"link.txt", true, "abc"},
-      {"folder.jpg", false, ""},  {"pipe.jpg", false, ""},  // must not wait for a writer
-      {"missing.jpg", false, ""},
   };
+  std::vector<TCase> cases = {
+      {dir.Path() + "plain.txt", true, "abc"}, {dir.Path() + "Été 🌅 photo.jpg", true, "utf8"},
+      {dir.Path() + "empty", true, ""},        {dir.Path() + "folder.jpg", false, ""},
+      {dir.Path() + "missing.jpg", false, ""},
+  };
+  // Pipes must not wait for a writer, and devices are no picture files.
+#if defined(_WIN32)
+  const std::string pipe = "\\\\.\\pipe\\vs-test-" + std::to_string(::GetCurrentProcessId());
+  const HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1,
+                                           4096, 4096, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  cases.push_back({pipe, false, ""});
+  cases.push_back({"NUL", false, ""});
+  cases.push_back({dir.Path() + "CON", false, ""});
+#else
+  ASSERT_EQ(::mkfifo((dir.Path() + "pipe.jpg").c_str(), 0600), 0);
+  fs::create_symlink("plain.txt", dir.Path() + "link.txt");
+  cases.push_back({dir.Path() + "pipe.jpg", false, ""});
+  cases.push_back({dir.Path() + "link.txt", true, "abc"});
+#endif
   for (const TCase& c : cases) {
-    const std::string path = dir.Path() + c.Name;
-    EXPECT_EQ(OpenFileForRead(path) != nullptr, c.Opens) << c.Name;
+    const std::string& path = c.Path;
+    EXPECT_EQ(OpenFileForRead(path) != nullptr, c.Opens) << path;
     std::string content = "stale";
-    EXPECT_EQ(ReadWholeFile(path, content), c.Opens) << c.Name;
-    EXPECT_EQ(content, c.Content) << c.Name;
+    EXPECT_EQ(ReadWholeFile(path, content), c.Opens) << path;
+    EXPECT_EQ(content, c.Content) << path;
   }
+#if defined(_WIN32)
+  ::CloseHandle(server);
+#endif
 }
 
 // A settings file may be a link to a file elsewhere (a shared settings file,
 // a dotfiles folder). The write goes to the file the link names; the link
 // stays a link and the file keeps its permissions.
 TEST(Files, ReplaceWritesThroughLinks) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "symbolic links need a privilege on Windows; settings files there are plain";
+#else
   struct TCase {
     const char* Name;
-    std::vector<std::pair<const char*, const char*>> Links;  // link name, what it points at
-    const char* Target;                                      // file that gets the content
+    std::vector<std::pair<const char*, const char*> > Links;  // link name, what it points at
+    const char* Target;                                       // file that gets the content
     bool TargetExists;
   } cases[] = {
       {"plain file", {}, "S.002", true},
@@ -91,22 +119,86 @@ TEST(Files, ReplaceWritesThroughLinks) {
     }
     EXPECT_EQ(FolderNames(dir.Path() + "real").size(), c.Links.empty() ? 0u : 1u) << c.Name;
   }
+#endif
 }
 
 TEST(Files, ReplaceRefusesWhatCannotBeWritten) {
   TTempDir dir;
-  const std::string readOnly = dir.Write("ro.002", "old");
-  ::chmod(readOnly.c_str(), 0444);
-  fs::create_symlink("ro.002", dir.Path() + "link-to-ro.002");
+  MarkReadOnly(dir.Write("ro.002", "old"));
   fs::create_directory(dir.Path() + "folder.002");
+  std::vector<std::string> refused = {"ro.002", "folder.002", "missing-folder/new.002"};
+#if !defined(_WIN32)
+  fs::create_symlink("ro.002", dir.Path() + "link-to-ro.002");
   fs::create_symlink("loop-b.002", dir.Path() + "loop-a.002");
   fs::create_symlink("loop-a.002", dir.Path() + "loop-b.002");
-  for (const char* name : {"ro.002", "link-to-ro.002", "folder.002", "loop-a.002"}) {
+  refused.insert(refused.end(), {"link-to-ro.002", "loop-a.002"});
+#endif
+  const std::vector<std::string> before = FolderNames(dir.Path());
+  for (const std::string& name : refused) {
     EXPECT_FALSE(ReplaceFileContent(dir.Path() + name, "new")) << name;
   }
   EXPECT_EQ(dir.Read("ro.002"), "old");
+  EXPECT_TRUE(fs::is_directory(dir.Path() + "folder.002"));
+#if !defined(_WIN32)
   EXPECT_TRUE(fs::is_symlink(dir.Path() + "loop-a.002"));
+#endif
+  // Nothing of the refused writes is left behind.
+  EXPECT_EQ(FolderNames(dir.Path()), before);
 }
+
+// Readers that have the file open go on reading the old content; readers that
+// open it afterwards read the new one. The file keeps its line endings and,
+// on Windows, its attributes.
+TEST(Files, ReplaceIsAtomicForReaders) {
+  struct TCase {
+    const char* Name;
+    std::string Before, After;
+  } cases[] = {
+      {"crlf", "[Set]\r\nA=1\r\n", "[Set]\r\nA=1\r\nB=9\r\n"},
+      {"lf", "[Set]\nA=1\n", "[Set]\nA=1\nB=9\n"},
+      {"large", "[Set]\r\nA=" + std::string(1 << 20, 'x') + "\r\n",
+       "[Set]\r\nA=" + std::string(1 << 20, 'x') + "\r\nB=9\r\n"},
+  };
+  // Wine refuses to replace a file that anyone holds open, which Windows
+  // allows when the holder shares deletion (as our readers do).
+  const bool readerDuringWrite = !RunsUnderWine();
+  for (const TCase& c : cases) {
+    TTempDir dir;
+    const std::string path = dir.Write("Ünïcode S.002", c.Before);
+    TFileHandle reader = readerDuringWrite ? OpenFileForRead(path) : nullptr;
+    ASSERT_EQ(reader != nullptr, readerDuringWrite) << c.Name;
+    ASSERT_TRUE(TIniFile(path).WriteString("Set", "B", "9")) << c.Name;
+    if (reader) {
+      std::string old(c.Before.size() + 10, '\0');
+      old.resize(std::fread(old.data(), 1, old.size(), reader.get()));
+      EXPECT_EQ(old, c.Before) << c.Name;
+      reader.reset();
+    }
+    std::string now;
+    ASSERT_TRUE(ReadWholeFile(path, now)) << c.Name;
+    EXPECT_EQ(now, c.After) << c.Name;
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"Ünïcode S.002"}) << c.Name;
+  }
+}
+
+#if defined(_WIN32)
+// What Explorer shows of a file (hidden, system, archive) survives a write.
+TEST(Files, ReplaceKeepsAttributes) {
+  for (const DWORD attributes :
+       {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+        DWORD{FILE_ATTRIBUTE_ARCHIVE}}) {
+    TTempDir dir;
+    const std::string path = dir.Write("S.002", "[Set]\r\n");
+    const std::wstring wide = Utf8Path(path).wstring();
+    ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), attributes)) << attributes;
+    ASSERT_TRUE(ReplaceFileContent(path, "[Set]\r\nA=1\r\n")) << attributes;
+    EXPECT_EQ(::GetFileAttributesW(wide.c_str()) & ~DWORD{FILE_ATTRIBUTE_ARCHIVE},
+              attributes & ~DWORD{FILE_ATTRIBUTE_ARCHIVE})
+        << attributes;
+    EXPECT_EQ(dir.Read("S.002"), "[Set]\r\nA=1\r\n") << attributes;
+  }
+}
+#endif
 
 // Temporary files of the writers' own naming that no live writer holds are
 // removed by the next write; anything else stays.
@@ -118,16 +210,15 @@ TEST(Files, NextWriteRemovesStaleTemporaries) {
                                          "S.002.bak", "S.002.tmp-77-held"};
   for (const std::string& name : stale) dir.Write(name, "half");
   for (const std::string& name : kept) dir.Write(name, "keep");
-  // A writer that is still at work holds its file locked.
-  const std::string held = dir.Path() + "S.002.tmp-78-00000000";
-  dir.Write("S.002.tmp-78-00000000", "busy");
-  const int fd = ::open(held.c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-  // The lock is per open file: this process's own lock stops its own clean-up,
-  // as another writer's lock would.
+  // A writer that is still at work holds its file. The hold is per open
+  // file: this process's own hold stops its own clean-up, as another
+  // writer's would.
+  auto held = std::make_unique<THeldFile>(dir.Write("S.002.tmp-78-00000000", "busy"));
+  ASSERT_TRUE(held->Held());
   ASSERT_TRUE(ReplaceFileContent(dir.Path() + "S.002", "new"));
-  ::close(fd);
+  // The writer's file is still its own once the clean-up is over (not
+  // merely waiting to be deleted when its writer lets go).
+  held.reset();
 
   std::vector<std::string> expected = kept;
   expected.push_back("S.002");
@@ -145,21 +236,19 @@ TEST(Files, KilledWritersLeaveOldOrNewFile) {
   auto version = [](int n) { return std::string(200000, static_cast<char>('a' + n % 26)) + "\n"; };
   const std::string path = dir.Path() + "S.002";
   ASSERT_TRUE(ReplaceFileContent(path, version(0)));
+  auto write = [&version](const std::string& target) {
+    for (int n = 1;; ++n) {
+      if (!ReplaceFileContent(target, version(n))) std::exit(1);
+    }
+  };
+  // At work once a temporary file shows; the file itself is not opened,
+  // since wine cannot replace a file that a reader holds.
+  auto atWork = [&] { return FolderNames(dir.Path()).size() > 1; };
   std::mt19937 random(12345);
   int killedMidway = 0;
   for (int run = 0; run < 40; ++run) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (int n = 1;; ++n) {
-        if (!ReplaceFileContent(path, version(n))) ::_exit(1);
-      }
-    }
-    ::usleep(std::uniform_int_distribution<useconds_t>(0, 20000)(random));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own in run " << run;
+    ASSERT_TRUE(KillChildAtWork(path, write, atWork, 20, random))
+        << "the writer failed on its own in run " << run;
 
     std::string content;
     ASSERT_TRUE(ReadWholeFile(path, content));
@@ -175,6 +264,7 @@ TEST(Files, KilledWritersLeaveOldOrNewFile) {
   EXPECT_GT(killedMidway, 0);
 }
 
+#if !defined(_WIN32)
 // Runs the path printer as `file` with the first word `argv0`, in `folder`,
 // with `searchPath` as PATH; returns what it printed.
 std::string StartedAs(const std::string& file, const std::string& argv0, const std::string& folder,
@@ -233,5 +323,54 @@ TEST(Files, ExecutablePathKeepsTheLinkItWasStartedThrough) {
     EXPECT_EQ(StartedAs(c.File, c.Argv0, c.Folder, c.SearchPath), c.Expected) << c.Name;
   }
 }
+#else
+// Runs the path printer `file` from the folder `folder`; returns what it printed.
+std::string StartedAs(const std::string& file, const std::string& folder) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read = nullptr, write = nullptr;
+  if (!::CreatePipe(&read, &write, &inherit, 0)) return "pipe failed";
+  ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdOutput = write;
+  PROCESS_INFORMATION process{};
+  std::wstring commandLine = L"\"" + Utf8Path(file).wstring() + L"\"";
+  const bool started =
+      ::CreateProcessW(Utf8Path(file).wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       0, nullptr, Utf8Path(folder).wstring().c_str(), &start, &process);
+  ::CloseHandle(write);
+  std::string printed;
+  char buf[4096];
+  DWORD n = 0;
+  while (started && ::ReadFile(read, buf, sizeof buf, &n, nullptr) && n > 0) printed.append(buf, n);
+  ::CloseHandle(read);
+  if (!started) return "failed to start";
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  return printed;
+}
+
+// A saver is a copy of the program under a name of the user's choosing, in
+// any folder: it is named by that copy, in UTF-8, however it was started.
+TEST(Files, ExecutablePathNamesTheCopyStarted) {
+  TTempDir dir;
+  fs::create_directories(Utf8Path(dir.Path() + "Économiseurs/other"));
+  struct TCase {
+    const char* Name;
+    std::string File, Folder;
+  } cases[] = {
+      {"copy with a long name", dir.Path() + "Économiseurs/Été 2.5 🌅.scr", dir.Path()},
+      {"started from another folder", dir.Path() + "Économiseurs/Plage.scr",
+       dir.Path() + "Économiseurs/other"},
+  };
+  for (const TCase& c : cases) {
+    fs::copy_file(PRINT_EXECUTABLE_PATH, Utf8Path(c.File));
+    const std::string printed = StartedAs(c.File, c.Folder);
+    EXPECT_EQ(Utf8Path(printed), Utf8Path(c.File)) << c.Name << ": " << printed;
+  }
+}
+#endif
 
 }  // namespace

@@ -1,10 +1,11 @@
 #include "base/IniFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <filesystem>
 
 #include "common/TempDir.h"
+#include "common/TestSupport.h"
 
 namespace {
 
@@ -129,25 +130,30 @@ TEST(IniFile, WriteKeepsValueOnOneLine) {
 TEST(IniFile, RefusedWriteLeavesFileIntact) {
   TTempDir dir;
   const std::string path = dir.Write("a.ini", "[S]\nk=1\n");
-  ::chmod(path.c_str(), 0444);
+  MarkReadOnly(path);
   TIniFile ini(path);
   EXPECT_FALSE(ini.WriteString("S", "k", "2"));
   EXPECT_EQ(dir.Read("a.ini"), "[S]\nk=1\n");
-  if (::geteuid() == 0) return;  // root may write into a read-only folder
-  ::chmod(dir.Path().c_str(), 0555);
+#if !defined(_WIN32)  // a folder's read-only mark does not stop Windows from adding files
+  if (RunsAsSuperUser()) return;  // root may write into a read-only folder
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms(0555));
   TIniFile fresh(dir.Path() + "new.ini");
   EXPECT_FALSE(fresh.WriteString("S", "k", "2"));
+#endif
 }
 
 TEST(IniFile, WriteKeepsFileMode) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "no file modes on Windows; Files.ReplaceKeepsAttributes checks the attributes";
+#else
+  namespace fs = std::filesystem;
   TTempDir dir;
   const std::string path = dir.Write("a.ini", "[S]\n");
-  ::chmod(path.c_str(), 0640);
+  fs::permissions(path, fs::perms(0640));
   TIniFile ini(path);
   ASSERT_TRUE(ini.WriteString("S", "k", "1"));
-  struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms(0640));
+#endif
 }
 
 }  // namespace

@@ -2,19 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "base/Paths.h"
 #include "common/TempDir.h"
+#include "common/TestSupport.h"
+#include "platform/Files.h"
 
 namespace {
 
 class MediaListsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("XDG_CONFIG_HOME", (FBuilder.Path() + "config").c_str(), 1);
-    FBuilder.Write("config/vorelsaver/registry.ini",
-                   "[Software\\Brontal\\VorelPro]\n@=" + FBuilder.Path() + "builder\n");
+    FRegistry.Set("[Software\\Brontal\\VorelPro]\n@=" + FBuilder.Path() + "builder\n");
     Settings = TSaverSetting{};
   }
   void Load(const std::string& content) {
@@ -24,6 +22,7 @@ class MediaListsTest : public ::testing::Test {
 
   TTempDir FSaver;
   TTempDir FBuilder;
+  TScratchRegistry FRegistry{FBuilder.Path()};
 };
 
 TEST_F(MediaListsTest, EntriesResolveToTheirFolders) {
@@ -68,43 +67,65 @@ TEST_F(MediaListsTest, FoldersExpandOnlyForPictures) {
 
 // Files made on Windows name pictures in any case; beside the saver and in the
 // sample folder they are found the way Windows finds them, an exact name first.
+// A file system without regard to case (Windows) holds one name of each, and
+// finds it under the entry's own spelling.
 TEST_F(MediaListsTest, LookupsByNameIgnoreCase) {
   struct TCase {
     const char* Name;
     std::vector<std::string> SaverFiles, SampleFiles;
-    std::string Entry;     // as stored in [Pictures]
-    std::string Resolved;  // "" when dropped; "S/" and "B/" stand for the folders
+    std::string Entry;                // as stored in [Pictures]
+    std::string Resolved;             // "" when dropped; "S/" and "B/" stand for the folders
+    std::string ResolvedWithoutCase;  // where the file system ignores case
   } cases[] = {
-      {"other case beside the saver", {"beach.jpg"}, {}, "C:\\Pics\\Beach.JPG", "S/beach.jpg"},
-      {"exact name wins", {"beach.jpg", "Beach.JPG"}, {}, "C:\\Pics\\Beach.JPG", "S/Beach.JPG"},
-      {"other case in the sample folder", {}, {"BEACH.jpg"}, "D:\\Beach.jpg", "B/BEACH.jpg"},
+      {"other case beside the saver",
+       {"beach.jpg"},
+       {},
+       "C:\\Pics\\Beach.JPG",
+       "S/beach.jpg",
+       "S/Beach.JPG"},
+      {"exact name wins",
+       {"beach.jpg", "Beach.JPG"},
+       {},
+       "C:\\Pics\\Beach.JPG",
+       "S/Beach.JPG",
+       "S/Beach.JPG"},
+      {"other case in the sample folder",
+       {},
+       {"BEACH.jpg"},
+       "D:\\Beach.jpg",
+       "B/BEACH.jpg",
+       "B/Beach.jpg"},
       {"smallest of several other cases",
        {"beach.JPG", "BEACH.jpg", "Beach.jpg"},
        {},
        "C:\\Pics\\beach.jpg",
-       "S/BEACH.jpg"},
+       "S/BEACH.jpg",
+       "S/beach.jpg"},
       {"saver folder before sample folder",
        {"BEACH.JPG"},
        {"Beach.jpg"},
        "x\\Beach.jpg",
-       "S/BEACH.JPG"},
-      {"no such name", {"beach2.jpg"}, {"each.jpg"}, "C:\\Beach.jpg", ""},
-      {"wildcards are plain characters", {"a.jpg"}, {}, "C:\\*.JPG", ""},
-      {"a folder of that name is no file", {"Beach.jpg/x"}, {}, "C:\\BEACH.JPG", ""},
+       "S/BEACH.JPG",
+       "S/Beach.jpg"},
+      {"no such name", {"beach2.jpg"}, {"each.jpg"}, "C:\\Beach.jpg", "", ""},
+      {"wildcards are plain characters", {"a.jpg"}, {}, "C:\\*.JPG", "", ""},
+      {"a folder of that name is no file", {"Beach.jpg/x"}, {}, "C:\\BEACH.JPG", "", ""},
   };
   for (const TCase& c : cases) {
     TTempDir saver;
     TTempDir sample;
-    FBuilder.Write("config/vorelsaver/registry.ini",
-                   "[Software\\Brontal\\VorelPro]\n@=" + sample.Path() + "b\n");
+    FRegistry.Set("[Software\\Brontal\\VorelPro]\n@=" + sample.Path() + "b\n");
     for (const std::string& f : c.SaverFiles) saver.Write(f, "x");
     for (const std::string& f : c.SampleFiles) sample.Write("b/sample/" + f, "x");
     saver.Write("S.002", "[Pictures]\n" + c.Entry + "=1\n");
     LoadSaverSettings(saver.Path() + "S.scr");
+    const bool ignoresCase =
+        FileExists(saver.Path() + "S.002") && FileExists(saver.Path() + "s.002");
+    const std::string& resolved = ignoresCase ? c.ResolvedWithoutCase : c.Resolved;
     TStringList expected;
-    if (c.Resolved.starts_with("S/")) expected.push_back(saver.Path() + c.Resolved.substr(2));
-    if (c.Resolved.starts_with("B/")) {
-      expected.push_back(sample.Path() + "b/sample/" + c.Resolved.substr(2));
+    if (resolved.starts_with("S/")) expected.push_back(saver.Path() + resolved.substr(2));
+    if (resolved.starts_with("B/")) {
+      expected.push_back(sample.Path() + "b/sample/" + resolved.substr(2));
     }
     EXPECT_EQ(Settings.PictureList, expected) << c.Name;
   }

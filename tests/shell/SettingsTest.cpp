@@ -1,10 +1,6 @@
 #include "shell/Settings.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,26 +8,23 @@
 
 #include "base/IniFile.h"
 #include "common/TempDir.h"
+#include "common/TestSupport.h"
 
 namespace {
 
 // Each test gets its own saver folder and an empty emulated registry.
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ::setenv("XDG_CONFIG_HOME", (FConfig.Path() + "config").c_str(), 1);
-    Settings = TSaverSetting{};
-  }
+  void SetUp() override { Settings = TSaverSetting{}; }
   void Load(const std::string& name, const std::string& content) {
     FDir.Write(name + ".002", content);
     LoadSaverSettings(FDir.Path() + name + ".scr");
   }
-  void SetRegistry(const std::string& content) {
-    FConfig.Write("config/vorelsaver/registry.ini", content);
-  }
+  void SetRegistry(const std::string& content) { FRegistry.Set(content); }
 
   TTempDir FDir;
   TTempDir FConfig;
+  TScratchRegistry FRegistry{FConfig.Path()};
 };
 
 TEST_F(SettingsTest, MissingFileGivesDefaults) {
@@ -237,7 +230,7 @@ TEST_F(SettingsTest, WriteAddsKeysAndLeavesListsAlone) {
 
 TEST_F(SettingsTest, RefusedWriteNamesTheFile) {
   Load("S", "[Set]\n");
-  ::chmod(SettingsFile.c_str(), 0444);
+  MarkReadOnly(SettingsFile);
   try {
     WriteSettings();
     FAIL() << "the write should be refused";
@@ -260,25 +253,27 @@ TEST_F(SettingsTest, KilledSaveLeavesOneWholeVersion) {
     Settings.FontName = "Font " + std::to_string(n);  // "Caption"
     Settings.WebInterval = n;                         // last key written
   };
-  std::mt19937 random(2024);
-  for (int run = 0; run < 30; ++run) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (int n = 1;; ++n) {
-        apply(n);
-        try {
-          WriteSettings();
-        } catch (...) {
-          ::_exit(1);
-        }
+  auto save = [&apply](const std::string& saver) {
+    LoadSaverSettings(saver);
+    for (int n = 1;; ++n) {
+      apply(n);
+      try {
+        WriteSettings();
+      } catch (...) {
+        std::exit(1);
       }
     }
-    ::usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "run " << run;
+  };
+  auto folderSize = [this] {
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(FDir.Path())) ++files;
+    return files;
+  };
+  // At work once a temporary file shows.
+  auto atWork = [&folderSize] { return folderSize() > 1; };
+  std::mt19937 random(2024);
+  for (int run = 0; run < 30; ++run) {
+    ASSERT_TRUE(KillChildAtWork(FDir.Path() + "S.scr", save, atWork, 30, random)) << "run " << run;
 
     const TIniFile ini(SettingsFile);
     const int n = ini.ReadInteger("Set", "ImageInterval", -1) - 100;
@@ -296,9 +291,7 @@ TEST_F(SettingsTest, KilledSaveLeavesOneWholeVersion) {
 
     apply(0);
     WriteSettings();
-    size_t files = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(FDir.Path())) ++files;
-    EXPECT_EQ(files, 1u) << "run " << run;
+    EXPECT_EQ(folderSize(), 1u) << "run " << run;
   }
 }
 

@@ -210,12 +210,7 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
     if (::fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
     if (FileExists(prefix + name)) names.push_back(name);
   }
-  // The order of a Windows listing: by name, ASCII letters compared as capitals.
-  const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
-  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [&](char x, char y) { return upper(x) < upper(y); });
-  });
+  std::sort(names.begin(), names.end(), ListingOrderLess);
   return names;
 }
 

@@ -51,8 +51,11 @@ void ProbeStream(TMpegOpenStreamProc open, TMpegCloseStreamProc close,
   size(host, stream, &sizeRes);
   close(host, stream);
   char text[160];
-  std::snprintf(text, sizeof text, "stream:ns=%d,ctx=%p,restart=%d,read=%d/%d/%.8s,seek=%d,size=%d",
-                nonseekable, stream, ok, readOk, got, buffer, seekRes, sizeRes);
+  // "%p" prints a null pointer differently from one C library to the next.
+  char context[40] = "null";
+  if (stream != nullptr) std::snprintf(context, sizeof context, "%p", stream);
+  std::snprintf(text, sizeof text, "stream:ns=%d,ctx=%s,restart=%d,read=%d/%d/%.8s,seek=%d,size=%d",
+                nonseekable, context, ok, readOk, got, buffer, seekRes, sizeRes);
   Log += ';';
   Log += text;
 }

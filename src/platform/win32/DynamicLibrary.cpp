@@ -1,0 +1,70 @@
+#include "platform/DynamicLibrary.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/win32/Utf16.h"
+
+namespace {
+
+// A library that cannot be found or loaded must not stop the saver with a
+// message box of the system's.
+class TQuietErrors {
+ public:
+  TQuietErrors() { ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &FOld); }
+  ~TQuietErrors() { ::SetThreadErrorMode(FOld, nullptr); }
+  TQuietErrors(const TQuietErrors&) = delete;
+  TQuietErrors& operator=(const TQuietErrors&) = delete;
+
+ private:
+  DWORD FOld = 0;
+};
+
+HMODULE AsModule(void* handle) {
+  return static_cast<HMODULE>(handle);
+}
+
+}  // namespace
+
+std::string LibraryFileName(const std::string& base) {
+  return base + ".dll";
+}
+
+TDynamicLibrary& TDynamicLibrary::operator=(TDynamicLibrary&& other) noexcept {
+  if (this != &other) {
+    Unload();
+    FHandle = std::exchange(other.FHandle, nullptr);
+  }
+  return *this;
+}
+
+bool TDynamicLibrary::Load(const std::string& path) {
+  Unload();
+  if (path.empty()) return false;
+  const TQuietErrors quiet;
+  if (path.find_first_of("\\/:") == std::string::npos) {
+    // Beside the program first, then in the system's folders; the current
+    // folder is never searched, so a library planted there is not loaded.
+    FHandle = ::LoadLibraryExW(WideFromUtf8(path).c_str(), nullptr,
+                               LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return FHandle != nullptr;
+  }
+  // A library named by path finds the libraries it needs beside itself; that
+  // search takes "\" only.
+  std::wstring wide = WideFromUtf8(path);
+  std::replace(wide.begin(), wide.end(), L'/', L'\\');
+  FHandle = ::LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  return FHandle != nullptr;
+}
+
+void TDynamicLibrary::Unload() {
+  if (FHandle != nullptr) ::FreeLibrary(AsModule(FHandle));
+  FHandle = nullptr;
+}
+
+void* TDynamicLibrary::Symbol(const char* name) const {
+  if (FHandle == nullptr) return nullptr;
+  return reinterpret_cast<void*>(::GetProcAddress(AsModule(FHandle), name));
+}

@@ -1,0 +1,322 @@
+// The file seam on Windows: UTF-8 names go to the wide API.
+#include "platform/Files.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <exception>
+#include <optional>
+#include <random>
+#include <utility>
+
+#include "platform/win32/Utf16.h"
+
+namespace {
+
+// Closes a handle when it goes out of scope.
+class THandle {
+ public:
+  explicit THandle(HANDLE h) : FHandle(h) {}
+  ~THandle() { Close(); }
+  THandle(const THandle&) = delete;
+  THandle& operator=(const THandle&) = delete;
+  [[nodiscard]] HANDLE Get() const { return FHandle; }
+  [[nodiscard]] bool Valid() const { return FHandle != INVALID_HANDLE_VALUE; }
+  // Gives the handle up to a new owner.
+  HANDLE Release() { return std::exchange(FHandle, INVALID_HANDLE_VALUE); }
+  void Close() {
+    if (Valid()) ::CloseHandle(Release());
+  }
+
+ private:
+  HANDLE FHandle;
+};
+
+class TFindHandle {
+ public:
+  explicit TFindHandle(HANDLE h) : FHandle(h) {}
+  ~TFindHandle() {
+    if (FHandle != INVALID_HANDLE_VALUE) ::FindClose(FHandle);
+  }
+  TFindHandle(const TFindHandle&) = delete;
+  TFindHandle& operator=(const TFindHandle&) = delete;
+  [[nodiscard]] HANDLE Get() const { return FHandle; }
+
+ private:
+  HANDLE FHandle;
+};
+
+constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
+
+DWORD AttributesOf(const std::wstring& path) {
+  return path.empty() ? kNoAttributes : ::GetFileAttributesW(path.c_str());
+}
+
+wchar_t FoldAscii(wchar_t c) {
+  return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
+
+// "*" any run of characters, "?" one character, everything else itself
+// without regard to ASCII case. The mask is matched against the long name
+// only: Windows' own matching would also try the short 8.3 alias, so that
+// "*.002" would find "a.0021".
+bool MaskMatches(std::wstring_view mask, std::wstring_view name) {
+  size_t m = 0, n = 0;
+  size_t starAt = std::wstring_view::npos, resumeAt = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == L'?' || FoldAscii(mask[m]) == FoldAscii(name[n]))) {
+      ++m;
+      ++n;
+    } else if (m < mask.size() && mask[m] == L'*') {
+      starAt = m++;
+      resumeAt = n;
+    } else if (starAt != std::wstring_view::npos) {
+      m = starAt + 1;
+      n = ++resumeAt;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == L'*') ++m;
+  return m == mask.size();
+}
+
+// Everything up to and including the last "\" or "/"; "" for a bare name.
+std::wstring FolderOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+// The file a symbolic link (or a chain of them) names; the path itself when
+// it is no link, empty when the link leads nowhere.
+std::wstring FinalTarget(const std::wstring& path) {
+  const DWORD attributes = AttributesOf(path);
+  if (attributes == kNoAttributes || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return path;
+  const THandle file(::CreateFileW(path.c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.Valid()) return {};
+  std::wstring final(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n =
+        ::GetFinalPathNameByHandleW(file.Get(), final.data(), static_cast<DWORD>(final.size()), 0);
+    if (n == 0) return {};
+    if (n < final.size()) {
+      final.resize(n);
+      return final;
+    }
+    final.resize(n);
+  }
+}
+
+std::wstring TemporaryPrefix(const std::wstring& path) {
+  return path + L".tmp-";
+}
+
+// A name our writers give their temporary files: the prefix, then the
+// writer's process id and a random part.
+bool IsTemporaryName(std::wstring_view name, std::wstring_view prefix) {
+  // Names compare as the file system compares them, without regard to case.
+  if (name.size() <= prefix.size() ||
+      ::CompareStringOrdinal(name.data(), static_cast<int>(prefix.size()), prefix.data(),
+                             static_cast<int>(prefix.size()), TRUE) != CSTR_EQUAL) {
+    return false;
+  }
+  name.remove_prefix(prefix.size());
+  return std::all_of(name.begin(), name.end(), [](wchar_t c) {
+    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || c == L'-';
+  });
+}
+
+// Share modes of a writer's temporary file: its own handle stays open until
+// the file has taken the original's place, and the replacement must be able
+// to open it meanwhile.
+constexpr DWORD kWriterShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A temporary file that can be opened with no sharing at all is held by no
+// writer (a killed writer's handles go with its process) and is removed; a
+// live writer's open handle makes the open fail.
+void RemoveStaleTemporaries(const std::wstring& target) {
+  const std::wstring folder = FolderOf(target);
+  const std::wstring prefix = TemporaryPrefix(target).substr(folder.size());
+  WIN32_FIND_DATAW found{};
+  const TFindHandle find(::FindFirstFileExW((TemporaryPrefix(target) + L"*").c_str(),
+                                            FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                            0));
+  if (find.Get() == INVALID_HANDLE_VALUE) return;
+  do {
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+        !IsTemporaryName(found.cFileName, prefix)) {
+      continue;
+    }
+    const std::wstring path = folder + found.cFileName;
+    // Deleted when this handle closes; nothing happens when another is open.
+    const THandle stale(::CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
+                                      nullptr));
+  } while (::FindNextFileW(find.Get(), &found));
+}
+
+bool WriteAll(HANDLE file, std::string_view content) {
+  while (!content.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(content.size(), 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(file, content.data(), chunk, &written, nullptr) || written == 0) return false;
+    content.remove_prefix(written);
+  }
+  return true;
+}
+
+// Marks an open temporary file for deletion; it goes when the handle closes.
+void DiscardOnClose(HANDLE file) {
+  FILE_DISPOSITION_INFO dispose{};
+  dispose.DeleteFile = TRUE;
+  (void)::SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose);
+}
+
+// The attributes a file shows in Explorer (hidden, system, archive...) pass to
+// the file that replaces it.
+bool CopyAttributes(HANDLE file, DWORD attributes) {
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return false;
+  basic.FileAttributes = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+// Writes a new temporary file beside `target` and puts it in the target's
+// place. Empty when the name was taken (try another); otherwise the result.
+std::optional<bool> WriteAndReplace(const std::wstring& target, DWORD targetAttributes,
+                                    std::string_view content, std::mt19937& random) {
+  wchar_t unique[40];
+  std::swprintf(unique, std::size(unique), L"%lu-%08x%08x", ::GetCurrentProcessId(), random(),
+                random());
+  const std::wstring temp = TemporaryPrefix(target) + unique;
+  THandle file(::CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kWriterShare,
+                             nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) {
+    if (::GetLastError() == ERROR_FILE_EXISTS) return std::nullopt;
+    return false;
+  }
+  const bool exists = targetAttributes != kNoAttributes;
+  bool ok = WriteAll(file.Get(), content) && ::FlushFileBuffers(file.Get());
+  ok = ok && (!exists || CopyAttributes(file.Get(), targetAttributes));
+  // The replacement keeps the original's security and times as well; a file
+  // that is new (or that another writer has just removed) is moved in place.
+  ok = ok && ((exists && ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
+                                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) ||
+              ::MoveFileExW(temp.c_str(), target.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  if (!ok) DiscardOnClose(file.Get());
+  return ok;
+}
+
+}  // namespace
+
+std::string ExecutablePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return Utf8FromWide(path);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = AttributesOf(WideFromUtf8(path));
+  return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD attributes = AttributesOf(WideFromUtf8(path));
+  return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<uint64_t> FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (path.empty() ||
+      !::GetFileAttributesExW(WideFromUtf8(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return std::nullopt;
+  return uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+}
+
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) {
+  std::vector<std::string> names;
+  if (folder.empty()) return names;
+  std::wstring pattern = WideFromUtf8(folder);
+  if (pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += L'*';
+  const std::wstring wideMask = WideFromUtf8(mask);
+  WIN32_FIND_DATAW found{};
+  const TFindHandle find(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                            FindExSearchNameMatch, nullptr, 0));
+  if (find.Get() == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    if (MaskMatches(wideMask, found.cFileName)) names.push_back(Utf8FromWide(found.cFileName));
+  } while (::FindNextFileW(find.Get(), &found));
+  std::sort(names.begin(), names.end(), ListingOrderLess);
+  return names;
+}
+
+TFileHandle OpenFileForRead(const std::string& path) {
+  const std::wstring wide = WideFromUtf8(path);
+  if (wide.empty()) return nullptr;
+  // Readers let writers replace the file meanwhile. A folder does not open
+  // without backup semantics; pipes and devices ("NUL", "COM1") open but are
+  // not disk files and are refused.
+  THandle file(::CreateFileW(wide.c_str(), GENERIC_READ, kWriterShare, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid() || ::GetFileType(file.Get()) != FILE_TYPE_DISK) return nullptr;
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file.Get()), _O_RDONLY | _O_BINARY);
+  if (fd < 0) return nullptr;
+  file.Release();  // the descriptor owns it now
+  TFileHandle stream(::_fdopen(fd, "rb"));
+  if (!stream) ::_close(fd);
+  return stream;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content) {
+  content.clear();
+  const TFileHandle file = OpenFileForRead(path);
+  if (!file) return false;
+  try {
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, file.get())) > 0) content.append(buf, n);
+  } catch (const std::exception&) {  // no memory for the whole file
+    content.clear();
+    return false;
+  }
+  return std::ferror(file.get()) == 0;
+}
+
+bool ReplaceFileContent(const std::string& path, std::string_view content) {
+  const std::wstring target = FinalTarget(WideFromUtf8(path));
+  if (target.empty()) return false;
+  const DWORD attributes = AttributesOf(target);
+  if (attributes == kNoAttributes && ::GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+  // The read-only mark refuses the write, as it refuses every other writer.
+  if (attributes != kNoAttributes &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    return false;
+  }
+  RemoveStaleTemporaries(target);
+  std::random_device seed;
+  std::mt19937 random(seed());
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (const std::optional<bool> done = WriteAndReplace(target, attributes, content, random)) {
+      return *done;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,85 @@
+#include "common/TestSupport.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+std::string MakeScratchFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vs-test-XXXXXX").string();
+  return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
+void SetEnvironment(const std::string& name, const std::string& value) {
+  ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+void UnsetEnvironment(const std::string& name) {
+  ::unsetenv(name.c_str());
+}
+
+bool RunsAsSuperUser() {
+  return ::geteuid() == 0;
+}
+
+bool RunsUnderWine() {
+  return false;
+}
+
+void MarkReadOnly(const std::string& path) {
+  ::chmod(path.c_str(), 0444);
+}
+
+TScratchRegistry::TScratchRegistry(const std::string& folder) : FFolder(folder + "/config") {
+  SetEnvironment("XDG_CONFIG_HOME", FFolder);
+}
+
+TScratchRegistry::~TScratchRegistry() {
+  UnsetEnvironment("XDG_CONFIG_HOME");
+}
+
+void TScratchRegistry::Set(const std::string& keys) {
+  std::filesystem::create_directories(FFolder + "/vorelsaver");
+  std::ofstream(FFolder + "/vorelsaver/registry.ini", std::ios::binary) << keys;
+}
+
+// Writers lock their temporary file until it has taken the original's place.
+THeldFile::THeldFile(const std::string& path) {
+  FHandle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  FHeld = FHandle >= 0 && ::flock(static_cast<int>(FHandle), LOCK_EX) == 0;
+}
+
+THeldFile::~THeldFile() {
+  if (FHandle >= 0) ::close(static_cast<int>(FHandle));
+}
+
+bool KillChildAtWork(const std::string& argument,
+                     const std::function<void(const std::string&)>& work,
+                     const std::function<bool()>& atWork, int maxWaitMs, std::mt19937& random) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    work(argument);
+    ::_exit(1);
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int status = 0;
+  bool ended = false;
+  while (!atWork() && !ended && std::chrono::steady_clock::now() < until) {
+    ended = ::waitpid(child, &status, WNOHANG) == child;
+    ::usleep(500);
+  }
+  if (ended) return false;
+  ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, maxWaitMs)(random)) *
+           1000);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
