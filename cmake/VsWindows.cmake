@@ -43,8 +43,12 @@ endforeach()
 # clock, and the Win32 implementations as they arrive in src/platform/win32/.
 file(GLOB _platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp
      ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
+# The entry point belongs to the saver alone.
+list(FILTER _platform EXCLUDE REGEX "/win32/WinMain\\.cpp$")
 add_library(vs_platform STATIC ${_platform})
-target_link_libraries(vs_platform PUBLIC vs_raster Threads::Threads)
+target_link_libraries(vs_platform PUBLIC vs_raster vs_base Threads::Threads user32 gdi32 shell32)
+# windows.h would otherwise define min and max as macros.
+target_compile_definitions(vs_platform PUBLIC NOMINMAX)
 file(GLOB _headless CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/headless/*.cpp)
 add_library(vs_platform_headless STATIC ${_headless})
 target_link_libraries(vs_platform_headless PUBLIC vs_platform)
@@ -59,10 +63,34 @@ add_subdirectory(src/show)
 add_subdirectory(src/music)
 add_subdirectory(src/config)
 
+# INTERIM: what the saver needs to link and other parts of the Windows port
+# will bring (files, registry, settings-file writing, pictures other than
+# BMP and ICO, text, sound, the settings dialog). The folder's own file says
+# what works; drop this target, and the .scr's link to it, as they arrive.
+add_library(vs_platform_win32_interim STATIC
+  ${CMAKE_SOURCE_DIR}/src/platform/win32/interim/InterimPlatform.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/posix/BmpDecoder.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/posix/IcoDecoder.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/posix/DecoderSupport.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/posix/Dib.cpp
+  ${CMAKE_SOURCE_DIR}/src/base/IniFile.cpp)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/base/IniFile.cpp PROPERTIES
+  COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/src/platform/win32/interim/PosixCalls.h")
+target_link_libraries(vs_platform_win32_interim PUBLIC vs_platform vs_base advapi32)
+
+# The saver: a GUI program named .scr, as Windows looks for screen savers.
+add_executable(vorelsaver WIN32 ${CMAKE_SOURCE_DIR}/src/platform/win32/WinMain.cpp)
+set_target_properties(vorelsaver PROPERTIES SUFFIX ".scr")
+target_link_options(vorelsaver PRIVATE -municode)
+target_link_libraries(vorelsaver PRIVATE vs_shell vs_show vs_config vs_vorelscreen vs_music
+                      vs_platform_win32_interim)
+# The core's libraries call into the interim one, which comes after them.
+set_property(TARGET vs_platform_win32_interim PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
+
 # The test folders whose programs link without the Win32 front-end. The others
 # wait for it: vorelscreen needs the picture decoders and the text renderer,
 # shell needs the settings file and POSIX calls in its fixtures (mkdtemp,
 # setenv), show and music need windows and sound.
-foreach(_sub base raster effects effects2 config mpegdll)
+foreach(_sub base raster effects effects2 config mpegdll win32)
   add_subdirectory(tests/${_sub})
 endforeach()
