@@ -1,8 +1,9 @@
 // The saver's entry point on Windows: the screen-saver command line picks
 // the run mode, the settings load for every mode, then exactly one of the
 // modes runs. The program is a GUI program: it has no console to write to.
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <exception>
 #include <memory>

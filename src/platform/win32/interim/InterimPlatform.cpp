@@ -5,8 +5,8 @@
 // thing that keeps the saver running; this whole folder goes away when the
 // real implementations are merged.
 //
-// Works: files and folders (wide API), reading the registry, BMP and ICO
-// pictures (our own readers, built from the Linux sources).
+// Works: files and folders (wide API; the program's path with "/"), reading
+// the registry, BMP and ICO pictures (our own readers, built from the Linux sources).
 // Missing: JPEG, GIF and PNG pictures fail to load; captions are not drawn;
 // WAV and MIDI songs fail to open; the settings dialog opens nothing.
 #include <windows.h>
@@ -30,7 +30,13 @@ std::string ExecutablePath() {
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (n == 0) return {};
-    if (n < path.size()) return Narrow(std::wstring_view(path.data(), n));
+    if (n < path.size()) {
+      // With "/": the shell still derives the settings file's folder from
+      // the last "/" only, and Windows takes either separator.
+      std::string narrow = Narrow(std::wstring_view(path.data(), n));
+      std::replace(narrow.begin(), narrow.end(), '\\', '/');
+      return narrow;
+    }
     path.resize(path.size() * 2);
   }
 }
