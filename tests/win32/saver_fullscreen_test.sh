@@ -1,0 +1,46 @@
+#!/bin/bash
+# The full-screen saver under wine in a real X server: the picture over the
+# whole screen, ended exactly by the input its settings allow; a password
+# switched on without the system's password library asks nothing.
+# usage: saver_fullscreen_test.sh <vorelsaver.scr> <wine prefix>
+set -u
+scr=$1
+prefix=$2
+. "$(dirname "$0")/wine_saver_lib.sh"
+
+# 1. The 320x240 picture in the middle of the 640x480 screen, the rest
+#    black; a key ends the saver when KeyboardPress is on.
+settings KeyboardPress=1 MousePress=0 MouseMove=0 ShowCursor=0
+start_saver /s
+expect_picture 320x240+160+120 76000 "no picture in the middle of the screen"
+[ "$(count_red 640x120+0+0)" = 0 ] || fail "picture pixels above the picture"
+win=$(xdotool search --name '^Screen Show$' | head -n1)
+[ -n "$win" ] || fail "no window titled Screen Show"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ] && [ "$X" = 0 ] && [ "$Y" = 0 ] ||
+  fail "window at ${WIDTH}x${HEIGHT}+$X+$Y, not over the whole screen"
+xdotool key space
+expect_exit "a key with KeyboardPress on"
+
+# 2. Keys do nothing with KeyboardPress off; a left click ends it with
+#    MousePress on.
+settings KeyboardPress=0 MousePress=1 MouseMove=0 ShowCursor=0
+start_saver /s
+expect_picture 320x240+160+120 76000 "no picture on screen"
+xdotool key space
+expect_alive "a key with KeyboardPress off"
+xdotool mousemove 300 200 click 1
+expect_exit "a click with MousePress on"
+
+# 3. The user's password switch is on, but there is no PASSWORD.CPL (as on
+#    the NT family): a key ends the saver without asking.
+"$wine_run" reg add 'HKCU\Control Panel\Desktop' /v ScreenSaveUsePassword /t REG_SZ /d 1 /f \
+  >/dev/null 2>&1 || fail "cannot set the password switch"
+settings KeyboardPress=1 MousePress=0 MouseMove=0 ShowCursor=0
+start_saver /s
+expect_picture 320x240+160+120 76000 "no picture with the password switch on"
+xdotool key space
+expect_exit "a key with the password switch on"
+"$wine_run" reg delete 'HKCU\Control Panel\Desktop' /v ScreenSaveUsePassword /f >/dev/null 2>&1
+
+echo "OK"
