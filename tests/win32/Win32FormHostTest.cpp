@@ -222,6 +222,15 @@ TEST_F(Win32FormHost, ASentRequestToStartASaverGoesThroughTheHook) {
   EXPECT_EQ(seen, 1);
 }
 
+TEST_F(Win32FormHost, TheSaverRunningFlagIsTheSystems) {
+  for (bool running : {true, false}) {
+    Host.SetScreenSaverRunning(running);
+    BOOL on = !running;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &on, 0));
+    EXPECT_EQ(on != FALSE, running);
+  }
+}
+
 TEST_F(Win32FormHost, TheCursorCounterCountsBothWays) {
   const int start = Host.ShowCursor(true) - 1;
   EXPECT_EQ(Host.ShowCursor(false), start);
