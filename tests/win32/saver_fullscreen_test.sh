@@ -1,11 +1,13 @@
 #!/bin/bash
 # The full-screen saver under wine in a real X server: the picture over the
 # whole screen, ended exactly by the input its settings allow; a password
-# switched on without the system's password library asks nothing.
-# usage: saver_fullscreen_test.sh <vorelsaver.scr> <wine prefix>
+# switched on without the system's password library asks nothing; the window
+# that was in front before is in front again afterwards.
+# usage: saver_fullscreen_test.sh <vorelsaver.scr> <wine prefix> <saver_host.exe>
 set -u
 scr=$1
 prefix=$2
+host=$3
 . "$(dirname "$0")/wine_saver_lib.sh"
 
 # 1. The 320x240 picture in the middle of the 640x480 screen, the rest
@@ -42,5 +44,20 @@ expect_picture 320x240+160+120 76000 "no picture with the password switch on"
 xdotool key space
 expect_exit "a key with the password switch on"
 "$wine_run" reg delete 'HKCU\Control Panel\Desktop' /v ScreenSaveUsePassword /f >/dev/null 2>&1
+
+# 4. Started from a window in front, the saver gives the front back to it
+#    when it ends, although another window lies above that one by then.
+settings KeyboardPress=1 MousePress=0 MouseMove=0 ShowCursor=0
+"$wine_run" "$host" front "$(windows_path "$saver")" >"$work/host.log" 2>&1 &
+saver_pid=$!
+for _ in $(seq 50); do grep -q "saver in front" "$work/host.log" && break; sleep 0.2; done
+expect_picture 320x240+160+120 76000 "no picture when started from a window"
+xdotool key space
+for _ in $(seq 50); do alive || break; sleep 0.1; done
+alive && fail "the saver started from a window did not end on a key"
+wait "$saver_pid"
+rc=$?
+saver_pid=
+[ "$rc" = 0 ] || fail "started from a window: $(tr '\n' ' ' <"$work/host.log")"
 
 echo "OK"

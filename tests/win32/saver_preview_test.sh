@@ -4,7 +4,7 @@
 # covers it, and the saver ends when the host's window goes. (Wine does not
 # show a child's drawing across processes, so the drawing is checked in one
 # process by test_win32.)
-# usage: saver_preview_test.sh <vorelsaver.scr> <wine prefix> <preview_host.exe>
+# usage: saver_preview_test.sh <vorelsaver.scr> <wine prefix> <saver_host.exe>
 set -u
 scr=$1
 prefix=$2
@@ -12,7 +12,7 @@ host=$3
 . "$(dirname "$0")/wine_saver_lib.sh"
 
 settings
-"$wine_run" "$host" "$(windows_path "$saver")" >"$work/host.log" 2>&1
+"$wine_run" "$host" preview "$(windows_path "$saver")" >"$work/host.log" 2>&1
 rc=$?
 cat "$work/host.log"
 [ "$rc" = 0 ] || fail "the preview host reported a fault (status $rc)"

@@ -1,8 +1,13 @@
-// Hosts the saver's preview as the display settings do: a framed window with
-// a borderless area inside, whose handle goes to "saver /p <handle>". Checks
-// the window the saver makes there, then closes the frame and checks that
-// the saver ends. Prints what it saw; exits 0 when all was as expected.
-// usage: preview_host <saver, a Windows path>
+// Starts the saver from a window of its own, as Windows does, and reports
+// what it saw; exits 0 when all was as expected.
+//
+// preview <saver>: a framed window with a borderless area inside, whose
+// handle goes to "saver /p <handle>", as the display settings do. Checks the
+// window the saver makes there, then closes the frame and checks that the
+// saver ends.
+// front <saver>: a window in front starts "saver /s" and waits for it to
+// end (the test ends it with a key); then that window must be in front again,
+// although another one lies above it.
 #include <windows.h>
 
 #include <algorithm>
@@ -38,10 +43,20 @@ int Fail(const char* what) {
   return 1;
 }
 
-}  // namespace
+// Starts `saver` with `arguments`; null when it cannot.
+HANDLE StartSaver(const std::wstring& saver, const std::wstring& arguments) {
+  std::wstring command = L"\"" + saver + L"\" " + arguments;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi))
+    return nullptr;
+  CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
 
-int wmain(int argc, wchar_t** argv) {
-  if (argc < 2) return Fail("usage: preview_host <saver>");
+int HostPreview(const std::wstring& saver) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   const HWND frame =
       CreateWindowExW(0, L"STATIC", L"Preview host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300,
@@ -50,16 +65,10 @@ int wmain(int argc, wchar_t** argv) {
                                     AreaHeight, frame, nullptr, instance, nullptr);
   if (frame == nullptr || area == nullptr) return Fail("no host window");
 
-  std::wstring command = L"\"" + std::wstring(argv[1]) + L"\" /p " +
-                         std::to_wstring(reinterpret_cast<uintptr_t>(area));
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &pi))
-    return Fail("the saver did not start");
-  CloseHandle(pi.hThread);
-  const auto ended = [&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; };
+  const HANDLE process =
+      StartSaver(saver, L"/p " + std::to_wstring(reinterpret_cast<uintptr_t>(area)));
+  if (process == nullptr) return Fail("the saver did not start");
+  const auto ended = [&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; };
 
   HWND preview = nullptr;
   // The saver makes its window hidden, places it, then shows it.
@@ -95,15 +104,57 @@ int wmain(int argc, wchar_t** argv) {
   DestroyWindow(frame);
   const ULONGLONG closed = GetTickCount64();
   if (!PumpUntil(ended, 5000)) {
-    TerminateProcess(pi.hProcess, 99);
+    TerminateProcess(process, 99);
     return Fail("the saver still runs 5 s after its host went away");
   }
   DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
   std::printf("saver ended %llu ms after its host, exit code %lu\n", GetTickCount64() - closed,
               code);
   if (code != 0) return Fail("the saver did not end with 0");
   std::printf("OK\n");
   return 0;
+}
+
+int HostFront(const std::wstring& saver) {
+  const HWND front =
+      CreateWindowExW(0, L"STATIC", L"Front window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300,
+                      200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  // Above the front window once the saver runs: the system alone would
+  // hand the front to it when the saver's window goes.
+  const HWND other =
+      CreateWindowExW(0, L"STATIC", L"Other window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                      300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (front == nullptr || other == nullptr) return Fail("no window");
+  SetForegroundWindow(front);
+  PumpUntil([] { return false; }, 200);
+  if (GetForegroundWindow() != front) return Fail("the window did not come to the front");
+  const HANDLE process = StartSaver(saver, L"/s");
+  if (process == nullptr) return Fail("the saver did not start");
+  const auto ended = [&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; };
+  PumpUntil([&] { return GetForegroundWindow() != front || ended(); }, 10000);
+  if (GetForegroundWindow() == front) return Fail("the saver did not take the front");
+  SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  std::printf("saver in front\n");
+  std::fflush(stdout);
+  if (!PumpUntil(ended, 20000)) {
+    TerminateProcess(process, 99);
+    return Fail("the saver did not end within 20 s");
+  }
+  CloseHandle(process);
+  // The front comes back as the saver ends; give the system a moment.
+  PumpUntil([&] { return GetForegroundWindow() == front; }, 1000);
+  if (GetForegroundWindow() != front) return Fail("the window is not in front again");
+  std::printf("OK\n");
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring mode = argc >= 3 ? argv[1] : L"";
+  if (mode == L"preview") return HostPreview(argv[2]);
+  if (mode == L"front") return HostFront(argv[2]);
+  return Fail("usage: saver_host preview|front <saver>");
 }
