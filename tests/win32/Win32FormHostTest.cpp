@@ -248,3 +248,13 @@ TEST_F(Win32FormHost, ThePasswordLibrariesComeFromTheSystemFolderWhenThere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Win32Dpi, TheProcessBecomesAwareOfEachMonitorsDpi) {
+  EnablePerMonitorDpiAwareness();
+  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()),
+            DPI_AWARENESS_PER_MONITOR_AWARE);
+}
+
+}  // namespace

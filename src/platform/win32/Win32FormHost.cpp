@@ -59,13 +59,14 @@ std::vector<TRect> MonitorRects() {
 
 void EnablePerMonitorDpiAwareness() {
   // Windows 10 1703 and later; the older call makes the process aware of the
-  // system's DPI at least.
+  // system's DPI at least. user32 is loaded already: looked up, not loaded.
   using TSetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
-  TDynamicLibrary user32;
-  if (user32.Load("user32.dll")) {
-    const auto set = reinterpret_cast<TSetContext>(user32.Symbol("SetProcessDpiAwarenessContext"));
-    if (set != nullptr && set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return;
-  }
+  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  const auto set = user32 == nullptr
+                       ? nullptr
+                       : reinterpret_cast<TSetContext>(reinterpret_cast<void*>(
+                             GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
+  if (set != nullptr && set(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return;
   SetProcessDPIAware();
 }
 
