@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/Password.h"
+#include "win32/HostWindow.h"
 
 namespace {
 
@@ -27,28 +28,6 @@ COLORREF ScreenPixel(HWND window, int x, int y) {
   ReleaseDC(window, dc);
   return c;
 }
-
-// A framed window as a host of previews, with a borderless area inside it
-// that is passed as the preview's parent, as the display settings do.
-class THostWindow {
- public:
-  THostWindow(int areaWidth, int areaHeight) {
-    FFrame = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 400,
-                             300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    FArea = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 20, 10, areaWidth, areaHeight,
-                            FFrame, nullptr, GetModuleHandleW(nullptr), nullptr);
-  }
-  ~THostWindow() {
-    if (IsWindow(FFrame)) DestroyWindow(FFrame);
-  }
-  [[nodiscard]] HWND Frame() const { return FFrame; }
-  [[nodiscard]] HWND Area() const { return FArea; }
-  [[nodiscard]] uint64_t AreaHandle() const { return reinterpret_cast<uintptr_t>(FArea); }
-
- private:
-  HWND FFrame = nullptr;
-  HWND FArea = nullptr;
-};
 
 class Win32FormHost : public testing::Test {
  protected:
