@@ -15,7 +15,7 @@ constexpr wchar_t CoverClassName[] = L"VorelsaverCover";
 // How often the host looks whether a foreign parent still exists.
 constexpr uint32_t WatchIntervalMs = 100;
 
-void RegisterClass(const wchar_t* name, WNDPROC proc) {
+void RegisterWindowClass(const wchar_t* name, WNDPROC proc) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = proc;
@@ -71,8 +71,8 @@ void EnablePerMonitorDpiAwareness() {
 }
 
 TWin32FormHost::TWin32FormHost(TEventLoop& loop) : FLoop(loop) {
-  RegisterClass(FormClassName, &TWin32FormWindow::WindowProc);
-  RegisterClass(CoverClassName, &DefWindowProcW);
+  RegisterWindowClass(FormClassName, &TWin32FormWindow::WindowProc);
+  RegisterWindowClass(CoverClassName, &DefWindowProcW);
   FTaskbarOwner = MakeWindow(WS_EX_TOOLWINDOW, CoverClassName, "", WS_POPUP, {}, nullptr);
   if (FTaskbarOwner == nullptr) throw std::runtime_error("cannot create the owner window");
 }
