@@ -39,6 +39,29 @@ std::vector<std::string> Arguments() {
 
 // Full screen or preview: the form is the main window, and the loop runs
 // until it closes (or, for a preview, until its parent window goes away).
+int RunForm(TWin32Loop& loop, TWin32FormHost& host) {
+  if (RunMode == rmFullScreen) {
+    {
+      TFullscreenForm form(host, loop);
+      form.Show();
+      loop.Run();
+    }
+    // The players hold timers of this loop.
+    FinalizeMusic();
+    return 0;
+  }
+  std::unique_ptr<TPreviewForm> form;
+  try {
+    form = std::make_unique<TPreviewForm>(host, PreviewParent, loop);
+  } catch (const std::exception&) {
+    ReportCaughtFailure("StartPreview");
+    return 0;  // the parent is already gone: nothing to preview in
+  }
+  form->Show();
+  loop.Run();
+  return 0;
+}
+
 int RunShowWindow() {
   std::unique_ptr<TWin32Loop> loop;
   std::unique_ptr<TWin32FormHost> host;
@@ -50,26 +73,14 @@ int RunShowWindow() {
     return 1;
   }
   SetApplication(loop.get());
-  if (RunMode == rmFullScreen) {
-    {
-      TFullscreenForm form(*host, *loop);
-      form.Show();
-      loop->Run();
-    }
-    // The players hold timers of this loop.
-    FinalizeMusic();
-  } else {
-    std::unique_ptr<TPreviewForm> form;
-    try {
-      form = std::make_unique<TPreviewForm>(*host, PreviewParent, *loop);
-    } catch (const std::exception&) {
-      ReportCaughtFailure("StartPreview");
-      return 0;  // the parent is already gone: nothing to preview in
-    }
-    form->Show();
-    loop->Run();
+  int result = 1;
+  try {
+    result = RunForm(*loop, *host);
+  } catch (const std::exception&) {  // no window could be made, or the run broke off
+    ReportCaughtFailure("RunWindow");
   }
-  return 0;
+  SetApplication(nullptr);
+  return result;
 }
 
 }  // namespace
