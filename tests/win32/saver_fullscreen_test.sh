@@ -1,6 +1,6 @@
 #!/bin/bash
 # The full-screen saver under wine in a real X server: the picture over the
-# whole screen, ended exactly by the input its settings allow; a password
+# whole screen, ended by the input its settings allow and not by other input; a password
 # switched on without the system's password library asks nothing; the window
 # that was in front before is in front again afterwards.
 # usage: saver_fullscreen_test.sh <vorelsaver.scr> <wine prefix> <saver_host.exe>
@@ -33,6 +33,14 @@ xdotool key space
 expect_alive "a key with KeyboardPress off"
 xdotool mousemove 300 200 click 1
 expect_exit "a click with MousePress on"
+
+# 2b. With MouseMove on, a burst of pointer moves (more than the six that
+#    are forgiven) ends it.
+settings KeyboardPress=0 MousePress=0 MouseMove=1 ShowCursor=0
+start_saver /s
+expect_picture 320x240+160+120 76000 "no picture on screen"
+for i in $(seq 12); do xdotool mousemove $((100 + i * 23)) $((80 + (i % 5) * 31)); done
+expect_exit "twelve pointer moves with MouseMove on"
 
 # 3. The user's password switch is on, but there is no PASSWORD.CPL (as on
 #    the NT family): a key ends the saver without asking.
