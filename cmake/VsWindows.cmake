@@ -64,19 +64,51 @@ add_subdirectory(src/music)
 add_subdirectory(src/config)
 
 # INTERIM: what the saver needs to link and other parts of the Windows port
-# will bring (files, registry, settings-file writing, pictures other than
-# BMP and ICO, text, sound, the settings dialog). The folder's own file says
-# what works; drop this target, and the .scr's link to it, as they arrive.
-add_library(vs_platform_win32_interim STATIC
-  ${CMAKE_SOURCE_DIR}/src/platform/win32/interim/InterimPlatform.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/posix/BmpDecoder.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/posix/IcoDecoder.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/posix/DecoderSupport.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/posix/Dib.cpp
-  ${CMAKE_SOURCE_DIR}/src/base/IniFile.cpp)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/src/base/IniFile.cpp PROPERTIES
-  COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/src/platform/win32/interim/PosixCalls.h")
-target_link_libraries(vs_platform_win32_interim PUBLIC vs_platform vs_base advapi32)
+# will bring. Each stand-in in src/platform/win32/interim/ drops out of the
+# build by itself once the real piece is there: a Win32 source that defines
+# its marker function at the start of a line, the POSIX readers built into
+# vs_platform, the settings file's writer no longer pending.
+set(_interim_markers
+  "InterimFiles.cpp:std::string ExecutablePath("
+  "InterimRegistry.cpp:std::optional<std::string> ReadRegistryString("
+  "InterimPictures.cpp:TDecoded<TBitmap> DecodeJpeg("
+  "InterimText.cpp:std::unique_ptr<TTextRenderer> CreateTextRenderer("
+  "InterimSound.cpp:std::unique_ptr<TMciPlayer> CreateDeviceMciPlayer("
+  "InterimConfigDialog.cpp:int RunConfigDialog(")
+file(GLOB_RECURSE _win32_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
+list(FILTER _win32_sources EXCLUDE REGEX "/win32/interim/")
+set(_win32_text "")
+foreach(_file ${_win32_sources})
+  file(READ ${_file} _content)
+  string(APPEND _win32_text "\n${_content}")
+endforeach()
+set(_interim "")
+foreach(_entry ${_interim_markers})
+  string(FIND "${_entry}" ":" _colon)
+  string(SUBSTRING "${_entry}" 0 ${_colon} _name)
+  math(EXPR _colon "${_colon} + 1")
+  string(SUBSTRING "${_entry}" ${_colon} -1 _marker)
+  string(FIND "${_win32_text}" "\n${_marker}" _found)
+  if(_found EQUAL -1)
+    list(APPEND _interim ${CMAKE_SOURCE_DIR}/src/platform/win32/interim/${_name})
+  endif()
+endforeach()
+if(NOT "${_platform}" MATCHES "posix/BmpDecoder.cpp")
+  foreach(_reader BmpDecoder IcoDecoder DecoderSupport Dib)
+    list(APPEND _interim ${CMAKE_SOURCE_DIR}/src/platform/posix/${_reader}.cpp)
+  endforeach()
+endif()
+if("vs_base:src/base/IniFile.cpp" IN_LIST VS_WINDOWS_PENDING)
+  list(APPEND _interim ${CMAKE_SOURCE_DIR}/src/base/IniFile.cpp)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/base/IniFile.cpp PROPERTIES
+    COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/src/platform/win32/interim/PosixCalls.h")
+endif()
+if(_interim)
+  add_library(vs_platform_win32_interim STATIC ${_interim})
+  target_link_libraries(vs_platform_win32_interim PUBLIC vs_platform vs_base advapi32)
+else()
+  add_library(vs_platform_win32_interim INTERFACE)
+endif()
 
 # The saver: a GUI program named .scr, as Windows looks for screen savers.
 add_executable(vorelsaver WIN32 ${CMAKE_SOURCE_DIR}/src/platform/win32/WinMain.cpp)
@@ -84,8 +116,6 @@ set_target_properties(vorelsaver PROPERTIES SUFFIX ".scr")
 target_link_options(vorelsaver PRIVATE -municode)
 target_link_libraries(vorelsaver PRIVATE vs_shell vs_show vs_config vs_vorelscreen vs_music
                       vs_platform_win32_interim)
-# The core's libraries call into the interim one, which comes after them.
-set_property(TARGET vs_platform_win32_interim PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
 
 # The test folders whose programs link without the Win32 front-end. The others
 # wait for it: vorelscreen needs the picture decoders and the text renderer,
