@@ -33,29 +33,22 @@ add_subdirectory(src/base)
 add_subdirectory(src/raster)
 add_subdirectory(src/effects)
 
-# Core sources that still use POSIX calls; left out of the Windows libraries
-# until they use the platform layer. Each entry is "target:path".
-set(VS_WINDOWS_PENDING)
-foreach(_entry ${VS_WINDOWS_PENDING})
-  string(REPLACE ":" ";" _parts ${_entry})
-  list(GET _parts 0 _target)
-  list(GET _parts 1 _path)
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/${_path} TARGET_DIRECTORY ${_target}
-                              PROPERTIES HEADER_FILE_ONLY ON)
-endforeach()
-
 # The platform layer: its interfaces' shared code, the headless surfaces and
 # clock, and the Win32 implementations as they arrive in src/platform/win32/.
 file(GLOB _platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp
      ${CMAKE_SOURCE_DIR}/src/platform/portable/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
-# The settings dialog's view has a library of its own (below).
-list(FILTER _platform EXCLUDE REGEX "/win32/Config[^/]*\\.cpp$")
+# The settings dialog's view has a library of its own (below); the entry point
+# belongs to the saver alone.
+list(FILTER _platform EXCLUDE REGEX "/win32/(Config[^/]*|WinMain)\\.cpp$")
 list(REMOVE_ITEM _platform ${_system})
 add_library(vs_platform STATIC ${_platform})
 # The registry (advapi32) and MCI (winmm) for the Win32 implementations;
-# pictures through WIC and GDI, text through GDI.
-target_link_libraries(vs_platform PUBLIC vs_system vs_raster Threads::Threads advapi32 winmm
-                      PRIVATE windowscodecs ole32 gdi32)
+# windows and their surfaces (user32, gdi32), the shell (shell32); pictures
+# through WIC and GDI, text through GDI.
+target_link_libraries(vs_platform PUBLIC vs_system vs_raster vs_base Threads::Threads advapi32
+                      winmm user32 gdi32 shell32 PRIVATE windowscodecs ole32)
+# windows.h would otherwise define min and max as macros.
+target_compile_definitions(vs_platform PUBLIC NOMINMAX)
 file(GLOB _headless CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/headless/*.cpp)
 add_library(vs_platform_headless STATIC ${_headless})
 target_link_libraries(vs_platform_headless PUBLIC vs_platform)
@@ -78,16 +71,22 @@ add_subdirectory(src/config)
 enable_language(RC)
 file(GLOB _config_view CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32/Config*.cpp)
 add_library(vs_platform_win32_config STATIC ${_config_view})
-target_link_libraries(vs_platform_win32_config PUBLIC vs_config vs_shell comctl32 shell32 ole32
+target_link_libraries(vs_platform_win32_config PUBLIC vs_config vs_platform comctl32 shell32 ole32
                       gdi32 user32)
 add_library(vs_win32_manifest OBJECT ${CMAKE_SOURCE_DIR}/src/platform/win32/ConfigDialog.rc)
 
-# The test folders whose programs link without the Win32 front-end. The others
-# wait for it: vorelscreen needs the picture decoders and the text renderer,
-# show needs windows. tests/common gives the tests scratch folders, the
-# environment and a scratch registry on both systems.
+# The saver: a GUI program named .scr, as Windows looks for screen savers.
+add_executable(vorelsaver WIN32 ${CMAKE_SOURCE_DIR}/src/platform/win32/WinMain.cpp)
+set_target_properties(vorelsaver PROPERTIES SUFFIX ".scr")
+target_link_options(vorelsaver PRIVATE -municode)
+target_link_libraries(vorelsaver PRIVATE vs_shell vs_show vs_config vs_vorelscreen vs_music
+                      vs_platform_win32_config vs_win32_manifest)
+
+# The unit tests of the core, and the Win32 front-end's own. tests/common
+# gives the tests scratch folders, the environment and a scratch registry on
+# both systems.
 add_subdirectory(tests/common)
-foreach(_sub base raster effects effects2 config mpegdll shell music)
+foreach(_sub base raster effects effects2 config mpegdll shell music win32)
   add_subdirectory(tests/${_sub})
 endforeach()
 # The settings dialog's Win32 view, driven under wine with a display.

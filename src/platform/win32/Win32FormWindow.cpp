@@ -1,0 +1,199 @@
+#include "platform/win32/Win32FormWindow.h"
+
+#include <cstring>
+
+#include "base/Diagnostics.h"
+
+bool TDibSurface::SetSize(int width, int height) {
+  Release();
+  if (width <= 0 || height <= 0) return true;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down, as the core's rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  FDc = CreateCompatibleDC(nullptr);
+  if (FDc == nullptr) return false;
+  FBitmap = CreateDIBSection(FDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (FBitmap == nullptr) {
+    Release();
+    return false;
+  }
+  FOldBitmap = SelectObject(FDc, FBitmap);
+  FBits = static_cast<uint32_t*>(bits);
+  FWidth = width;
+  FHeight = height;
+  std::memset(FBits, 0, static_cast<size_t>(width) * height * sizeof(uint32_t));
+  return true;
+}
+
+void TDibSurface::Release() {
+  if (FDc != nullptr && FOldBitmap != nullptr) SelectObject(FDc, FOldBitmap);
+  if (FBitmap != nullptr) DeleteObject(FBitmap);
+  if (FDc != nullptr) DeleteDC(FDc);
+  FDc = nullptr;
+  FBitmap = nullptr;
+  FOldBitmap = nullptr;
+  FBits = nullptr;
+  FWidth = FHeight = 0;
+}
+
+void TDibSurface::CopyFrom(const TBitmap& source, const TRect& r) {
+  const TRect c = r.Intersected(source.Bounds()).Intersected({0, 0, FWidth, FHeight});
+  if (c.IsEmpty() || FBits == nullptr) return;
+  GdiFlush();  // no blit from the DIB may still be pending
+  const size_t bytes = static_cast<size_t>(c.Width()) * sizeof(uint32_t);
+  for (int y = c.Top; y < c.Bottom; ++y)
+    std::memcpy(FBits + static_cast<size_t>(y) * FWidth + c.Left, source.Row(y) + c.Left, bytes);
+}
+
+TWin32FormWindow::TWin32FormWindow(HWND window, TWin32WindowKind kind, TEventLoop& loop,
+                                   HWND taskbarOwner, std::vector<HWND> covers)
+    : FWindow(window),
+      FKind(kind),
+      FLoop(loop),
+      FTaskbarOwner(taskbarOwner),
+      FCovers(std::move(covers)) {
+  SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SyncSize();
+}
+
+TWin32FormWindow::~TWin32FormWindow() {
+  for (HWND cover : FCovers) DestroyWindow(cover);
+  if (FWindow == nullptr) return;  // the system destroyed it already
+  SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
+  DestroyWindow(FWindow);
+}
+
+uint64_t TWin32FormWindow::Handle() const {
+  return reinterpret_cast<uintptr_t>(FWindow);
+}
+
+void TWin32FormWindow::SyncSize() {
+  RECT client{};
+  if (FWindow == nullptr || !GetClientRect(FWindow, &client)) return;
+  const int w = client.right - client.left;
+  const int h = client.bottom - client.top;
+  if (w == FSurface.Width() && h == FSurface.Height()) return;
+  FSurface.SetSize(w, h);
+  if (!FDib.SetSize(w, h)) ReportCaughtFailure("WindowSurface");
+  Invalidate(ClientRect());
+  if (OnResize) OnResize();
+}
+
+void TWin32FormWindow::Present(const TRect& r) {
+  const TRect c = r.Intersected(ClientRect());
+  if (c.IsEmpty() || FWindow == nullptr) return;
+  FDib.CopyFrom(FSurface, c);
+  const RECT area{c.Left, c.Top, c.Right, c.Bottom};
+  InvalidateRect(FWindow, &area, FALSE);
+  UpdateWindow(FWindow);
+}
+
+void TWin32FormWindow::Paint() {
+  PAINTSTRUCT ps;
+  const HDC dc = BeginPaint(FWindow, &ps);
+  if (dc == nullptr) return;
+  const RECT& p = ps.rcPaint;
+  if (FDib.Dc() != nullptr) {
+    BitBlt(dc, p.left, p.top, p.right - p.left, p.bottom - p.top, FDib.Dc(), p.left, p.top,
+           SRCCOPY);
+  } else {
+    FillRect(dc, &p, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  }
+  EndPaint(FWindow, &ps);
+}
+
+void TWin32FormWindow::Show() {
+  if (FWindow == nullptr) return;
+  for (HWND cover : FCovers) ShowWindow(cover, SW_SHOWNA);
+  if (FKind == wkChild) {
+    // A preview must not take the focus from the window that hosts it.
+    ShowWindow(FWindow, SW_SHOWNA);
+    return;
+  }
+  ShowWindow(FWindow, SW_SHOW);
+  SetForegroundWindow(FWindow);
+}
+
+void TWin32FormWindow::Hide() {
+  if (FWindow != nullptr) ShowWindow(FWindow, SW_HIDE);
+  for (HWND cover : FCovers) ShowWindow(cover, SW_HIDE);
+}
+
+int TWin32FormWindow::OuterWidth() const {
+  RECT r{};
+  return FWindow != nullptr && GetWindowRect(FWindow, &r) ? r.right - r.left : ClientWidth();
+}
+
+int TWin32FormWindow::OuterHeight() const {
+  RECT r{};
+  return FWindow != nullptr && GetWindowRect(FWindow, &r) ? r.bottom - r.top : ClientHeight();
+}
+
+void TWin32FormWindow::SetBounds(const TRect& outer) {
+  if (FWindow == nullptr) return;
+  SetWindowPos(FWindow, nullptr, outer.Left, outer.Top, outer.Width(), outer.Height(),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  SyncSize();  // WM_SIZE did this already unless the size stayed
+}
+
+// A top-level window owned by a hidden window has no taskbar button. A child
+// never has one.
+void TWin32FormWindow::HideTaskbarEntry() {
+  if (FKind == wkChild || FWindow == nullptr || FTaskbarOwner == nullptr) return;
+  SetWindowLongPtrW(FWindow, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(FTaskbarOwner));
+}
+
+LRESULT CALLBACK TWin32FormWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
+  auto* window = reinterpret_cast<TWin32FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (window == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+  // Nothing may unwind through the system's dispatching.
+  try {
+    return window->HandleMessage(message, wParam, lParam);
+  } catch (...) {
+    ReportCaughtFailure("WindowMessage");
+    return 0;
+  }
+}
+
+LRESULT TWin32FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the paint covers every pixel
+    case WM_SIZE:
+      SyncSize();
+      Update();
+      return 0;
+    case WM_CLOSE:
+      if (OnCloseRequest) OnCloseRequest();
+      return 0;
+    case WM_SYSCOMMAND: {
+      // The request to start a saver is usually sent, not queued: the input
+      // hook decides about it here as it does in the loop.
+      TInputMessage input;
+      if ((wParam & 0xFFF0) == SC_SCREENSAVE) {
+        input.Kind = ikStartSaver;
+        if (FLoop.DispatchInput(input)) return 0;
+      }
+      break;
+    }
+    case WM_DESTROY:
+      // Destroyed by the system (a preview's parent went away): the form
+      // closes as it would on a close request.
+      SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
+      FWindow = nullptr;
+      if (OnCloseRequest) OnCloseRequest();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(FWindow, message, wParam, lParam);
+}
