@@ -78,6 +78,9 @@ TEST(CommandLine, HostedByAScreenSaverProgram) {
 }
 
 TEST(CommandLine, PasswordChangeIsMissingOnThisPlatform) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has the password library; the saver's /a test calls it";
+#endif
   PreviewParent = 1234;
   EXPECT_EQ(ChangeSaverPassword(), -1);
 }
