@@ -19,10 +19,8 @@ namespace {
 
 class MciPlayerTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetApplication(&Loop); }
   void TearDown() override {
     Player.reset();
-    SetApplication(nullptr);
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
   }
