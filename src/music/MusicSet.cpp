@@ -7,6 +7,7 @@
 TMyMusicSet MusicSet;
 std::unique_ptr<TMPEGPlayer> MpegPlayer;
 std::unique_ptr<TMciPlayer> MciPlayer;
+
 namespace {
 
 void ReportStarted(const TMusicEnvironment& env, const std::string& file, const char* player) {
