@@ -9,7 +9,6 @@
 
 #include "base/Diagnostics.h"
 #include "config/DistributeConfigForm.h"
-#include "music/MusicSet.h"
 #include "platform/ConfigDialog.h"
 #include "platform/Desktop.h"
 #include "platform/Files.h"
@@ -26,9 +25,8 @@ namespace {
 
 // Full screen or preview: the form is the main window, and the loop runs
 // until it closes (or, for a preview, until its parent window goes away).
-int RunShowWindow() {
+int RunShowWindow(const THosting& hosting) {
   TSdlLoop loop;
-  SetApplication(&loop);
   std::unique_ptr<TSdlFormHost> host;
   try {
     host = std::make_unique<TSdlFormHost>(loop);
@@ -37,7 +35,7 @@ int RunShowWindow() {
     return 1;
   }
   if (RunMode == rmFullScreen) {
-    if (Hosted) host->HostIn(HostWindow);
+    if (hosting.Hosted) host->HostIn(hosting.Window);
     // Frame statistics for measuring smoothness, written at the end; they
     // outlive the form whose show reports to them.
     const char* statsFile = std::getenv("VORELSAVER_STATS");
@@ -52,11 +50,8 @@ int RunShowWindow() {
         std::fprintf(stderr, "vorelsaver: cannot write %s\n", statsFile);
     } catch (const std::exception& e) {  // no window to show in (a host's that is gone)
       std::fprintf(stderr, "vorelsaver: %s\n", e.what());
-      FinalizeMusic();
       return 1;
     }
-    // The players hold timers of this loop.
-    FinalizeMusic();
   } else {
     std::unique_ptr<TPreviewForm> form;
     try {
@@ -76,23 +71,20 @@ int RunShowWindow() {
 int main(int argc, char** argv) {
   // The window in front is read while the command line is parsed.
   const std::unique_ptr<TDesktop> desktop = CreateX11Desktop();
-  SetDesktop(desktop.get());
   const char* hostWindow = std::getenv("XSCREENSAVER_WINDOW");
-  ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
-                   hostWindow != nullptr ? hostWindow : "");
+  const THosting hosting = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                            *desktop, hostWindow != nullptr ? hostWindow : "");
   LoadSaverSettings(ExecutablePath());
   if (RunMode == rmChangePassword) {
     if (PreviewParent != 0) ChangeSaverPassword();
     return 0;
   }
   if (RunMode == rmFullScreen || RunMode == rmPreview) {
-    const int result = RunShowWindow();
+    const int result = RunShowWindow(hosting);
     if (RunMode == rmFullScreen && SavedForegroundWindow != 0)
-      Desktop().SetForegroundWindow(SavedForegroundWindow);
-    SetDesktop(nullptr);
+      desktop->SetForegroundWindow(SavedForegroundWindow);
     return result;
   }
-  SetDesktop(nullptr);
   TDistributeConfigForm form(Settings, {SaverName, BuilderDir}, [] { WriteSettings(); });
   return RunConfigDialog(form, argc, argv);
 }

@@ -7,6 +7,7 @@
 
 #include "Commands.h"
 #include "platform/PictureDecoder.h"
+#include "platform/headless/HeadlessLoop.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "vorelscreen/Vorelscreen.h"
 
@@ -81,8 +82,9 @@ std::string ParseLoadArgs(const TArgs& args, TLoadOptions& o) {
 int LoadCommand(const TArgs& args) {
   TLoadOptions o;
   if (const std::string error = ParseLoadArgs(args, o); !error.empty()) return Fail(error, 2);
+  THeadlessLoop loop;
   THeadlessWindow window(o.ControlW, o.ControlH);
-  TVorelscreen vs;
+  TVorelscreen vs(loop);
   vs.SetAutoSize(false);
   vs.SetAlign(alClient);
   vs.SetParent(&window);

@@ -166,15 +166,14 @@ class TFailureLog {
 
 int RunShow(const TRunOptions& run, std::FILE* logFile) {
   THeadlessLoop loop;
-  SetApplication(&loop);
   TRunLog log(loop, logFile);
   const TFailureLog failures(log);
   LoadSaverSettings(run.SaverPath);
   if (run.Seed >= 0) SetRandomSeed(static_cast<uint32_t>(run.Seed));
   THeadlessWindow window(run.Width, run.Height);
   // Songs play on silent outputs paced by the virtual clock.
-  MusicOutput = moLoopClock;
-  OnSongStarted = [&log](const std::string& path, const std::string& player) {
+  TMusicEnvironment music(loop, moLoopClock);
+  music.OnSongStarted = [&log](const std::string& path, const std::string& player) {
     log.Event("song", {{"path", path}, {"player", player}});
   };
   const bool fullScreen = !run.Preview;
@@ -183,7 +182,7 @@ int RunShow(const TRunOptions& run, std::FILE* logFile) {
     // What the window does when shown: the show, then (full screen) the music.
     TRunVorelscreen show(window, run.Preview, loop);
     if (show.Viewer()) Observe(show, log, window, run.FramesDir, framesFailed);
-    if (fullScreen) StartBackgroundMusic(Settings);
+    if (fullScreen) StartBackgroundMusic(Settings, music);
     loop.Advance(static_cast<uint64_t>(run.Seconds) * 1000);
     // The system closes the window: its close handler stops music and show.
     log.Event("close");
@@ -192,8 +191,6 @@ int RunShow(const TRunOptions& run, std::FILE* logFile) {
     loop.Settle();
   }
   FinalizeMusic();
-  OnSongStarted = nullptr;
-  SetApplication(nullptr);
   return framesFailed ? 1 : 0;
 }
 

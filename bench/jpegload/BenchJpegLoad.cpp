@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/PictureDecoder.h"
+#include "platform/headless/HeadlessLoop.h"
 #include "raster/Resample.h"
 #include "vorelscreen/Vorelscreen.h"
 
@@ -35,7 +36,8 @@ double BestMs(int runs, const std::function<void()>& work) {
 // The resample the loader runs after the reduced decode, against copying
 // one frame of the control's size.
 int TimeResample(const char* file, TPictureSize control, int runs) {
-  TVorelscreen vs;
+  THeadlessLoop loop;
+  TVorelscreen vs(loop);
   vs.SetAutoSize(false);
   vs.SetBounds(0, 0, control.Width, control.Height);
   vs.SetShrinkToFit(true);
@@ -78,7 +80,8 @@ int main(int argc, char** argv) {
   const int runs = argc >= 4 ? std::max(1, std::atoi(argv[3])) : 1;
   const std::string mode = argc >= 5 ? argv[4] : "";
   if (mode == "--resample") return TimeResample(argv[1], control, runs);
-  TVorelscreen vs;
+  THeadlessLoop loop;
+  TVorelscreen vs(loop);
   vs.SetAutoSize(false);
   vs.SetBounds(0, 0, control.Width, control.Height);
   vs.SetShrinkToFit(true);

@@ -7,8 +7,8 @@
 
 // With PlayMusic on and a non-empty MusicList: stop whatever plays, start the
 // list with RandomMusic and LoopMusic, play the first song. Otherwise nothing.
-// The window passes the process-wide Settings.
-void StartBackgroundMusic(const TSaverSetting& settings);
+// The window passes the process-wide Settings and its music environment.
+void StartBackgroundMusic(const TSaverSetting& settings, TMusicEnvironment& env);
 // The close order: the list is emptied before the players stop, so that an
 // end-of-song report still pending, or one that stopping provokes, finds no
 // song to start.

@@ -40,7 +40,7 @@ std::string MPEGLibraryPath(const std::string& pathToDLL);
 
 class TMPEGPlayer {
  public:
-  explicit TMPEGPlayer(TEventLoop& loop = Application());
+  explicit TMPEGPlayer(TEventLoop& loop);
   // Frees the timer and leaves the library loaded. An open stream is closed
   // (which stops its play) so that the library never reaches EndFlag or the
   // stream events after this object is gone.

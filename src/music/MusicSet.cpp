@@ -7,19 +7,11 @@
 TMyMusicSet MusicSet;
 std::unique_ptr<TMPEGPlayer> MpegPlayer;
 std::unique_ptr<TMciPlayer> MciPlayer;
-TMusicOutput MusicOutput = moSoundDevice;
-std::function<std::unique_ptr<TMciPlayer>()> MciPlayerFactory;
-std::function<void(const std::string& path, const std::string& player)> OnSongStarted;
 
 namespace {
 
-// Both players' end-of-song events; their arguments do not matter.
-void SongEnded() {
-  PlayNextSong();
-}
-
-void ReportStarted(const std::string& file, const char* player) {
-  if (OnSongStarted) OnSongStarted(file, player);
+void ReportStarted(const TMusicEnvironment& env, const std::string& file, const char* player) {
+  if (env.OnSongStarted) env.OnSongStarted(file, player);
 }
 
 void StopMpegSong() {
@@ -87,7 +79,7 @@ std::string SongExtension(const std::string& path) {
   return ext;
 }
 
-void PlayNextSong() {
+void PlayNextSong(TMusicEnvironment& env) {
   ChooseNextSong();
   const std::string file = MusicSet.CurrentFile;
   if (file.empty()) return;
@@ -98,18 +90,20 @@ void PlayNextSong() {
   }
   const std::string ext = SongExtension(file);
   if (ext == ".MP3") {
-    PlayMpegSong(file);
+    PlayMpegSong(env, file);
   } else if (ext == ".WAV" || ext == ".MID") {
-    PlayMciSong(file);
+    PlayMciSong(env, file);
   } else {
     ReportFailure("PlaySong", file + ": not a song file (.mp3, .wav, .mid)");
   }
 }
 
-void PlayMpegSong(const std::string& file) {
+// Each player's end-of-song event starts the next song in the environment
+// the player was made in.
+void PlayMpegSong(TMusicEnvironment& env, const std::string& file) {
   try {
     if (!MpegPlayer) {
-      MpegPlayer = std::make_unique<TMPEGPlayer>();
+      MpegPlayer = std::make_unique<TMPEGPlayer>(env.Loop);
       TMPEGPlayer& p = *MpegPlayer;
       p.Seekable = false;
       p.FromStream = false;
@@ -121,36 +115,36 @@ void PlayMpegSong(const std::string& file) {
       p.StartPos = 0;
       p.EndPos = 0;
       p.PathToDLL.clear();
-      p.OnPlayEnd = [](TMPEGPlayer&) { SongEnded(); };
-      if (MusicOutput == moLoopClock) p.Clock = &Application();
+      p.OnPlayEnd = [&env](TMPEGPlayer&) { PlayNextSong(env); };
+      if (env.Output == moLoopClock) p.Clock = &env.Loop;
       p.LoadDecoder();
     }
     MpegPlayer->SetStreamName(file);
     MpegPlayer->Open();
     MpegPlayer->Play();
-    ReportStarted(file, "mpeg");
+    ReportStarted(env, file, "mpeg");
   } catch (...) {
     ReportCaughtFailure("PlaySong", file);
   }
 }
 
-void PlayMciSong(const std::string& file) {
+void PlayMciSong(TMusicEnvironment& env, const std::string& file) {
   try {
     if (!MciPlayer) {
-      if (MciPlayerFactory) {
-        MciPlayer = MciPlayerFactory();
-      } else if (MusicOutput == moLoopClock) {
-        MciPlayer = CreateClockMciPlayer(Application());
+      if (env.MciPlayerFactory) {
+        MciPlayer = env.MciPlayerFactory();
+      } else if (env.Output == moLoopClock) {
+        MciPlayer = CreateClockMciPlayer(env.Loop);
       } else {
-        MciPlayer = CreateDeviceMciPlayer(Application());
+        MciPlayer = CreateDeviceMciPlayer(env.Loop);
       }
-      MciPlayer->OnNotify = [](TMciPlayer&, TMciNotifyValue) { SongEnded(); };
+      MciPlayer->OnNotify = [&env](TMciPlayer&, TMciNotifyValue) { PlayNextSong(env); };
     }
     MciPlayer->Close();
     MciPlayer->FileName = file;
     MciPlayer->Open();
     MciPlayer->Play();
-    ReportStarted(file, "mci");
+    ReportStarted(env, file, "mci");
   } catch (...) {
     ReportCaughtFailure("PlaySong", file);
   }

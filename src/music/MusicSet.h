@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "music/MPEGPlayer.h"
+#include "platform/EventLoop.h"
 #include "platform/MciPlayer.h"
 
 using TStringList = std::vector<std::string>;
@@ -31,24 +32,33 @@ extern std::unique_ptr<TMciPlayer> MciPlayer;
 
 // Where the players send their sound: the sound device, or silent outputs
 // paced by the event loop's clock (headless runs: tests, the companion tool).
-// Read when a player is created.
 enum TMusicOutput { moSoundDevice, moLoopClock };
-extern TMusicOutput MusicOutput;
 
-// Makes the MCI player when set; otherwise MusicOutput decides.
-extern std::function<std::unique_ptr<TMciPlayer>()> MciPlayerFactory;
+// What the playlist needs from whoever plays the music (the full-screen
+// form, the companion tool, tests): the loop its players run on and where
+// they send their sound. A player is made in the environment of the first
+// song of its kind and keeps it, for its end-of-song events too, until
+// FinalizeMusic, so the environment must outlive the players.
+struct TMusicEnvironment {
+  explicit TMusicEnvironment(TEventLoop& loop, TMusicOutput output = moSoundDevice)
+      : Loop(loop), Output(output) {}
 
-// Called after a song has started, with its path and "mpeg" or "mci".
-extern std::function<void(const std::string& path, const std::string& player)> OnSongStarted;
+  TEventLoop& Loop;
+  TMusicOutput Output;
+  // Makes the MCI player when set; otherwise Output decides.
+  std::function<std::unique_ptr<TMciPlayer>()> MciPlayerFactory;
+  // Called after a song has started, with its path and "mpeg" or "mci".
+  std::function<void(const std::string& path, const std::string& player)> OnSongStarted;
+};
 
 void StartMusicList(const TStringList& list, bool randomOrder, bool loop);
-void PlayNextSong();
+void PlayNextSong(TMusicEnvironment& env);
 void StopMusic();
 void ClearMusicList();
 // Advances CurrentIndex and CurrentFile without playing.
 void ChooseNextSong();
-void PlayMpegSong(const std::string& file);
-void PlayMciSong(const std::string& file);
+void PlayMpegSong(TMusicEnvironment& env, const std::string& file);
+void PlayMciSong(TMusicEnvironment& env, const std::string& file);
 
 // The ".EXT" of a path, upper-cased (ASCII letters only); empty when the
 // last dot comes before the last separator or there is none.

@@ -1,4 +1,5 @@
-// The desktop's notion of the window in front, provided by the front-end.
+// The desktop's notion of the window in front, provided by the front-end
+// and handed to whoever needs it.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,3 @@ class TDesktop {
   // Brings `window` to the front (the window manager may decline).
   virtual void SetForegroundWindow(uint64_t window) = 0;
 };
-
-// The desktop of this process; a front-end without one answers 0 and ignores
-// requests.
-TDesktop& Desktop();
-void SetDesktop(TDesktop* desktop);

@@ -82,10 +82,6 @@ class TEventLoop {
   virtual void TimerDestroyed(TTimer& timer) = 0;
 };
 
-// The loop of this process, installed by the front-end at start-up.
-TEventLoop& Application();
-void SetApplication(TEventLoop* loop);
-
 // A timer on the main thread's loop: fires OnTimer every Interval ms while
 // Enabled; an interval of 0 never fires. Setting Interval or Enabled to a new
 // value restarts the count from that moment. Main thread only.

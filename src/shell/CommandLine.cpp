@@ -7,8 +7,6 @@
 TRunMode RunMode = rmConfigure;
 uint32_t PreviewParent = 0;
 uint64_t SavedForegroundWindow = 0;
-bool Hosted = false;
-uint64_t HostWindow = 0;
 
 namespace {
 
@@ -16,7 +14,8 @@ namespace {
 // root window) and "-window-id <id>", anywhere on the line. Without either,
 // the host's window variable alone counts when no screen-saver switch is
 // given. An unreadable id falls back to the variable, then to the root.
-bool ParseHosted(const std::vector<std::string>& args, std::string_view variable) {
+std::optional<THosting> ParseHosted(const std::vector<std::string>& args,
+                                    std::string_view variable) {
   bool root = false;
   std::optional<uint64_t> id;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -27,12 +26,10 @@ bool ParseHosted(const std::vector<std::string>& args, std::string_view variable
       if (i + 1 < args.size()) id = ParseWindowId(args[++i]);
     }
   }
-  if (!root && !(args.empty() && !variable.empty())) return false;
+  if (!root && !(args.empty() && !variable.empty())) return std::nullopt;
   if (!id) id = ParseWindowId(variable);
-  Hosted = true;
-  HostWindow = id.value_or(0);
   RunMode = rmFullScreen;
-  return true;
+  return THosting{true, id.value_or(0)};
 }
 
 }  // namespace
@@ -57,17 +54,17 @@ std::optional<uint64_t> ParseWindowId(std::string_view text) {
   return value;
 }
 
-void ParseCommandLine(const std::vector<std::string>& args, std::string_view hostWindowVariable) {
+THosting ParseCommandLine(const std::vector<std::string>& args, TDesktop& desktop,
+                          std::string_view hostWindowVariable) {
   RunMode = rmConfigure;
-  Hosted = false;
-  HostWindow = 0;
-  if (ParseHosted(args, hostWindowVariable)) return;
-  if (args.empty()) return;
+  if (const std::optional<THosting> hosting = ParseHosted(args, hostWindowVariable))
+    return *hosting;
+  if (args.empty()) return {};
   // Only the character after the first one counts: "/s", "-S" and "/s:0"
   // all mean S. A one-character argument leaves nothing to look at and opens
   // the settings.
   const std::string first = UpperCase(args[0]);
-  if (first.size() < 2) return;
+  if (first.size() < 2) return {};
   switch (first[1]) {
     case 'A':
     case 'P':
@@ -81,9 +78,10 @@ void ParseCommandLine(const std::vector<std::string>& args, std::string_view hos
       break;
     default:
       RunMode = rmFullScreen;
-      SavedForegroundWindow = Desktop().ForegroundWindow();
+      SavedForegroundWindow = desktop.ForegroundWindow();
       break;
   }
+  return {};
 }
 
 int32_t ChangeSaverPassword() {

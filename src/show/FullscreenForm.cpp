@@ -90,6 +90,7 @@ void SetSaverRunning(TFormHost& host, bool stop, bool cursor) {
 TFullscreenForm::TFullscreenForm(TFormHost& host, TEventLoop& loop)
     : FHost(host),
       FLoop(loop),
+      FMusic(loop),
       FWindow(host.CreateFullScreenWindow(FormCaption)),
       FMouseTimer(loop) {
   FMouseTimer.SetInterval(MouseTimerInterval);
@@ -132,6 +133,9 @@ void TFullscreenForm::CreateCovers() {
 
 TFullscreenForm::~TFullscreenForm() {
   FLoop.InputHook = nullptr;
+  // The players hold timers of the loop and end-of-song handlers that use
+  // FMusic.
+  FinalizeMusic();
 }
 
 void TFullscreenForm::FormCreate() {
@@ -156,7 +160,7 @@ void TFullscreenForm::FormShow() {
     FSlideshow->Viewer()->StartTransition();
   }
   try {
-    StartBackgroundMusic(Settings);
+    StartBackgroundMusic(Settings, FMusic);
   } catch (...) {  // the show runs on without music
     ReportCaughtFailure("StartMusic");
   }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "music/MusicSet.h"
 #include "platform/EventLoop.h"
 #include "platform/FormHost.h"
 #include "show/RunVorelscreen.h"
@@ -31,7 +32,8 @@ class TFullscreenForm {
  public:
   // Creates the hidden window and runs FormCreate. Closing the form quits
   // `loop`: it is the application's main window.
-  explicit TFullscreenForm(TFormHost& host, TEventLoop& loop = Application());
+  TFullscreenForm(TFormHost& host, TEventLoop& loop);
+  // The music players that the form started go with it (FinalizeMusic).
   ~TFullscreenForm();
   TFullscreenForm(const TFullscreenForm&) = delete;
   TFullscreenForm& operator=(const TFullscreenForm&) = delete;
@@ -65,6 +67,9 @@ class TFullscreenForm {
 
   TFormHost& FHost;
   TEventLoop& FLoop;
+  // The only place of the saver that plays music: on the sound device, on
+  // this form's loop.
+  TMusicEnvironment FMusic;
   std::unique_ptr<TFormWindow> FWindow;
   TTimer FMouseTimer;
   // Declared after the window: the show's component paints into it.

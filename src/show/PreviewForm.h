@@ -21,7 +21,7 @@ class TPreviewForm {
   // or top-level when `parent` is 0) and runs FormCreate. Closing the form
   // quits `loop`. Throws when the window cannot be created (the parent does
   // not exist).
-  TPreviewForm(TFormHost& host, uint64_t parent, TEventLoop& loop = Application());
+  TPreviewForm(TFormHost& host, uint64_t parent, TEventLoop& loop);
   TPreviewForm(const TPreviewForm&) = delete;
   TPreviewForm& operator=(const TPreviewForm&) = delete;
 

@@ -52,9 +52,8 @@ TRunVorelscreen::TRunVorelscreen(TWindow& host, bool previewMode, TEventLoop& lo
 }
 
 void TRunVorelscreen::Construct(TWindow& host, bool previewMode) {
-  FViewer = std::make_unique<TVorelscreen>();
+  FViewer = std::make_unique<TVorelscreen>(FLoop);
   TVorelscreen& v = *FViewer;
-  v.SetEventLoop(&FLoop);
   v.SetParent(&host);
   v.SetColor(clBlack);
   v.SetAlign(alClient);

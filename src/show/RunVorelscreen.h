@@ -34,7 +34,7 @@ class TRunVorelscreen {
   // Creates the component over `host`'s client area, configures it from
   // Settings and starts the timer: the first picture comes 100 ms later.
   // A failure on the way is swallowed; the steps after it do not happen.
-  TRunVorelscreen(TWindow& host, bool previewMode, TEventLoop& loop = Application());
+  TRunVorelscreen(TWindow& host, bool previewMode, TEventLoop& loop);
   TRunVorelscreen(const TRunVorelscreen&) = delete;
   TRunVorelscreen& operator=(const TRunVorelscreen&) = delete;
 

@@ -23,7 +23,7 @@ TRect FitRect(const TRect& s, const TRect& d) {
   return TRect::FromSize(d.Left + Div(dw - width, 2), d.Top + Div(dh - height, 2), width, height);
 }
 
-TCustomVorelscreen::TCustomVorelscreen() {
+TCustomVorelscreen::TCustomVorelscreen(TEventLoop& loop) : FLoop(loop) {
   FPicture.OnChange = [this] { PictureChanged(); };
   FBgPicture.OnChange = [this] { BgPictureChanged(); };
   SetBounds(0, 0, 100, 100);

@@ -54,15 +54,14 @@ class TAbout {};
 
 class TCustomVorelscreen : public TGraphicControl {
  public:
-  TCustomVorelscreen();
+  // `loop` gives the clock, the pump and the main thread that the component
+  // uses; it outlives the component.
+  explicit TCustomVorelscreen(TEventLoop& loop);
   ~TCustomVorelscreen() override;
 
   TAbout About;  // carries no data
 
-  // The loop whose clock, pump and main thread the component uses; the
-  // process's Application() unless set.
-  void SetEventLoop(TEventLoop* loop) { FLoop = loop; }
-  [[nodiscard]] TEventLoop& Loop() const { return FLoop ? *FLoop : Application(); }
+  [[nodiscard]] TEventLoop& Loop() const { return FLoop; }
 
   // --- properties -------------------------------------------------------
   [[nodiscard]] bool AutoSize() const { return FAutoSize; }
@@ -220,7 +219,7 @@ class TCustomVorelscreen : public TGraphicControl {
   void PaintBackground();
   void PaintFrame();
 
-  TEventLoop* FLoop = nullptr;
+  TEventLoop& FLoop;
 
   bool FAutoSize = true;
   TBackgroundMode FBgMode = bmTiled;
@@ -269,4 +268,7 @@ class TCustomVorelscreen : public TGraphicControl {
 };
 
 // The published form of the component; adds nothing.
-class TVorelscreen : public TCustomVorelscreen {};
+class TVorelscreen : public TCustomVorelscreen {
+ public:
+  using TCustomVorelscreen::TCustomVorelscreen;
+};

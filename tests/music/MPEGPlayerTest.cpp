@@ -50,11 +50,9 @@ std::pair<std::string, int> ErrorOf(F call) {
 class MPEGPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetApplication(&Loop);
     ASSERT_TRUE(Fake.Lib.Loaded()) << kFullFake;
     Fake.Reset();
   }
-  void TearDown() override { SetApplication(nullptr); }
 
   // A player on the stand-in, as the playlist sets one up.
   std::unique_ptr<TMPEGPlayer> LoadedPlayer() {

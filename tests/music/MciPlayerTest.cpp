@@ -24,10 +24,8 @@ namespace {
 
 class MciPlayerTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetApplication(&Loop); }
   void TearDown() override {
     Player.reset();
-    SetApplication(nullptr);
     UnsetEnvironment("SDL_AUDIODRIVER");
     UnsetEnvironment("SDL_DISKAUDIOFILE");
   }

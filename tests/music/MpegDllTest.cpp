@@ -20,7 +20,6 @@ class MpegDllTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!HaveTool("sox") || !HaveTool("lame")) GTEST_SKIP() << "sox and lame make the songs";
-    SetApplication(&Loop);
     Player = std::make_unique<TMPEGPlayer>(Loop);
     Player->PathToDLL = MPEGDLL_DIR;
     Player->UseTimer = true;
@@ -32,7 +31,6 @@ class MpegDllTest : public ::testing::Test {
   }
   void TearDown() override {
     Player.reset();
-    SetApplication(nullptr);
     UnsetEnvironment("SDL_AUDIODRIVER");
   }
 

@@ -58,22 +58,14 @@ class TRecordingMci : public TMciPlayer {
 class MusicSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetApplication(&Loop);
-    MusicOutput = moLoopClock;
-    OnSongStarted = [this](const std::string& path, const std::string& player) {
+    Music.OnSongStarted = [this](const std::string& path, const std::string& player) {
       Started.push_back(
           {std::filesystem::path(path).filename().string(), player, Loop.TickCount()});
     };
   }
-  void TearDown() override {
-    FinalizeMusic();
-    OnSongStarted = nullptr;
-    MciPlayerFactory = nullptr;
-    MusicOutput = moSoundDevice;
-    SetApplication(nullptr);
-  }
+  void TearDown() override { FinalizeMusic(); }
   void RecordMci() {
-    MciPlayerFactory = [this] {
+    Music.MciPlayerFactory = [this] {
       return std::make_unique<TRecordingMci>(CreateClockMciPlayer(Loop), MciLog);
     };
   }
@@ -90,6 +82,7 @@ class MusicSetTest : public ::testing::Test {
   static bool Tools() { return HaveTool("sox") && HaveTool("lame"); }
 
   THeadlessLoop Loop;
+  TMusicEnvironment Music{Loop, moLoopClock};
   std::vector<TStarted> Started;
   std::vector<std::string> MciLog;
 };
@@ -131,7 +124,7 @@ TEST_F(MusicSetTest, RandomOrders) {
 }
 
 TEST_F(MusicSetTest, NothingBeforeTheListStarts) {
-  PlayNextSong();
+  PlayNextSong(Music);
   EXPECT_FALSE(MusicSet.Songs.has_value());
   EXPECT_EQ(MusicSet.CurrentIndex, 0);
   EXPECT_EQ(MusicSet.PickCount, 0);
@@ -166,7 +159,7 @@ TEST_F(MusicSetTest, DispatchByExtensionInAnyCase) {
     std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
     Started.clear();
     StartMusicList({path}, false, false);
-    PlayNextSong();
+    PlayNextSong(Music);
     if (player.empty()) {
       EXPECT_TRUE(Started.empty()) << name;
     } else {
@@ -190,7 +183,7 @@ TEST_F(MusicSetTest, FourOrdersOnShortSongs) {
                         TCase{true, false, true}, TCase{true, true, false}}) {
     Started.clear();
     StartMusicList({a, b}, c.Random, c.Loop);
-    PlayNextSong();
+    PlayNextSong(Music);
     Loop.Advance(3000);
     const std::vector<std::string> names = Names();
     if (c.Ends) {
@@ -221,7 +214,7 @@ TEST_F(MusicSetTest, SongsFollowEachOtherOnTheVirtualClock) {
                             MakeMidi("seq3.Mid", 500), MakeMp3("seq4.Mp3", 1000, 660)};
   TSaverSetting settings;
   settings.MusicList = list;
-  StartBackgroundMusic(settings);
+  StartBackgroundMusic(settings, Music);
   Loop.Advance(2000 + 2010);
   // The MIDI device stays open, idle, while the next MP3 plays.
   Loop.Advance(1500);
@@ -255,7 +248,7 @@ TEST_F(MusicSetTest, MissingSecondEntryEndsTheMusic) {
   const TStringList list = {MakeTone("miss1.wav", 300, 440), FixtureDir() + "/absent.wav",
                             MakeTone("miss3.wav", 300, 440)};
   StartMusicList(list, false, true);
-  PlayNextSong();
+  PlayNextSong(Music);
   Loop.Advance(5000);
   EXPECT_EQ(Names(), (std::vector<std::string>{"miss1.wav"}));
   EXPECT_EQ(MusicSet.CurrentIndex, 1);
@@ -283,7 +276,7 @@ TEST_F(MusicSetTest, SongsThatCannotStartAreReported) {
     SCOPED_TRACE(c.Name);
     reports.clear();
     StartMusicList({c.Path}, false, false);
-    PlayNextSong();
+    PlayNextSong(Music);
     Loop.Advance(1000);
     EXPECT_TRUE(Started.empty());
     ASSERT_EQ(reports.size(), 1u);
@@ -292,7 +285,7 @@ TEST_F(MusicSetTest, SongsThatCannotStartAreReported) {
     EXPECT_TRUE(reason.starts_with(c.Path + ": ")) << reason;
     EXPECT_GT(reason.size(), c.Path.size() + 4) << reason;
     EXPECT_NE(reason.find(c.Reason, c.Path.size()), std::string::npos) << reason;
-    PlayNextSong();  // past the end of the list
+    PlayNextSong(Music);  // past the end of the list
     EXPECT_EQ(reports.size(), 1u);
   }
   SetFailureSink(nullptr);
@@ -304,7 +297,7 @@ TEST_F(MusicSetTest, ClosingWhileAWavPlaysStartsNothingMore) {
   TSaverSetting settings;
   settings.MusicList = {MakeTone("close1.wav", 1000, 440), MakeTone("close2.wav", 1000, 550)};
   settings.LoopMusic = true;
-  StartBackgroundMusic(settings);
+  StartBackgroundMusic(settings, Music);
   Loop.Advance(300);
   MciLog.clear();
   StopBackgroundMusic();
@@ -322,7 +315,7 @@ TEST_F(MusicSetTest, StopMusicWhileNothingPlays) {
   if (!Tools()) GTEST_SKIP() << "sox makes the songs";
   RecordMci();
   StartMusicList({MakeTone("idle.wav", 200, 440)}, false, false);
-  PlayNextSong();
+  PlayNextSong(Music);
   Loop.Advance(1000);
   MciLog.clear();
   MusicSet.CurrentFile = "leftover";
@@ -335,10 +328,10 @@ TEST_F(MusicSetTest, StopMusicWhileNothingPlays) {
 TEST_F(MusicSetTest, BackgroundMusicNeedsSettingAndSongs) {
   TSaverSetting settings;
   settings.PlayMusic = true;  // with an empty list
-  StartBackgroundMusic(settings);
+  StartBackgroundMusic(settings, Music);
   settings.PlayMusic = false;
   settings.MusicList = {"/music/a.mp3"};
-  StartBackgroundMusic(settings);
+  StartBackgroundMusic(settings, Music);
   EXPECT_FALSE(MusicSet.Songs.has_value());
   EXPECT_EQ(MusicSet.CurrentIndex, 0);
 }

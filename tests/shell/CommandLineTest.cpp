@@ -2,38 +2,55 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Desktop.h"
+
 namespace {
 
+// A desktop whose window in front is always the same.
+class TFixedDesktop final : public TDesktop {
+ public:
+  static constexpr uint64_t Front = 0x3c00011;
+  uint64_t ForegroundWindow() override { return Front; }
+  void SetForegroundWindow(uint64_t) override {}
+};
+
+// The window in front is saved for a full-screen run only.
 TEST(CommandLine, RunModes) {
+  constexpr uint64_t Front = TFixedDesktop::Front;
   struct TCase {
     std::vector<std::string> Args;
     TRunMode Mode;
     uint32_t Parent;
+    uint64_t Saved;
   } cases[] = {
-      {{}, rmConfigure, 0},
-      {{"/s"}, rmFullScreen, 0},
-      {{"/S"}, rmFullScreen, 0},
-      {{"-s"}, rmFullScreen, 0},
-      {{"/s:0"}, rmFullScreen, 0},
-      {{"/x"}, rmFullScreen, 0},
-      {{"/c"}, rmConfigureChild, 0},
-      {{"/c:1234"}, rmConfigureChild, 0},
-      {{"/p", "1234"}, rmPreview, 1234},
-      {{"/P", "0x1F"}, rmPreview, 31},
-      {{"/p", "$10"}, rmPreview, 16},
-      {{"/p", " 77"}, rmPreview, 77},
-      {{"/a", "1234"}, rmChangePassword, 1234},
-      {{"/p"}, rmConfigure, 0},
-      {{"/a"}, rmConfigure, 0},
-      {{"/p", "abc"}, rmPreview, 0},
-      {{"/"}, rmConfigure, 0},
+      {{}, rmConfigure, 0, 0},
+      {{"/s"}, rmFullScreen, 0, Front},
+      {{"/S"}, rmFullScreen, 0, Front},
+      {{"-s"}, rmFullScreen, 0, Front},
+      {{"/s:0"}, rmFullScreen, 0, Front},
+      {{"/x"}, rmFullScreen, 0, Front},
+      {{"/c"}, rmConfigureChild, 0, 0},
+      {{"/c:1234"}, rmConfigureChild, 0, 0},
+      {{"/p", "1234"}, rmPreview, 1234, 0},
+      {{"/P", "0x1F"}, rmPreview, 31, 0},
+      {{"/p", "$10"}, rmPreview, 16, 0},
+      {{"/p", " 77"}, rmPreview, 77, 0},
+      {{"/a", "1234"}, rmChangePassword, 1234, 0},
+      {{"/p"}, rmConfigure, 0, 0},
+      {{"/a"}, rmConfigure, 0, 0},
+      {{"/p", "abc"}, rmPreview, 0, 0},
+      {{"/"}, rmConfigure, 0, 0},
+      {{"-root"}, rmFullScreen, 0, 0},  // the host keeps its own window in front
   };
+  TFixedDesktop desktop;
   for (const TCase& c : cases) {
     PreviewParent = 0;
-    ParseCommandLine(c.Args);
+    SavedForegroundWindow = 0;
+    ParseCommandLine(c.Args, desktop);
     const std::string label = c.Args.empty() ? "(none)" : c.Args[0];
     EXPECT_EQ(RunMode, c.Mode) << label;
     EXPECT_EQ(PreviewParent, c.Parent) << label;
+    EXPECT_EQ(SavedForegroundWindow, c.Saved) << label;
   }
 }
 
@@ -67,13 +84,14 @@ TEST(CommandLine, HostedByAScreenSaverProgram) {
       {{"-r"}, "", rmFullScreen, false, 0},
       {{}, "", rmConfigure, false, 0},
   };
+  TFixedDesktop desktop;
   for (const TCase& c : cases) {
-    ParseCommandLine(c.Args, c.Variable);
+    const THosting hosting = ParseCommandLine(c.Args, desktop, c.Variable);
     const std::string label =
         (c.Args.empty() ? "(none)" : c.Args[0]) + " with '" + c.Variable + "'";
     EXPECT_EQ(RunMode, c.Mode) << label;
-    EXPECT_EQ(Hosted, c.Hosted) << label;
-    EXPECT_EQ(HostWindow, c.Window) << label;
+    EXPECT_EQ(hosting.Hosted, c.Hosted) << label;
+    EXPECT_EQ(hosting.Window, c.Window) << label;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "music/MusicSet.h"
 #include "platform/headless/HeadlessLoop.h"
 #include "shell/Settings.h"
 #include "show/FullscreenForm.h"
@@ -195,6 +196,25 @@ TEST_F(TFormsTest, TheSeventhMouseMoveEndsTheShowAndTheTimerForgivesSlowMovement
   Send(ikMouseMove);
   EXPECT_FALSE(form.Visible());
   EXPECT_EQ(MouseMoveGrace, 6);
+}
+
+// The form plays the music on its own loop and environment, so the players it
+// made must not outlive it.
+TEST_F(TFormsTest, TheMusicPlayersGoWithTheForm) {
+  const fs::path song =
+      fs::temp_directory_path() / ("forms-song-" + std::to_string(getpid()) + ".wav");
+  std::ofstream(song) << "RIFF----WAVE";  // makes the media player, which cannot open it
+  Settings.PlayMusic = true;
+  Settings.MusicList = {song.string()};
+  {
+    TFullscreenForm form(Host, Loop);
+    form.Show();
+    EXPECT_NE(MciPlayer, nullptr);
+    EXPECT_TRUE(MusicSet.Songs.has_value());
+  }
+  EXPECT_EQ(MciPlayer, nullptr);
+  EXPECT_FALSE(MusicSet.Songs.has_value());
+  fs::remove(song);
 }
 
 TEST_F(TFormsTest, WithShowCursorMouseMovesNeverEndTheShow) {

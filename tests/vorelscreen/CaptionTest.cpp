@@ -28,7 +28,8 @@ TEST(CaptionPlaceTest, PositionsOnA1024x768Control) {
       {"wider than the control", 1, 0, 0, 600, 1100, 20, {0, 694}},
       {"odd difference truncates", 4, 0, 0, 600, 101, 20, {461, 10}},
   };
-  TVorelscreen vs;
+  THeadlessLoop loop;
+  TVorelscreen vs(loop);
   vs.SetAutoSize(false);
   vs.SetBounds(0, 0, 1024, 768);
   for (const TPlaceCase& c : cases) {

@@ -44,8 +44,7 @@ class TDriverTest : public TComponentTest, public ::testing::WithParamInterface<
 TEST_P(TDriverTest, FrameSequences) {
   for (const TDriverCase& c : DriverCases) {
     SCOPED_TRACE(c.Name);
-    TVorelscreen vs;
-    vs.SetEventLoop(&Loop);
+    TVorelscreen vs(Loop);
     vs.SetParent(&Window);
     std::vector<int> frames;
     int completions = 0;
@@ -94,8 +93,7 @@ TEST_P(TDriverTest, LastFrameShowsTheNewPictureAndStaysAfterwards) {
 }
 
 TEST_P(TDriverTest, StartWithoutPictureOrWhileBusyDoesNothing) {
-  TVorelscreen empty;
-  empty.SetEventLoop(&Loop);
+  TVorelscreen empty(Loop);
   int events = 0;
   empty.OnProgress = [&](TCustomVorelscreen&) { ++events; };
   empty.OnComplete = [&](TCustomVorelscreen&) { ++events; };
@@ -286,8 +284,7 @@ TEST_P(TDriverTest, StopFromInsideAFrame) {
 TEST_P(TDriverTest, DestroyingDuringATransitionWaitsAndFiresNothing) {
   int completions = 0;
   {
-    TVorelscreen vs;
-    vs.SetEventLoop(&Loop);
+    TVorelscreen vs(Loop);
     vs.SetThreaded(GetParam());
     vs.SetPicture(&Pic);
     vs.SetManual(!GetParam());  // without a worker, a start would run to the end

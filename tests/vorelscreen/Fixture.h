@@ -35,15 +35,11 @@ inline TBitmap Crop(const TBitmap& b, const TRect& r) {
 class TComponentTest : public ::testing::Test {
  protected:
   explicit TComponentTest(int w = 20, int h = 16) : Window(w, h) {
-    SetApplication(&Loop);
-    Vs.SetEventLoop(&Loop);
     Vs.SetAlign(alClient);
     Vs.SetParent(&Window);
     Vs.OnProgress = [this](TCustomVorelscreen& s) { Frames.push_back(s.Progress()); };
     Vs.OnComplete = [this](TCustomVorelscreen&) { ++Completions; };
   }
-  ~TComponentTest() override { SetApplication(nullptr); }
-
   // Paints everything invalid, as the host would before a transition.
   void Paint() {
     Window.Invalidate(Window.ClientRect());
@@ -56,7 +52,7 @@ class TComponentTest : public ::testing::Test {
 
   THeadlessLoop Loop;
   THeadlessWindow Window;
-  TVorelscreen Vs;
+  TVorelscreen Vs{Loop};
   std::vector<int> Frames;
   int Completions = 0;
 };

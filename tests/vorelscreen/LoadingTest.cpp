@@ -48,7 +48,8 @@ class TLoadingTest : public ::testing::Test {
   }
 
   fs::path Dir;
-  TVorelscreen Vs;
+  THeadlessLoop Loop;
+  TVorelscreen Vs{Loop};
 };
 
 struct TFitCase {

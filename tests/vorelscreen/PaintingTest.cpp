@@ -33,7 +33,7 @@ class TPaintingTest : public TComponentTest {
 };
 
 TEST_F(TPaintingTest, InitialValues) {
-  TVorelscreen vs;
+  TVorelscreen vs(Loop);
   EXPECT_TRUE(vs.AutoSize());
   EXPECT_EQ(vs.BgMode(), bmTiled);
   EXPECT_FALSE(vs.Center());
@@ -81,7 +81,7 @@ TEST_F(TPaintingTest, SettingPictureFiresOnChangeWithoutRepaint) {
 }
 
 TEST_F(TPaintingTest, AutoSizeFollowsThePictureOnlyWithoutAlign) {
-  TVorelscreen vs;
+  TVorelscreen vs(Loop);
   TPictureObject p = PictureOf(Numbered(7, 3));
   vs.SetPicture(&p);
   EXPECT_EQ(vs.Width(), 7);
@@ -267,6 +267,7 @@ TEST_F(TPaintingTest, ClearScreenGivesUpWhileAnotherThreadDraws) {
 // A paint that asks for another paint of itself while it runs.
 class TReentrantVorelscreen : public TVorelscreen {
  public:
+  using TVorelscreen::TVorelscreen;
   int Paints = 0;
 
  protected:
@@ -279,8 +280,7 @@ class TReentrantVorelscreen : public TVorelscreen {
 
 TEST_F(TPaintingTest, PaintsThatCannotRunNowStayInvalid) {
   THeadlessWindow w(6, 6);
-  TReentrantVorelscreen vs;
-  vs.SetEventLoop(&Loop);
+  TReentrantVorelscreen vs(Loop);
   vs.SetAlign(alClient);
   vs.SetParent(&w);
   w.Validate();

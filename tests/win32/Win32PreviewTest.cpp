@@ -50,7 +50,6 @@ TEST(Win32Preview, ThePreviewShowsThePictureInsideItsHost) {
   Settings.EffectSpeed = 1;
 
   TWin32Loop loop;
-  SetApplication(&loop);
   TWin32FormHost host(loop);
   THostWindow parent(152, 112);
   {
@@ -67,7 +66,6 @@ TEST(Win32Preview, ThePreviewShowsThePictureInsideItsHost) {
     EXPECT_EQ(ScreenPixel(child, 76, 56), RGB(0xE0, 0x20, 0x20));
     EXPECT_EQ(ScreenPixel(parent.Area(), 76, 56), RGB(0xE0, 0x20, 0x20));
   }
-  SetApplication(nullptr);
   fs::remove(picture);
 }
 

@@ -47,8 +47,6 @@ int RunForm(TWin32Loop& loop, TWin32FormHost& host) {
       form.Show();
       loop.Run();
     }
-    // The players hold timers of this loop.
-    FinalizeMusic();
     return 0;
   }
   std::unique_ptr<TPreviewForm> form;
@@ -73,14 +71,12 @@ int RunShowWindow() {
     ReportCaughtFailure("StartWindows");
     return 1;
   }
-  SetApplication(loop.get());
   int result = 1;
   try {
     result = RunForm(*loop, *host);
   } catch (const std::exception&) {  // no window could be made, or the run broke off
     ReportCaughtFailure("RunWindow");
   }
-  SetApplication(nullptr);
   return result;
 }
 
@@ -90,23 +86,22 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   EnablePerMonitorDpiAwareness();
   // The window in front is read while the command line is parsed.
   const std::unique_ptr<TDesktop> desktop = CreateWin32Desktop();
-  SetDesktop(desktop.get());
   const std::vector<std::string> args = Arguments();
-  ParseCommandLine(args.empty() ? args : std::vector<std::string>(args.begin() + 1, args.end()));
+  // xscreensaver's hosting conventions mean nothing here; the screen-saver
+  // command line alone counts.
+  ParseCommandLine(args.empty() ? args : std::vector<std::string>(args.begin() + 1, args.end()),
+                   *desktop);
   LoadSaverSettings(ExecutablePath());
   if (RunMode == rmChangePassword) {
     if (PreviewParent != 0) ChangeSaverPassword();
-    SetDesktop(nullptr);
     return 0;
   }
   if (RunMode == rmFullScreen || RunMode == rmPreview) {
     const int result = RunShowWindow();
     if (RunMode == rmFullScreen && SavedForegroundWindow != 0)
-      Desktop().SetForegroundWindow(SavedForegroundWindow);
-    SetDesktop(nullptr);
+      desktop->SetForegroundWindow(SavedForegroundWindow);
     return result;
   }
-  SetDesktop(nullptr);
   TDistributeConfigForm form(Settings, {SaverName, BuilderDir}, [] { WriteSettings(); });
   return RunConfigDialog(form, 0, nullptr);
 }
