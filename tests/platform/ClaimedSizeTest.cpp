@@ -64,10 +64,10 @@ std::vector<uint8_t> ClaimingGif(uint16_t width, uint16_t height) {
 
 std::vector<uint8_t> ClaimingBmp(int width, int height, int bits, TDibStorage storage,
                                  std::vector<uint8_t> data) {
-  TDibSpec spec{width, height, bits, storage};
-  if (bits <= 8) spec.Palette = {0, 0xFFFFFF};
-  spec.HeaderSize = 124;
-  std::vector<uint8_t> file = MakeBmp(spec);
+  TDibSpec layout{width, height, bits, storage};
+  if (bits <= 8) layout.Palette = {0, 0xFFFFFF};
+  layout.HeaderSize = 124;
+  std::vector<uint8_t> file = MakeBmp(layout);
   file.insert(file.end(), data.begin(), data.end());
   return file;
 }

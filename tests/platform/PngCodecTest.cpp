@@ -118,8 +118,8 @@ TEST(PngCodec, IgnoreChecksumsDecodesChunksWithWrongChecksums) {
   std::vector<uint8_t> gray(256 * 256);
   uint32_t seed = 1;
   for (uint8_t& g : gray) g = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
-  const TPngSpec spec{256, 256, PNG_COLOR_TYPE_GRAY, 8, gray};
-  const std::vector<uint8_t> good = EncodePng(spec);
+  const TPngSpec layout{256, 256, PNG_COLOR_TYPE_GRAY, 8, gray};
+  const std::vector<uint8_t> good = EncodePng(layout);
   const auto want = DecodePng(TPictureSource::Memory(good));
   ASSERT_TRUE(want.Ok()) << want.Error();
   // Flips a bit of the checksum of each chunk whose type is in `types`.

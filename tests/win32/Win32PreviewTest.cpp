@@ -19,16 +19,16 @@ namespace fs = std::filesystem;
 
 // A 24-bit BMP of one colour (stored blue, green, red).
 void WriteBmp(const fs::path& path, int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-  TDibSpec spec;
-  spec.Width = w;
-  spec.Height = h;
-  spec.BitCount = 24;
+  TDibSpec layout;
+  layout.Width = w;
+  layout.Height = h;
+  layout.BitCount = 24;
   for (int y = 0; y < h; ++y) {
     std::vector<uint8_t> row;
     for (int x = 0; x < w; ++x) row.insert(row.end(), {b, g, r});
-    spec.Rows.push_back(row);
+    layout.Rows.push_back(row);
   }
-  const std::vector<uint8_t> bytes = MakeBmp(spec);
+  const std::vector<uint8_t> bytes = MakeBmp(layout);
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
