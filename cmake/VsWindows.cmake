@@ -25,7 +25,7 @@ set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_options}")
 
 # Files and thread priority: below every core library, so that the INI engine
 # in base can use them without a cycle.
-set(_system ${CMAKE_SOURCE_DIR}/src/platform/win32/Files.cpp
+set(_system ${CMAKE_SOURCE_DIR}/src/platform/Files.cpp ${CMAKE_SOURCE_DIR}/src/platform/win32/Files.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/win32/ThreadPriority.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/win32/Utf16.cpp)
 add_library(vs_system STATIC ${_system})

@@ -1,0 +1,19 @@
+// The parts of the file functions that every platform shares.
+#include "platform/Files.h"
+
+#include <exception>
+
+bool ReadWholeFile(const std::string& path, std::string& content) {
+  content.clear();
+  const TFileHandle file = OpenFileForRead(path);
+  if (!file) return false;
+  try {
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, file.get())) > 0) content.append(buf, n);
+  } catch (const std::exception&) {  // no memory for the whole file
+    content.clear();
+    return false;
+  }
+  return std::ferror(file.get()) == 0;
+}
