@@ -85,6 +85,7 @@ void TCustomVorelscreen::PictureChanged() {
 }
 
 void TCustomVorelscreen::BgPictureChanged() {
+  ++FBgVersion;
   if (FBgMode != bmNone && !FPainting) Invalidate();
 }
 
@@ -157,33 +158,50 @@ void TCustomVorelscreen::MouseLeave() {
   if (OnMouseLeave) OnMouseLeave(*this);
 }
 
-void TCustomVorelscreen::PaintBackground() {
+TRect TCustomVorelscreen::FrameCover() const {
+  if (FScreenBitmap.IsEmpty()) return {};
+  const TRect cover = FStretch ? ScreenTargetRect()
+                               : TRect::FromSize(FPictureRect.Left, FPictureRect.Top,
+                                                 FScreenBitmap.Width(), FScreenBitmap.Height());
+  return cover.Intersected(ClientRect());
+}
+
+// The background only where the frame, which is opaque, leaves it visible.
+void TCustomVorelscreen::PaintBackground(const TRect& r, const TRect& cover) {
   const TRect client = ClientRect();
-  FPaintBuffer.FillRect(client, ColorToPixel(Color()));
-  if (!FBgPicture.HasGraphic()) return;
+  const TPixel color = ColorToPixel(Color());
   const int gw = FBgPicture.Width();
   const int gh = FBgPicture.Height();
-  switch (FBgMode) {
-    case bmTiled:
-      if (gw == 0 || gh == 0) return;
-      // One row and column more than fit whole; the last are clipped.
-      for (int row = 0; row <= client.Height() / gh; ++row)
-        for (int col = 0; col <= client.Width() / gw; ++col)
-          FBgPicture.Draw(FPaintBuffer, {client.Left + gw * col, client.Top + gh * row});
-      break;
-    case bmStretched:
-      FBgPicture.StretchDraw(FPaintBuffer, client);
-      break;
-    case bmCentered:
-      FBgPicture.Draw(FPaintBuffer, {Div(client.Width() - gw, 2), Div(client.Height() - gh, 2)});
-      break;
-    case bmNone:
-      break;
+  const TRegion visible = TRegion(r).Subtracted(TRegion(cover));
+  for (const TRect& part : visible.Rects()) {
+    FPaintBuffer.FillRect(part, color);
+    if (!FBgPicture.HasGraphic()) continue;
+    switch (FBgMode) {
+      case bmTiled: {
+        if (gw == 0 || gh == 0) break;
+        // One row and column more than fit whole; the last are clipped. Only
+        // the tiles that reach into `part` are drawn.
+        const int lastRow = std::min(client.Height() / gh, (part.Bottom - 1 - client.Top) / gh);
+        const int lastCol = std::min(client.Width() / gw, (part.Right - 1 - client.Left) / gw);
+        for (int row = (part.Top - client.Top) / gh; row <= lastRow; ++row)
+          for (int col = (part.Left - client.Left) / gw; col <= lastCol; ++col)
+            FBgPicture.Draw(FPaintBuffer, {client.Left + gw * col, client.Top + gh * row}, part);
+        break;
+      }
+      case bmStretched:
+        FBgPicture.StretchDraw(FPaintBuffer, client, part);
+        break;
+      case bmCentered:
+        FBgPicture.Draw(FPaintBuffer, {Div(client.Width() - gw, 2), Div(client.Height() - gh, 2)},
+                        part);
+        break;
+      case bmNone:
+        break;
+    }
   }
 }
 
 void TCustomVorelscreen::PaintFrame() {
-  std::lock_guard lock(FScreenLock);
   if (FScreenBitmap.IsEmpty()) return;
   if (!FStretch)
     CopyRect(FPaintBuffer, {FPictureRect.Left, FPictureRect.Top}, FScreenBitmap,
@@ -192,14 +210,24 @@ void TCustomVorelscreen::PaintFrame() {
     StretchCopy(FPaintBuffer, ScreenTargetRect(), FScreenBitmap, FScreenBitmap.Bounds());
 }
 
-// The whole client area is assembled in PaintBuffer first, so the screen
-// never shows a half-drawn frame; only the part being painted is copied.
+// The whole control is assembled in PaintBuffer first, so the screen never
+// shows a half-drawn frame; only the part being painted is copied. The frame
+// is copied whole: a style's list of changed rectangles may miss pixels that
+// it changed, and PaintBuffer (where the caption is taken off from and the
+// next transition starts) holds the frame as it is, as the screen does after
+// a whole repaint. The background is drawn only where the frame leaves it,
+// and only when it or the frame's place changed: nothing else writes there.
 void TCustomVorelscreen::Paint() {
   if (FPaintBuffer.Width() != Width() || FPaintBuffer.Height() != Height())
     FPaintBuffer.SetSize(Width(), Height());
   {
     std::lock_guard lock(FPaintBufferLock);
-    PaintBackground();
+    std::lock_guard screen(FScreenLock);
+    const TBackgroundKey key{FrameCover(), {Width(), Height()}, Color(), FBgMode, FBgVersion};
+    if (FPaintedBackground != key) {
+      PaintBackground(ClientRect(), key.Cover);
+      FPaintedBackground = key;
+    }
     PaintFrame();
   }
   if (!Parent()) return;

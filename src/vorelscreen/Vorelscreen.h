@@ -217,7 +217,19 @@ class TCustomVorelscreen : public TGraphicControl {
   [[nodiscard]] bool TransitionEnded() const { return AtEnd() || FEndAtOnce; }
   [[nodiscard]] uint8_t StartValue() const { return FReverse ? 100 : 0; }
   [[nodiscard]] TRect ScreenTargetRect() const;
-  void PaintBackground();
+  // The part of the control that the frame covers; it is opaque.
+  [[nodiscard]] TRect FrameCover() const;
+  // What the background drawn into PaintBuffer depends on.
+  struct TBackgroundKey {
+    TRect Cover;
+    TPoint Size;
+    TColor Color = clBlack;
+    TBackgroundMode Mode = bmNone;
+    uint32_t PictureVersion = 0;
+    friend bool operator==(const TBackgroundKey&, const TBackgroundKey&) = default;
+  };
+  // Draws the background into `r` of PaintBuffer, except under `cover`.
+  void PaintBackground(const TRect& r, const TRect& cover);
   void PaintFrame();
 
   TEventLoop* FLoop = nullptr;
@@ -242,6 +254,9 @@ class TCustomVorelscreen : public TGraphicControl {
   std::recursive_mutex FScreenLock;
   TBitmap FPaintBuffer;
   std::recursive_mutex FPaintBufferLock;
+  // The background in PaintBuffer was drawn for this; none before a paint.
+  std::optional<TBackgroundKey> FPaintedBackground;
+  uint32_t FBgVersion = 0;  // counts the background picture's changes
   std::unique_ptr<TBitmap> FOldBitmap;
   std::unique_ptr<TBitmap> FNewBitmap;
   std::optional<TRegion> FScreenClip;
