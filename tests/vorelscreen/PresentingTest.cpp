@@ -2,12 +2,15 @@
 // every style, both ways and in each layout of the frame, the rectangle that
 // reached the display shows what a whole repaint shows there, and the surface
 // holds exactly what is on the display; the next transition starts from what
-// a whole repaint would have left, not from what the screen kept.
+// a whole repaint would have left, not from what the screen kept. Frames are
+// composed into a spare bitmap, so each is also checked against one composed
+// afresh.
 #include <sstream>
 #include <string>
 
 #include "Fixture.h"
 #include "base/Random.h"
+#include "effects/ComposeFrame.h"
 #include "effects/StyleNames.h"
 #include "raster/Blit.h"
 
@@ -112,7 +115,15 @@ TEST_F(TPresentingTest, EveryFrameOfEveryStyleShowsWhatAWholeRepaintShows) {
         for (int n = 1; n <= 15 && Vs.Progress() != (reverse ? 0 : 100); ++n) {
           const int next = reverse ? std::max(Vs.Progress() - 7, 0) : Vs.Progress() + 7;
           Shown = {};
+          const auto seed = static_cast<uint32_t>(style * 1000 + n);
+          SetRandomSeed(seed);
           Vs.SetProgress(static_cast<uint8_t>(std::min(next, 100)));
+          // The frame does not depend on what the bitmap it is composed in
+          // held before.
+          TBitmap fresh(1, 1, 0xABCDEF);
+          SetRandomSeed(seed);
+          ComposeFrame(fresh, *Vs.OldBitmap(), *Vs.NewBitmap(), Vs.Progress(), style, 7);
+          ASSERT_EQ(FirstDifference(Vs.ScreenBitmap(), fresh), "") << "frame " << n;
           const std::string difference = CheckAgainstWholeRepaint(Shown);
           ASSERT_TRUE(difference.empty())
               << "at progress " << int{Vs.Progress()} << ": " << difference;
@@ -151,6 +162,46 @@ TEST_F(TPresentingTest, ASmallerPictureLeavesTheScreenButNotTheNextStart) {
   CopyRect(expected, {5, 4}, small, small.Bounds());
   EXPECT_EQ(FirstDifference(*Vs.OldBitmap(), expected), "");
   Vs.StopTransition();
+}
+
+// The caption is taken off from what the last paint drew under it, which a
+// style that invalidates only part of the frame leaves partly unpainted.
+class TCaptionOverFramesTest : public TComponentTest {
+ protected:
+  TCaptionOverFramesTest() : TComponentTest(160, 48) {
+    Vs.SetColor(Blue);
+    Vs.SetThreaded(false);
+    Vs.CaptionFont.Name = "Arial";
+    Vs.CaptionFont.Size = 12;
+    Vs.CaptionFont.Color = clWhite;
+    Vs.CaptionPosition = 4;  // over the top of the picture
+  }
+};
+
+TEST_F(TCaptionOverFramesTest, TakenOffItLeavesWhatAWholeRepaintShows) {
+  for (const int style : {1, 9, 58, 118}) {
+    SCOPED_TRACE("style " + std::to_string(style));
+    SetRandomSeed(static_cast<uint32_t>(style));
+    Vs.CaptionText = "Wg Caption";
+    TPictureObject first = PictureOf(Numbered(160, 48, 0x100000));
+    Vs.SetPicture(&first);
+    Vs.SetStyle(0);
+    Vs.SetManual(false);
+    Vs.StartTransition();
+    TPictureObject next = PictureOf(Numbered(160, 48, 0x400000));
+    Vs.SetPicture(&next);
+    Vs.SetStyle(static_cast<TShowStyle>(style));
+    Vs.SetStep(9);
+    Vs.SetManual(true);
+    Vs.StartTransition();
+    for (int p = 9; p < 100; p += 9) Vs.SetProgress(static_cast<uint8_t>(p));
+    Vs.CaptionText.clear();
+    Vs.DrawCaption();
+    const TBitmap shown = Window.Surface();
+    Paint();
+    EXPECT_EQ(FirstDifference(shown, Window.Surface()), "");
+    Vs.StopTransition();
+  }
 }
 
 }  // namespace
