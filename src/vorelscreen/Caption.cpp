@@ -50,6 +50,7 @@ void TCustomVorelscreen::DrawCaption() {
   TRect shown;
   if (!last.IsEmpty()) {
     std::lock_guard buffer(FPaintBufferLock);
+    FillInPaintBuffer(last.Translated(-Left(), -Top()));
     CopyRect(host.Surface(), {last.Left, last.Top}, FPaintBuffer, last.Translated(-Left(), -Top()));
     shown = last;
   }

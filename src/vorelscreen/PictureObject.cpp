@@ -47,14 +47,16 @@ void TPictureObject::Clear() {
   Changed();
 }
 
-void TPictureObject::Draw(TBitmap& dst, TPoint at) const {
+void TPictureObject::Draw(TBitmap& dst, TPoint at, const TRect& clip) const {
   const TBitmap& src = FGraphic.Bitmap;
+  const TRect target = TRect::FromSize(at.X, at.Y, src.Width(), src.Height())
+                           .Intersected(dst.Bounds())
+                           .Intersected(clip);
+  if (target.IsEmpty()) return;
   if (FGraphic.Alpha.empty()) {
-    CopyRect(dst, at, src, src.Bounds());
+    CopyRect(dst, {target.Left, target.Top}, src, target.Translated(-at.X, -at.Y));
     return;
   }
-  const TRect target =
-      TRect::FromSize(at.X, at.Y, src.Width(), src.Height()).Intersected(dst.Bounds());
   for (int y = target.Top; y < target.Bottom; ++y) {
     const int sy = y - at.Y;
     const uint8_t* alpha = FGraphic.Alpha.data() + static_cast<size_t>(sy) * src.Width();
@@ -65,14 +67,15 @@ void TPictureObject::Draw(TBitmap& dst, TPoint at) const {
   }
 }
 
-void TPictureObject::StretchDraw(TBitmap& dst, const TRect& r) const {
+void TPictureObject::StretchDraw(TBitmap& dst, const TRect& r, const TRect& clip) const {
   const TBitmap& src = FGraphic.Bitmap;
   if (FGraphic.Alpha.empty()) {
-    StretchCopy(dst, r, src, src.Bounds());
+    const TRegion within(clip);
+    StretchCopy(dst, r, src, src.Bounds(), &within);
     return;
   }
   if (r.IsEmpty() || src.IsEmpty()) return;
-  const TRect target = r.Intersected(dst.Bounds());
+  const TRect target = r.Intersected(dst.Bounds()).Intersected(clip);
   for (int y = target.Top; y < target.Bottom; ++y) {
     const int sy = static_cast<int>(int64_t{y - r.Top} * src.Height() / r.Height());
     for (int x = target.Left; x < target.Right; ++x) {

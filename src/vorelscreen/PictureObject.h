@@ -40,10 +40,14 @@ class TPictureObject {
     if (OnChange) OnChange();
   }
 
-  // Draws the graphic at `at` of `dst`, blended by its opacity.
-  void Draw(TBitmap& dst, TPoint at) const;
-  // Draws the graphic scaled into `r` of `dst` (nearest neighbour).
-  void StretchDraw(TBitmap& dst, const TRect& r) const;
+  // Draws the graphic at `at` of `dst`, blended by its opacity; only the
+  // pixels inside `clip` are written when one is given.
+  void Draw(TBitmap& dst, TPoint at) const { Draw(dst, at, dst.Bounds()); }
+  void Draw(TBitmap& dst, TPoint at, const TRect& clip) const;
+  // Draws the graphic scaled into `r` of `dst` (nearest neighbour), within
+  // `clip` when one is given.
+  void StretchDraw(TBitmap& dst, const TRect& r) const { StretchDraw(dst, r, dst.Bounds()); }
+  void StretchDraw(TBitmap& dst, const TRect& r, const TRect& clip) const;
 
  private:
   TGraphicKind FKind = gkNone;

@@ -43,7 +43,9 @@ void TCustomVorelscreen::PrepareTransition() {
   const TPixel background = ColorToPixel(Color());
   FEndAtOnce = false;
   {
+    std::lock_guard buffer(FPaintBufferLock);
     std::lock_guard lock(FScreenLock);
+    KeepPaintedFrame();  // the new picture starts from it
     if (FScreenBitmap.Width() != FPicture.Width() || FScreenBitmap.Height() != FPicture.Height())
       FScreenBitmap.SetSize(FPicture.Width(), FPicture.Height(), background);
   }

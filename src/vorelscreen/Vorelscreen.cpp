@@ -85,6 +85,7 @@ void TCustomVorelscreen::PictureChanged() {
 }
 
 void TCustomVorelscreen::BgPictureChanged() {
+  ++FBgVersion;
   if (FBgMode != bmNone && !FPainting) Invalidate();
 }
 
@@ -119,9 +120,12 @@ void TCustomVorelscreen::InvalidatePictureArea(TRect r) {
 
 void TCustomVorelscreen::ClearScreen() {
   if (FBusy || FScreenBitmap.IsEmpty()) return;
+  std::lock_guard buffer(FPaintBufferLock);
   std::unique_lock lock(FScreenLock, std::try_to_lock);
   if (!lock.owns_lock()) return;
+  KeepPaintedFrame();
   FScreenBitmap = TBitmap();
+  FSpareBitmap = TBitmap();
   lock.unlock();
   Invalidate();
 }
@@ -157,56 +161,112 @@ void TCustomVorelscreen::MouseLeave() {
   if (OnMouseLeave) OnMouseLeave(*this);
 }
 
-void TCustomVorelscreen::PaintBackground() {
+TRect TCustomVorelscreen::FrameTarget() const {
+  if (FScreenBitmap.IsEmpty()) return {};
+  if (FStretch) return ScreenTargetRect();
+  return TRect::FromSize(FPictureRect.Left, FPictureRect.Top, FScreenBitmap.Width(),
+                         FScreenBitmap.Height());
+}
+
+TRect TCustomVorelscreen::FrameCover() const {
+  return FrameTarget().Intersected(ClientRect());
+}
+
+void TCustomVorelscreen::DrawFrame(TBitmap& dst, TPoint origin, const TRect& r,
+                                   const TBitmap& frame, const TRect& target, bool stretch) {
+  if (frame.IsEmpty()) return;
+  const TRect part = r.Intersected(target);
+  if (part.IsEmpty()) return;
+  if (!stretch) {
+    CopyRect(dst, {part.Left + origin.X, part.Top + origin.Y}, frame,
+             part.Translated(-target.Left, -target.Top));
+    return;
+  }
+  const TRegion within(part.Translated(origin.X, origin.Y));
+  StretchCopy(dst, target.Translated(origin.X, origin.Y), frame, frame.Bounds(), &within);
+}
+
+void TCustomVorelscreen::FillInPaintBuffer(const TRect& r) {
+  std::lock_guard lock(FPaintBufferLock);
+  std::lock_guard screen(FScreenLock);
+  if (FPaintedFrame == pfPaintBuffer) return;
+  const TBitmap& frame = FPaintedFrame == pfScreen ? FScreenBitmap : FSpareBitmap;
+  DrawFrame(FPaintBuffer, {0, 0}, r.Intersected(FPaintBuffer.Bounds()), frame, FPaintedTarget,
+            FPaintedStretch);
+}
+
+void TCustomVorelscreen::KeepPaintedFrame() {
+  std::lock_guard lock(FPaintBufferLock);
+  FillInPaintBuffer(FPaintBuffer.Bounds());
+  FPaintedFrame = pfPaintBuffer;
+}
+
+// The background only where the frame, which is opaque, leaves it visible.
+void TCustomVorelscreen::PaintBackground(const TRect& r, const TRect& cover) {
   const TRect client = ClientRect();
-  FPaintBuffer.FillRect(client, ColorToPixel(Color()));
-  if (!FBgPicture.HasGraphic()) return;
+  const TPixel color = ColorToPixel(Color());
   const int gw = FBgPicture.Width();
   const int gh = FBgPicture.Height();
-  switch (FBgMode) {
-    case bmTiled:
-      if (gw == 0 || gh == 0) return;
-      // One row and column more than fit whole; the last are clipped.
-      for (int row = 0; row <= client.Height() / gh; ++row)
-        for (int col = 0; col <= client.Width() / gw; ++col)
-          FBgPicture.Draw(FPaintBuffer, {client.Left + gw * col, client.Top + gh * row});
-      break;
-    case bmStretched:
-      FBgPicture.StretchDraw(FPaintBuffer, client);
-      break;
-    case bmCentered:
-      FBgPicture.Draw(FPaintBuffer, {Div(client.Width() - gw, 2), Div(client.Height() - gh, 2)});
-      break;
-    case bmNone:
-      break;
+  const TRegion visible = TRegion(r).Subtracted(TRegion(cover));
+  for (const TRect& part : visible.Rects()) {
+    FPaintBuffer.FillRect(part, color);
+    if (!FBgPicture.HasGraphic()) continue;
+    switch (FBgMode) {
+      case bmTiled: {
+        if (gw == 0 || gh == 0) break;
+        // One row and column more than fit whole; the last are clipped. Only
+        // the tiles that reach into `part` are drawn.
+        const int lastRow = std::min(client.Height() / gh, (part.Bottom - 1 - client.Top) / gh);
+        const int lastCol = std::min(client.Width() / gw, (part.Right - 1 - client.Left) / gw);
+        for (int row = (part.Top - client.Top) / gh; row <= lastRow; ++row)
+          for (int col = (part.Left - client.Left) / gw; col <= lastCol; ++col)
+            FBgPicture.Draw(FPaintBuffer, {client.Left + gw * col, client.Top + gh * row}, part);
+        break;
+      }
+      case bmStretched:
+        FBgPicture.StretchDraw(FPaintBuffer, client, part);
+        break;
+      case bmCentered:
+        FBgPicture.Draw(FPaintBuffer, {Div(client.Width() - gw, 2), Div(client.Height() - gh, 2)},
+                        part);
+        break;
+      case bmNone:
+        break;
+    }
   }
 }
 
-void TCustomVorelscreen::PaintFrame() {
-  std::lock_guard lock(FScreenLock);
-  if (FScreenBitmap.IsEmpty()) return;
-  if (!FStretch)
-    CopyRect(FPaintBuffer, {FPictureRect.Left, FPictureRect.Top}, FScreenBitmap,
-             FScreenBitmap.Bounds());
-  else
-    StretchCopy(FPaintBuffer, ScreenTargetRect(), FScreenBitmap, FScreenBitmap.Bounds());
-}
-
-// The whole client area is assembled in PaintBuffer first, so the screen
-// never shows a half-drawn frame; only the part being painted is copied.
+// PaintBuffer holds the whole control as the last paint drew it, without
+// the caption: the caption is taken off from it, and the next transition
+// starts from it. The frame is not copied there: the part of PaintBuffer
+// under it is filled in from the bitmap that still holds the frame as it was
+// painted, when read. (Styles may change pixels outside the rectangles they
+// invalidate, so PaintBuffer cannot be drawn only where the screen is.) The
+// background is drawn there only when it or the frame's place changed, and
+// only where the frame leaves it. The screen receives the painted part from
+// both, so it never shows a half-drawn frame.
 void TCustomVorelscreen::Paint() {
+  const TRect clip = PaintClip().Translated(-Left(), -Top());
+  std::unique_lock<std::recursive_mutex> canvas;
+  if (Parent()) canvas = std::unique_lock(Parent()->CanvasLock());
+  std::lock_guard lock(FPaintBufferLock);
+  std::lock_guard screen(FScreenLock);
   if (FPaintBuffer.Width() != Width() || FPaintBuffer.Height() != Height())
     FPaintBuffer.SetSize(Width(), Height());
-  {
-    std::lock_guard lock(FPaintBufferLock);
-    PaintBackground();
-    PaintFrame();
+  const TBackgroundKey key{FrameCover(), {Width(), Height()}, Color(), FBgMode, FBgVersion};
+  if (FPaintedBackground != key) {
+    PaintBackground(ClientRect(), key.Cover);
+    FPaintedBackground = key;
   }
+  FPaintedFrame = pfScreen;
+  FPaintedTarget = FrameTarget();
+  FPaintedStretch = FStretch;
   if (!Parent()) return;
-  std::lock_guard lock(Parent()->CanvasLock());
-  const TRect clip = PaintClip();
-  CopyRect(Parent()->Surface(), {clip.Left, clip.Top}, FPaintBuffer,
-           clip.Translated(-Left(), -Top()));
+  TBitmap& surface = Parent()->Surface();
+  const TRegion background = TRegion(clip).Subtracted(TRegion(key.Cover));
+  for (const TRect& r : background.Rects())
+    CopyRect(surface, {r.Left + Left(), r.Top + Top()}, FPaintBuffer, r);
+  DrawFrame(surface, {Left(), Top()}, clip, FScreenBitmap, FPaintedTarget, FStretch);
 }
 
 void TCustomVorelscreen::ComposeFrame() {
@@ -227,9 +287,14 @@ void TCustomVorelscreen::ComposeFrame() {
   const TClock::time_point start = TClock::now();
   TFrameResult frame;
   {
+    // The frame is composed into the spare bitmap, so the one painted last
+    // stays where it is; it is copied only when it has not been painted.
+    std::lock_guard buffer(FPaintBufferLock);
     std::lock_guard lock(FScreenLock);
-    frame =
-        ::ComposeFrame(FScreenBitmap, *FOldBitmap, *FNewBitmap, FProgress, FStyle, FStep, hooks);
+    if (FPaintedFrame == pfSpare) KeepPaintedFrame();
+    frame = ::ComposeFrame(FSpareBitmap, *FOldBitmap, *FNewBitmap, FProgress, FStyle, FStep, hooks);
+    std::swap(FScreenBitmap, FSpareBitmap);
+    if (FPaintedFrame == pfScreen) FPaintedFrame = pfSpare;
   }
   if (frame.ProgressSetTo100) {
     FProgress = 100;

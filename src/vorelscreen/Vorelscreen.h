@@ -163,7 +163,11 @@ class TCustomVorelscreen : public TGraphicControl {
 
   // --- state shared with the frame composer and the tests ---------------------
   [[nodiscard]] const TBitmap& ScreenBitmap() const { return FScreenBitmap; }
-  [[nodiscard]] const TBitmap& PaintBuffer() const { return FPaintBuffer; }
+  // The control as the last paint drew it, without the caption.
+  [[nodiscard]] const TBitmap& PaintBuffer() {
+    KeepPaintedFrame();
+    return FPaintBuffer;
+  }
   [[nodiscard]] const TBitmap* OldBitmap() const { return FOldBitmap.get(); }
   [[nodiscard]] const TBitmap* NewBitmap() const { return FNewBitmap.get(); }
   [[nodiscard]] const TRect& PictureRect() const { return FPictureRect; }
@@ -216,8 +220,31 @@ class TCustomVorelscreen : public TGraphicControl {
   [[nodiscard]] bool TransitionEnded() const { return AtEnd() || FEndAtOnce; }
   [[nodiscard]] uint8_t StartValue() const { return FReverse ? 100 : 0; }
   [[nodiscard]] TRect ScreenTargetRect() const;
-  void PaintBackground();
-  void PaintFrame();
+  // Where a paint draws the frame (unclipped); empty without a frame.
+  [[nodiscard]] TRect FrameTarget() const;
+  // The part of the control that the frame covers; it is opaque.
+  [[nodiscard]] TRect FrameCover() const;
+  // Draws `frame`, placed at `target` (stretched or not), into the part `r`
+  // of the control on `dst`, whose origin lies at `origin` of the control.
+  static void DrawFrame(TBitmap& dst, TPoint origin, const TRect& r, const TBitmap& frame,
+                        const TRect& target, bool stretch);
+  // Draws the frame as it was last painted into `r` of PaintBuffer, which
+  // holds it only where it was read.
+  void FillInPaintBuffer(const TRect& r);
+  // Puts the frame as it was last painted into all of PaintBuffer, before
+  // the bitmap that holds it changes.
+  void KeepPaintedFrame();
+  // What the background drawn into PaintBuffer depends on.
+  struct TBackgroundKey {
+    TRect Cover;
+    TPoint Size;
+    TColor Color = clBlack;
+    TBackgroundMode Mode = bmNone;
+    uint32_t PictureVersion = 0;
+    friend bool operator==(const TBackgroundKey&, const TBackgroundKey&) = default;
+  };
+  // Draws the background into `r` of PaintBuffer, except under `cover`.
+  void PaintBackground(const TRect& r, const TRect& cover);
 
   TEventLoop& FLoop;
 
@@ -241,6 +268,17 @@ class TCustomVorelscreen : public TGraphicControl {
   std::recursive_mutex FScreenLock;
   TBitmap FPaintBuffer;
   std::recursive_mutex FPaintBufferLock;
+  // Where the frame as last painted is: still in ScreenBitmap, in the spare
+  // bitmap (a frame composed since, not painted yet), or in PaintBuffer.
+  enum TPaintedFrame : uint8_t { pfScreen, pfSpare, pfPaintBuffer };
+  TPaintedFrame FPaintedFrame = pfPaintBuffer;
+  TRect FPaintedTarget;  // where it was drawn
+  bool FPaintedStretch = false;
+  // The frame before the last one; the next frame is composed here.
+  TBitmap FSpareBitmap;
+  // The background in PaintBuffer was drawn for this; none before a paint.
+  std::optional<TBackgroundKey> FPaintedBackground;
+  uint32_t FBgVersion = 0;  // counts the background picture's changes
   std::unique_ptr<TBitmap> FOldBitmap;
   std::unique_ptr<TBitmap> FNewBitmap;
   std::optional<TRegion> FScreenClip;

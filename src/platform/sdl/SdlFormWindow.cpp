@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/sdl/X11Errors.h"
 
@@ -51,8 +52,17 @@ void TSdlFormWindow::Present(const TRect& r) {
   auto* target = static_cast<uint8_t*>(screen->pixels) +
                  static_cast<ptrdiff_t>(c.Top) * screen->pitch +
                  c.Left * screen->format->BytesPerPixel;
-  SDL_ConvertPixels(c.Width(), c.Height(), SDL_PIXELFORMAT_RGB888, &FSurface.At(c.Left, c.Top),
-                    FSurface.Width() * 4, screen->format->format, target, screen->pitch);
+  const TPixel* from = &FSurface.At(c.Left, c.Top);
+  if (screen->format->format == SDL_PIXELFORMAT_RGB888) {
+    // The usual 24-bit X visual holds our 0x00RRGGBB words as they are.
+    const size_t bytes = static_cast<size_t>(c.Width()) * sizeof(TPixel);
+    for (int y = 0; y < c.Height(); ++y)
+      std::memcpy(target + static_cast<ptrdiff_t>(y) * screen->pitch,
+                  from + static_cast<ptrdiff_t>(y) * FSurface.Width(), bytes);
+  } else {
+    SDL_ConvertPixels(c.Width(), c.Height(), SDL_PIXELFORMAT_RGB888, from, FSurface.Width() * 4,
+                      screen->format->format, target, screen->pitch);
+  }
   if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
   const SDL_Rect shown{c.Left, c.Top, c.Width(), c.Height()};
   SDL_UpdateWindowSurfaceRects(FWindow, &shown, 1);
