@@ -54,10 +54,8 @@ double FrameCopyMs(int w, int h) {
 
 void Run(int w, int h) {
   THeadlessLoop loop;
-  SetApplication(&loop);
   THeadlessWindow window(w, h);
-  TVorelscreen vs;
-  vs.SetEventLoop(&loop);
+  TVorelscreen vs(loop);
   vs.SetAlign(alClient);
   vs.SetParent(&window);
   vs.SetAutoSize(false);
@@ -92,7 +90,6 @@ void Run(int w, int h) {
         "%4dx%-4d style %3d  compose %7.2f ms  paint %7.2f ms  (x%.1f of one copy, %.2f ms)\n", w,
         h, style, c, pt, (c + pt) / copy, copy);
   }
-  SetApplication(nullptr);
 }
 
 }  // namespace
