@@ -8,12 +8,19 @@
 
 // SSE2 comes with every x86-64 processor; the AVX2 loops are compiled for
 // that instruction set alone and chosen only where the processor has it.
+// Not on Windows: GCC there cannot align the stack for spilled 32-byte
+// registers (GCC bug 54412).
 #if defined(__SSE2__) && defined(__GNUC__)
 #include <immintrin.h>
 #define VS_X86_LOOPS 1
-#define VS_AVX2 __attribute__((target("avx2")))
 #else
 #define VS_X86_LOOPS 0
+#endif
+#if VS_X86_LOOPS && !defined(_WIN32)
+#define VS_AVX2_LOOPS 1
+#define VS_AVX2 __attribute__((target("avx2")))
+#else
+#define VS_AVX2_LOOPS 0
 #endif
 
 namespace {
@@ -240,42 +247,6 @@ void VerticalSse2(const uint8_t* const* rows, const uint16_t* weights, int count
   Vertical<TRowsSse2>(rows, weights, count, bytes, out);
 }
 
-// The same with AVX2, whose unpacking works within lane halves: the sums
-// hold bytes [0-7 | 16-23] and [8-15 | 24-31] and are put in order when
-// stored.
-template <int N, bool Add>
-struct TRowsAvx2 {
-  VS_AVX2 static void Run(const uint8_t* const* rows, const uint16_t* weights, size_t bytes,
-                          uint16_t* out) {
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i w[N];
-    for (int k = 0; k < N; ++k) w[k] = _mm256_set1_epi16(static_cast<short>(weights[k]));
-    size_t b = 0;
-    for (; b + 32 <= bytes; b += 32) {
-      auto* o = reinterpret_cast<__m256i*>(out + b);
-      __m256i lo = zero, hi = zero;
-      if (Add) {
-        const __m256i first = _mm256_loadu_si256(o), second = _mm256_loadu_si256(o + 1);
-        lo = _mm256_permute2x128_si256(first, second, 0x20);
-        hi = _mm256_permute2x128_si256(first, second, 0x31);
-      }
-      for (int k = 0; k < N; ++k) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + b));
-        lo = _mm256_add_epi16(lo, _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, x), w[k]));
-        hi = _mm256_add_epi16(hi, _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, x), w[k]));
-      }
-      _mm256_storeu_si256(o, _mm256_permute2x128_si256(lo, hi, 0x20));
-      _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(lo, hi, 0x31));
-    }
-    TRowsPortable<N, Add>::Run(rows, weights, b, bytes, out);
-  }
-};
-
-VS_AVX2 void VerticalAvx2(const uint8_t* const* rows, const uint16_t* weights, int count,
-                          size_t bytes, uint16_t* out) {
-  Vertical<TRowsAvx2>(rows, weights, count, bytes, out);
-}
-
 // Four source pixels (16 lanes) from `v` times the weights at `w`, over the
 // groups of taps: two halves with SSE2.
 template <bool OneGroup>
@@ -323,6 +294,46 @@ void HorizontalSse2(const THorizontal& h, const uint16_t* wide, uint16_t round, 
     HorizontalSse2Loop<true>(h, wide, round, out);
   else
     HorizontalSse2Loop<false>(h, wide, round, out);
+}
+
+#endif  // VS_X86_LOOPS
+
+#if VS_AVX2_LOOPS
+
+// The same with AVX2, whose unpacking works within lane halves: the sums
+// hold bytes [0-7 | 16-23] and [8-15 | 24-31] and are put in order when
+// stored.
+template <int N, bool Add>
+struct TRowsAvx2 {
+  VS_AVX2 static void Run(const uint8_t* const* rows, const uint16_t* weights, size_t bytes,
+                          uint16_t* out) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i w[N];
+    for (int k = 0; k < N; ++k) w[k] = _mm256_set1_epi16(static_cast<short>(weights[k]));
+    size_t b = 0;
+    for (; b + 32 <= bytes; b += 32) {
+      auto* o = reinterpret_cast<__m256i*>(out + b);
+      __m256i lo = zero, hi = zero;
+      if (Add) {
+        const __m256i first = _mm256_loadu_si256(o), second = _mm256_loadu_si256(o + 1);
+        lo = _mm256_permute2x128_si256(first, second, 0x20);
+        hi = _mm256_permute2x128_si256(first, second, 0x31);
+      }
+      for (int k = 0; k < N; ++k) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + b));
+        lo = _mm256_add_epi16(lo, _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, x), w[k]));
+        hi = _mm256_add_epi16(hi, _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, x), w[k]));
+      }
+      _mm256_storeu_si256(o, _mm256_permute2x128_si256(lo, hi, 0x20));
+      _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    TRowsPortable<N, Add>::Run(rows, weights, b, bytes, out);
+  }
+};
+
+VS_AVX2 void VerticalAvx2(const uint8_t* const* rows, const uint16_t* weights, int count,
+                          size_t bytes, uint16_t* out) {
+  Vertical<TRowsAvx2>(rows, weights, count, bytes, out);
 }
 
 VS_AVX2 inline __m256i Product256(const uint16_t* v, const uint16_t* w) {
@@ -390,7 +401,7 @@ VS_AVX2 void HorizontalAvx2(const THorizontal& h, const uint16_t* wide, uint16_t
     HorizontalAvx2Loop<false>(h, wide, round, out);
 }
 
-#endif  // VS_X86_LOOPS
+#endif  // VS_AVX2_LOOPS
 
 using TVerticalLoop = void (*)(const uint8_t* const*, const uint16_t*, int, size_t, uint16_t*);
 using THorizontalLoop = void (*)(const THorizontal&, const uint16_t*, uint16_t, uint8_t*);
@@ -403,9 +414,11 @@ struct TLoops {
 TLoops LoopsFor(TSimd simd) {
   if (!SimdSupported(simd)) simd = TSimd::siPortable;
   switch (simd) {
-#if VS_X86_LOOPS
+#if VS_AVX2_LOOPS
     case TSimd::siAvx2:
       return {VerticalAvx2, HorizontalAvx2};
+#endif
+#if VS_X86_LOOPS
     case TSimd::siSse2:
       return {VerticalSse2, HorizontalSse2};
 #endif
@@ -423,6 +436,8 @@ bool SimdSupported(TSimd simd) {
 #if VS_X86_LOOPS
     case TSimd::siSse2:
       return true;
+#endif
+#if VS_AVX2_LOOPS
     case TSimd::siAvx2:
       return __builtin_cpu_supports("avx2");
 #endif
