@@ -202,12 +202,12 @@ void HorizontalPixel(const THorizontal& h, const uint16_t* wide, uint16_t round,
                      uint8_t* out) {
   const uint16_t* v = wide + 4 * static_cast<size_t>(h.Start[x]);
   const uint16_t* w = h.Spread.data() + static_cast<size_t>(x) * h.Groups * 16;
-  for (int c = 0; c < 4; ++c) {
-    uint16_t sum = 0;
-    for (int k = 0; k < 4 * h.Groups; ++k)
-      sum = static_cast<uint16_t>(sum + MulHigh(v[4 * k + c], w[4 * k + c]));
-    out[4 * x + c] = static_cast<uint8_t>(std::min<uint32_t>(sum + round, 0xFFFF) >> kFraction);
-  }
+  uint16_t sum[4] = {};
+  for (int k = 0; k < 4 * h.Groups; ++k)
+    for (int c = 0; c < 4; ++c)
+      sum[c] = static_cast<uint16_t>(sum[c] + MulHigh(v[4 * k + c], w[4 * k + c]));
+  for (int c = 0; c < 4; ++c)
+    out[4 * x + c] = static_cast<uint8_t>(std::min<uint32_t>(sum[c] + round, 0xFFFF) >> kFraction);
 }
 
 void HorizontalPortable(const THorizontal& h, const uint16_t* wide, uint16_t round, uint8_t* out) {
