@@ -64,5 +64,6 @@ for chroma in 444 420; do
     if (!(ow / dw <= 0.5 && ow / vw <= 0.5 && om / 1024 < 40)) print "  GOAL MISSED (wall)"
   }'
   "$bench" "$file" 1920x1080 "$rounds" --resample |
-    awk '{print "  " $0; split($NF, r, "="); if (r[2] > 4) print "  GOAL MISSED (resample > 4x a frame copy)"}'
+    awk '{print "  " $0; split($NF, r, "=")}
+      /^resample_ms=/ && r[2] > 4 {print "  GOAL MISSED (resample > 4x a frame copy)"}'
 done
