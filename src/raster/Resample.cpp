@@ -164,8 +164,11 @@ void VerticalPortable(const uint8_t* const* rows, const uint16_t* weights, int c
 }
 
 // The horizontal pass, set up once: for each destination pixel, its first
-// source pixel and, for each group of four taps, the four weights each
-// spread over the four channels (the lanes of four source pixels).
+// source pixel and its weights in groups of four taps. The vector loops
+// spread each weight over the four channels as they go: a table spread in
+// advance is four times the size and, at 50 KB for a 1620-pixel row, no
+// longer stays in the first-level cache, which made the pass half as slow
+// again.
 // The tables run on to a whole block of the vector loops (source pixel 0
 // with weight 0), so that a last, partial block needs no loop of its own.
 constexpr int kBlock = 8;
@@ -175,7 +178,7 @@ struct THorizontal {
   int Count = 1;  // taps
   int Groups = 1;
   std::vector<int> Start;
-  std::vector<uint16_t> Spread;  // Width (made whole blocks) x Groups x 16
+  std::vector<uint16_t> Weights;  // Width (made whole blocks) x Groups x 4
 };
 
 THorizontal MakeHorizontal(int from, int to) {
@@ -188,11 +191,10 @@ THorizontal MakeHorizontal(int from, int to) {
   const size_t padded = (static_cast<size_t>(to) + kBlock - 1) / kBlock * kBlock;
   h.Start.resize(padded, 0);
   const size_t taps = static_cast<size_t>(h.Groups) * 4;
-  h.Spread.assign(padded * taps * 4, 0);
+  h.Weights.assign(padded * taps, 0);
   for (size_t x = 0; x < static_cast<size_t>(to); ++x)
     for (size_t k = 0; k < static_cast<size_t>(axis.Count); ++k)
-      for (size_t c = 0; c < 4; ++c)
-        h.Spread[(x * taps + k) * 4 + c] = axis.Weights[x * axis.Count + k];
+      h.Weights[x * taps + k] = axis.Weights[x * axis.Count + k];
   return h;
 }
 
@@ -201,11 +203,13 @@ THorizontal MakeHorizontal(int from, int to) {
 void HorizontalPixel(const THorizontal& h, const uint16_t* wide, uint16_t round, int x,
                      uint8_t* out) {
   const uint16_t* v = wide + 4 * static_cast<size_t>(h.Start[x]);
-  const uint16_t* w = h.Spread.data() + static_cast<size_t>(x) * h.Groups * 16;
+  const uint16_t* w = h.Weights.data() + static_cast<size_t>(x) * h.Groups * 4;
   uint16_t sum[4] = {};
-  for (int k = 0; k < 4 * h.Groups; ++k)
+  for (int k = 0; k < h.Count; ++k) {
+    const uint16_t weight = w[k];
     for (int c = 0; c < 4; ++c)
-      sum[c] = static_cast<uint16_t>(sum[c] + MulHigh(v[4 * k + c], w[4 * k + c]));
+      sum[c] = static_cast<uint16_t>(sum[c] + MulHigh(v[4 * k + c], weight));
+  }
   for (int c = 0; c < 4; ++c)
     out[4 * x + c] = static_cast<uint8_t>(std::min<uint32_t>(sum[c] + round, 0xFFFF) >> kFraction);
 }
@@ -247,19 +251,22 @@ void VerticalSse2(const uint8_t* const* rows, const uint16_t* weights, int count
   Vertical<TRowsSse2>(rows, weights, count, bytes, out);
 }
 
-// Four source pixels (16 lanes) from `v` times the weights at `w`, over the
-// groups of taps: two halves with SSE2.
+// Four source pixels (16 lanes) from `v` times the four weights at `w`,
+// each spread over a pixel's channels, over the groups of taps: two halves
+// with SSE2.
 template <bool OneGroup>
 inline __m128i Taps128(const uint16_t* v, const uint16_t* w, int groups) {
-  auto product = [&](int g, int half) {
-    const int at = 16 * g + 8 * half;
-    return _mm_mulhi_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + at)),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + at)));
+  auto product = [&](int g) {
+    const __m128i pairs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + 4 * g));
+    const __m128i doubled = _mm_unpacklo_epi16(pairs, pairs);  // w0 w0 w1 w1 w2 w2 w3 w3
+    const auto* at = reinterpret_cast<const __m128i*>(v + 16 * g);
+    return _mm_add_epi16(
+        _mm_mulhi_epu16(_mm_loadu_si128(at), _mm_unpacklo_epi32(doubled, doubled)),
+        _mm_mulhi_epu16(_mm_loadu_si128(at + 1), _mm_unpackhi_epi32(doubled, doubled)));
   };
-  __m128i sum = _mm_add_epi16(product(0, 0), product(0, 1));
+  __m128i sum = product(0);
   if (!OneGroup)
-    for (int g = 1; g < groups; ++g)
-      sum = _mm_add_epi16(sum, _mm_add_epi16(product(g, 0), product(g, 1)));
+    for (int g = 1; g < groups; ++g) sum = _mm_add_epi16(sum, product(g));
   return sum;
 }
 
@@ -268,12 +275,12 @@ inline __m128i Taps128(const uint16_t* v, const uint16_t* w, int groups) {
 template <bool OneGroup>
 void HorizontalSse2Loop(const THorizontal& h, const uint16_t* wide, uint16_t round, uint8_t* out) {
   const __m128i rounding = _mm_set1_epi16(static_cast<short>(round));
-  const size_t stride = static_cast<size_t>(h.Groups) * 16;
+  const size_t stride = static_cast<size_t>(h.Groups) * 4;
   for (int x = 0; x < h.Width; x += 4) {
     __m128i p[4];
     for (int i = 0; i < 4; ++i)
       p[i] = Taps128<OneGroup>(wide + 4 * static_cast<size_t>(h.Start[x + i]),
-                               h.Spread.data() + (x + i) * stride, h.Groups);
+                               h.Weights.data() + (x + i) * stride, h.Groups);
     __m128i s01 = _mm_add_epi16(_mm_unpacklo_epi64(p[0], p[1]), _mm_unpackhi_epi64(p[0], p[1]));
     __m128i s23 = _mm_add_epi16(_mm_unpacklo_epi64(p[2], p[3]), _mm_unpackhi_epi64(p[2], p[3]));
     s01 = _mm_srli_epi16(_mm_adds_epu16(s01, rounding), kFraction);
@@ -336,19 +343,23 @@ VS_AVX2 void VerticalAvx2(const uint8_t* const* rows, const uint16_t* weights, i
   Vertical<TRowsAvx2>(rows, weights, count, bytes, out);
 }
 
+// Four source pixels from `v` times the four weights at `w`, each spread
+// over a pixel's channels by one byte shuffle.
 VS_AVX2 inline __m256i Product256(const uint16_t* v, const uint16_t* w) {
+  int64_t four;
+  std::memcpy(&four, w, sizeof four);
+  const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,  //
+                                          4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7);
   return _mm256_mulhi_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w)));
+                            _mm256_shuffle_epi8(_mm256_set1_epi64x(four), spread));
 }
 
-// Four source pixels from `v` times the weights at `w`, over the groups of
-// taps.
+// The same over the groups of taps.
 template <bool OneGroup>
 VS_AVX2 inline __m256i Taps256(const uint16_t* v, const uint16_t* w, int groups) {
   __m256i sum = Product256(v, w);
   if (!OneGroup)
-    for (int g = 1; g < groups; ++g)
-      sum = _mm256_add_epi16(sum, Product256(v + 16 * g, w + 16 * g));
+    for (int g = 1; g < groups; ++g) sum = _mm256_add_epi16(sum, Product256(v + 16 * g, w + 4 * g));
   return sum;
 }
 
@@ -369,7 +380,7 @@ template <bool OneGroup>
 VS_AVX2 void HorizontalAvx2Loop(const THorizontal& h, const uint16_t* wide, uint16_t round,
                                 uint8_t* out) {
   const __m256i rounding = _mm256_set1_epi16(static_cast<short>(round));
-  const size_t stride = static_cast<size_t>(h.Groups) * 16;
+  const size_t stride = static_cast<size_t>(h.Groups) * 4;
   for (int x = 0; x < h.Width; x += kBlock) {
     __m256i sums[2];
     for (int q = 0; q < 2; ++q) {
@@ -377,7 +388,7 @@ VS_AVX2 void HorizontalAvx2Loop(const THorizontal& h, const uint16_t* wide, uint
       for (int i = 0; i < 4; ++i) {
         const int at = x + 4 * q + i;
         p[i] = Taps256<OneGroup>(wide + 4 * static_cast<size_t>(h.Start[at]),
-                                 h.Spread.data() + at * stride, h.Groups);
+                                 h.Weights.data() + at * stride, h.Groups);
       }
       sums[q] = _mm256_srli_epi16(_mm256_adds_epu16(SumFour(p), rounding), kFraction);
     }
