@@ -17,8 +17,8 @@ enum class TSimd { siPortable, siSse2, siAvx2 };
 // Scales `src` to the size of `dst`, each axis on its own: averaging the
 // area a destination pixel covers when the axis shrinks, bilinear between
 // the two nearest pixel centres when it grows, a plain copy when it keeps
-// its length. Each channel is within half a level (plus a rounding of about
-// 1/40) of the exact filter. Neither bitmap may be empty.
+// its length. Each channel is within half a level (plus at most 1/32) of
+// the exact filter. Neither bitmap may be empty.
 void ResampleSmooth(const TBitmap& src, TBitmap& dst, TSimd simd = BestSimd());
 
 // The same filter fed one source row at a time, top to bottom: each
