@@ -4,8 +4,10 @@
 // unless --plain).
 //   bench_jpegload FILE WxH [N] [--plain]   times N loads, prints the best
 //   bench_jpegload FILE WxH N --resample    times the filtered resample of
-//                                           the reduced decode alone, and
-//                                           one copy of a WxH frame
+//                                           the reduced decode alone (with
+//                                           each instruction set the
+//                                           processor runs), and one copy
+//                                           of a WxH frame
 // run.sh makes the pictures and compares this with other decoders.
 #include <algorithm>
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/PictureDecoder.h"
 #include "platform/headless/HeadlessLoop.h"
@@ -32,6 +35,8 @@ double BestMs(int runs, const std::function<void()>& work) {
   }
   return best;
 }
+
+constexpr const char* kSimdNames[] = {"portable", "sse2", "avx2"};
 
 // The resample the loader runs after the reduced decode, against copying
 // one frame of the control's size.
@@ -53,15 +58,24 @@ int TimeResample(const char* file, TPictureSize control, int runs) {
     return 1;
   }
   TBitmap out(fitted.Width, fitted.Height);
-  const double resample = BestMs(runs, [&] { ResampleSmooth(reduced.Value(), out); });
   const TBitmap frame(control.Width, control.Height, 0x123456);
   TBitmap copy(control.Width, control.Height);
   const double copyMs = BestMs(runs, [&] {
     std::memcpy(copy.Data(), frame.Data(), sizeof(TPixel) * frame.Width() * frame.Height());
   });
-  std::printf("resample_ms=%.2f from=%dx%d to=%dx%d frame_copy_ms=%.2f ratio=%.2f\n", resample,
-              reduced.Value().Width(), reduced.Value().Height(), fitted.Width, fitted.Height,
-              copyMs, resample / copyMs);
+  // The loops the processor picks first, then each other instruction set
+  // it runs (SSE2 alone is what the Windows build has).
+  const TSimd best = BestSimd();
+  std::vector<TSimd> simds{best};
+  for (TSimd s : {TSimd::siAvx2, TSimd::siSse2, TSimd::siPortable})
+    if (s != best && SimdSupported(s)) simds.push_back(s);
+  for (TSimd simd : simds) {
+    const double resample = BestMs(runs, [&] { ResampleSmooth(reduced.Value(), out, simd); });
+    std::printf("%sresample_ms=%.2f loops=%s from=%dx%d to=%dx%d frame_copy_ms=%.2f ratio=%.2f\n",
+                simd == best ? "" : "  other ", resample, kSimdNames[static_cast<int>(simd)],
+                reduced.Value().Width(), reduced.Value().Height(), fitted.Width, fitted.Height,
+                copyMs, resample / copyMs);
+  }
   return 0;
 }
 

@@ -63,6 +63,9 @@ for chroma in 444 420; do
     printf "  peak memory %.1f MB (goal < 40)\n", om / 1024
     if (!(ow / dw <= 0.5 && ow / vw <= 0.5 && om / 1024 < 40)) print "  GOAL MISSED (wall)"
   }'
-  "$bench" "$file" 1920x1080 "$rounds" --resample |
-    awk '{print "  " $0; split($NF, r, "="); if (r[2] > 4) print "  GOAL MISSED (resample > 4x a frame copy)"}'
+  # The resample alone takes a few milliseconds, which a busy machine
+  # disturbs easily: its best is taken over more rounds.
+  "$bench" "$file" 1920x1080 $((rounds > 30 ? rounds : 30)) --resample |
+    awk '{print "  " $0; split($NF, r, "=")}
+      /^resample_ms=/ && r[2] > 4 {print "  GOAL MISSED (resample > 4x a frame copy)"}'
 done

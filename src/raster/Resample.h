@@ -5,11 +5,21 @@
 
 #include "raster/Bitmap.h"
 
+// The instruction sets the filter has loops for. Every one gives exactly the
+// same pixels; by default the fastest one the processor runs is used, and
+// one it lacks falls back to the portable loops.
+enum class TSimd { siPortable, siSse2, siAvx2 };
+
+// True when this build has loops for `simd` and the processor runs them.
+[[nodiscard]] bool SimdSupported(TSimd simd);
+[[nodiscard]] TSimd BestSimd();
+
 // Scales `src` to the size of `dst`, each axis on its own: averaging the
 // area a destination pixel covers when the axis shrinks, bilinear between
 // the two nearest pixel centres when it grows, a plain copy when it keeps
-// its length. Neither bitmap may be empty.
-void ResampleSmooth(const TBitmap& src, TBitmap& dst);
+// its length. Each channel is within half a level (plus at most 1/32) of
+// the exact filter. Neither bitmap may be empty.
+void ResampleSmooth(const TBitmap& src, TBitmap& dst, TSimd simd = BestSimd());
 
 // The same filter fed one source row at a time, top to bottom: each
 // destination row is written as soon as the source rows it takes have come,
@@ -18,7 +28,7 @@ class TRowResampler {
  public:
   // Scales a srcWidth x srcHeight picture into `dst` (sized already; it
   // must outlive this object). Neither may be empty.
-  TRowResampler(int srcWidth, int srcHeight, TBitmap& dst);
+  TRowResampler(int srcWidth, int srcHeight, TBitmap& dst, TSimd simd = BestSimd());
   ~TRowResampler();
   TRowResampler(const TRowResampler&) = delete;
   TRowResampler& operator=(const TRowResampler&) = delete;

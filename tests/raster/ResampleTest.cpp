@@ -1,6 +1,9 @@
 // Filtered scaling and the EXIF orientations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "raster/Resample.h"
@@ -18,6 +21,55 @@ TBitmap Greys(const std::vector<int>& levels, bool column = false) {
   return b;
 }
 
+// The instruction sets this processor runs, the portable loops first.
+std::vector<TSimd> Simds() {
+  std::vector<TSimd> simds;
+  for (TSimd s : {TSimd::siPortable, TSimd::siSse2, TSimd::siAvx2})
+    if (SimdSupported(s)) simds.push_back(s);
+  return simds;
+}
+
+// The filter in floating point, one axis: the weight of each source index
+// for destination index i.
+std::vector<double> ExactWeights(int from, int to, int i) {
+  std::vector<double> w(static_cast<size_t>(from), 0.0);
+  const double scale = static_cast<double>(from) / to;
+  if (from == to) {
+    w[i] = 1;
+  } else if (from > to) {
+    for (int j = 0; j < from; ++j)
+      w[j] =
+          std::max(0.0, std::min((i + 1) * scale, j + 1.0) - std::max(i * scale, 1.0 * j)) / scale;
+  } else {
+    const double x = std::clamp((i + 0.5) * scale - 0.5, 0.0, from - 1.0);
+    const int j = static_cast<int>(x);
+    w[j] = 1 - (x - j);
+    if (j + 1 < from) w[j + 1] = x - j;
+  }
+  return w;
+}
+
+// Each channel of the exactly filtered picture, [y][x][channel].
+std::vector<double> ExactFilter(const TBitmap& src, int dw, int dh) {
+  std::vector<double> out(static_cast<size_t>(dw) * dh * 4, 0.0);
+  for (int y = 0; y < dh; ++y) {
+    const std::vector<double> wy = ExactWeights(src.Height(), dh, y);
+    for (int x = 0; x < dw; ++x) {
+      const std::vector<double> wx = ExactWeights(src.Width(), dw, x);
+      for (int sy = 0; sy < src.Height(); ++sy) {
+        if (wy[sy] == 0) continue;
+        for (int sx = 0; sx < src.Width(); ++sx) {
+          if (wx[sx] == 0) continue;
+          for (int c = 0; c < 4; ++c)
+            out[(static_cast<size_t>(y) * dw + x) * 4 + c] +=
+                wy[sy] * wx[sx] * ((src.At(sx, sy) >> (8 * c)) & 0xFF);
+        }
+      }
+    }
+  }
+  return out;
+}
+
 TEST(Resample, AveragesWhenShrinkingAndInterpolatesWhenGrowing) {
   const struct {
     const char* Name;
@@ -30,14 +82,16 @@ TEST(Resample, AveragesWhenShrinkingAndInterpolatesWhenGrowing) {
       {"doubles: centres between, edges held", {0, 200}, {0, 50, 150, 200}},
       {"same length", {7, 8, 9}, {7, 8, 9}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    for (bool column : {false, true}) {
-      const TBitmap src = Greys(c.From, column);
-      TBitmap dst(column ? 1 : static_cast<int>(c.To.size()),
-                  column ? static_cast<int>(c.To.size()) : 1);
-      ResampleSmooth(src, dst);
-      EXPECT_EQ(dst, Greys(c.To, column)) << (column ? "vertical" : "horizontal");
+  for (TSimd simd : Simds()) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.Name << ", loops " << static_cast<int>(simd));
+      for (bool column : {false, true}) {
+        const TBitmap src = Greys(c.From, column);
+        TBitmap dst(column ? 1 : static_cast<int>(c.To.size()),
+                    column ? static_cast<int>(c.To.size()) : 1);
+        ResampleSmooth(src, dst, simd);
+        EXPECT_EQ(dst, Greys(c.To, column)) << (column ? "vertical" : "horizontal");
+      }
     }
   }
 }
@@ -51,22 +105,71 @@ TEST(Resample, FlatColourStaysExactAndChannelsStayApart) {
                {100, 1, 1, 1},
                {1, 1, 9, 4},
                {33, 17, 32, 16}};
-  for (const auto& s : sizes) {
-    SCOPED_TRACE(testing::Message() << s.SW << "x" << s.SH << " -> " << s.DW << "x" << s.DH);
-    TBitmap flat(s.SW, s.SH, 0x0A80F5);
-    TBitmap out(s.DW, s.DH);
-    ResampleSmooth(flat, out);
-    EXPECT_EQ(out, TBitmap(s.DW, s.DH, 0x0A80F5));
+  for (TSimd simd : Simds()) {
+    SCOPED_TRACE(testing::Message() << "loops " << static_cast<int>(simd));
+    for (const auto& s : sizes) {
+      SCOPED_TRACE(testing::Message() << s.SW << "x" << s.SH << " -> " << s.DW << "x" << s.DH);
+      for (TPixel colour : {0x0A80F5u, 0xFFFFFFu, 0x010001u}) {
+        TBitmap flat(s.SW, s.SH, colour);
+        TBitmap out(s.DW, s.DH);
+        ResampleSmooth(flat, out, simd);
+        EXPECT_EQ(out, TBitmap(s.DW, s.DH, colour)) << std::hex << colour;
+      }
+    }
+    // Red left, blue right: the middle mixes only those two channels.
+    TBitmap halves(4, 2);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) halves.At(x, y) = x < 2 ? 0xFF0000 : 0x0000FF;
+    TBitmap three(3, 1);
+    ResampleSmooth(halves, three, simd);
+    EXPECT_EQ(three.At(0, 0), 0xFF0000u);
+    EXPECT_EQ(three.At(1, 0), 0x800080u);
+    EXPECT_EQ(three.At(2, 0), 0x0000FFu);
   }
-  // Red left, blue right: the middle mixes only those two channels.
-  TBitmap halves(4, 2);
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 4; ++x) halves.At(x, y) = x < 2 ? 0xFF0000 : 0x0000FF;
-  TBitmap three(3, 1);
-  ResampleSmooth(halves, three);
-  EXPECT_EQ(three.At(0, 0), 0xFF0000u);
-  EXPECT_EQ(three.At(1, 0), 0x800080u);
-  EXPECT_EQ(three.At(2, 0), 0x0000FFu);
+}
+
+// Noise through every kind of axis: each channel within a little over half
+// a level of the exact filter (the nearest level, bar rounding of the
+// fixed-point sums), and the same pixels from every instruction set.
+TEST(Resample, NoiseStaysWithinHalfALevelOfTheExactFilter) {
+  const struct {
+    const char* Name;
+    int SW, SH, DW, DH;
+  } cases[] = {
+      {"the photo's ratio, odd widths", 225, 150, 162, 108},
+      {"nearly halves", 67, 41, 34, 21},
+      {"just under one", 101, 99, 100, 98},
+      {"to a thumbnail, many taps", 120, 90, 11, 8},
+      {"grows", 13, 9, 40, 31},
+      {"grows across, shrinks down", 19, 60, 45, 17},
+      {"one axis kept", 37, 30, 37, 19},
+      {"the other kept", 50, 23, 29, 23},
+      {"a single column and row", 1, 1, 9, 3},
+      {"widths around the vector blocks", 40, 8, 17, 7},
+  };
+  std::mt19937 random(7);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBitmap src(c.SW, c.SH);
+    for (int i = 0; i < c.SW * c.SH; ++i) src.Data()[i] = random() & 0xFFFFFF;
+    const std::vector<double> exact = ExactFilter(src, c.DW, c.DH);
+    TBitmap first;
+    for (TSimd simd : Simds()) {
+      SCOPED_TRACE(testing::Message() << "loops " << static_cast<int>(simd));
+      TBitmap out(c.DW, c.DH);
+      ResampleSmooth(src, out, simd);
+      double worst = 0;
+      for (size_t i = 0; i < exact.size(); ++i) {
+        const int got = (out.Data()[i / 4] >> (8 * (i % 4))) & 0xFF;
+        worst = std::max(worst, std::abs(got - exact[i]));
+      }
+      EXPECT_LE(worst, 0.5 + 1.0 / 32);
+      if (first.IsEmpty())
+        first = out;
+      else
+        EXPECT_EQ(out, first);
+    }
+  }
 }
 
 TEST(Orientation, EveryExifValue) {
