@@ -94,7 +94,7 @@ add_subdirectory(tools)
 # gives the tests scratch folders, the environment and a scratch registry on
 # both systems.
 add_subdirectory(tests/common)
-foreach(_sub base raster effects effects2 config mpegdll shell music win32 tool)
+foreach(_sub base raster effects effects2 config mpegdll shell music win32 tool vorelscreen show)
   add_subdirectory(tests/${_sub})
 endforeach()
 # The settings dialog's Win32 view, driven under wine with a display.
