@@ -45,8 +45,13 @@ add_library(vs_platform STATIC ${_platform})
 # The registry (advapi32) and MCI (winmm) for the Win32 implementations;
 # windows and their surfaces (user32, gdi32), the shell (shell32); pictures
 # through WIC and GDI, text through GDI.
+# zlib for our PNG writer, the static library (Debian's libz-mingw-w64-dev):
+# no zlib1.dll beside the programs.
+find_library(VS_ZLIB_STATIC NAMES libz.a REQUIRED)
+find_path(VS_ZLIB_INCLUDE zlib.h REQUIRED)
 target_link_libraries(vs_platform PUBLIC vs_system vs_raster vs_base Threads::Threads advapi32
-                      winmm user32 gdi32 shell32 PRIVATE windowscodecs ole32)
+                      winmm user32 gdi32 shell32 PRIVATE windowscodecs ole32 ${VS_ZLIB_STATIC})
+target_include_directories(vs_platform PRIVATE ${VS_ZLIB_INCLUDE})
 # windows.h would otherwise define min and max as macros.
 target_compile_definitions(vs_platform PUBLIC NOMINMAX)
 file(GLOB _headless CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/headless/*.cpp)
@@ -82,11 +87,14 @@ target_link_options(vorelsaver PRIVATE -municode)
 target_link_libraries(vorelsaver PRIVATE vs_shell vs_show vs_config vs_vorelscreen vs_music
                       vs_platform_win32_config vs_win32_manifest)
 
+# The companion tool, as on Linux, beside the saver and mpegdll.dll.
+add_subdirectory(tools)
+
 # The unit tests of the core, and the Win32 front-end's own. tests/common
 # gives the tests scratch folders, the environment and a scratch registry on
 # both systems.
 add_subdirectory(tests/common)
-foreach(_sub base raster effects effects2 config mpegdll shell music win32)
+foreach(_sub base raster effects effects2 config mpegdll shell music win32 tool vorelscreen show)
   add_subdirectory(tests/${_sub})
 endforeach()
 # The settings dialog's Win32 view, driven under wine with a display.

@@ -3,6 +3,9 @@
 #include <string_view>
 
 #include "Commands.h"
+#ifdef _WIN32
+#include "platform/win32/Utf16.h"
+#endif
 
 namespace {
 
@@ -37,14 +40,27 @@ int Usage() {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  const std::string_view name = argv[1];
+int Run(const TArgs& words) {
+  if (words.empty()) return Usage();
   for (const TCommand& c : Commands) {
-    if (c.Name == name) return c.Run(TArgs(argv + 2, argv + argc));
+    if (c.Name == words[0]) return c.Run(TArgs(words.begin() + 1, words.end()));
   }
-  std::fprintf(stderr, "vorelsaver-tool: unknown command '%s'\n", argv[1]);
+  std::fprintf(stderr, "vorelsaver-tool: unknown command '%s'\n", words[0].c_str());
   return Usage();
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The arguments as UTF-16, made UTF-8 as every path in the program is: the
+// narrow arguments would be in the system's ANSI code page.
+int wmain(int argc, wchar_t** argv) {
+  TArgs words;
+  for (int i = 1; i < argc; ++i) words.push_back(Utf8FromWide(argv[i]));
+  return Run(words);
+}
+#else
+int main(int argc, char** argv) {
+  return Run(TArgs(argv + 1, argv + argc));
+}
+#endif

@@ -1,6 +1,8 @@
 // new NAME [--dir DIR] [--pictures PATH]... [--music FILE]... [--interval S]
 //     [--speed 1..5] [--random] [--saver PATH]: makes a saver of one's own, a
-// symbolic link to the installed saver with a settings file beside it.
+// symbolic link to the installed saver with a settings file beside it. On
+// Windows it is a copy named NAME.scr: links need a privilege there, and the
+// system lists savers by their own files.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,21 @@ namespace {
 
 constexpr const char* Command = "new";
 constexpr int MaxInterval = 86400;  // a day
+#ifdef _WIN32
+constexpr bool OnWindows = true;
+#else
+constexpr bool OnWindows = false;
+#endif
+
+// Paths stay UTF-8 in our strings; std::filesystem takes them as UTF-8
+// explicitly, since Windows would read a narrow string in its ANSI code page.
+fs::path PathOf(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+std::string Utf8Of(const fs::path& path) {
+  const std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+}
 
 struct TNewSaver {
   std::string Name;
@@ -37,6 +54,10 @@ bool Fail(const std::string& message) {
 
 // Where savers go unless --dir says otherwise.
 std::string DefaultDir() {
+  if (OnWindows) {
+    const char* local = std::getenv("LOCALAPPDATA");
+    return std::string(local != nullptr ? local : ".") + "/vorelsaver";
+  }
   if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/')
     return std::string(data) + "/vorelsaver";
   const char* home = std::getenv("HOME");
@@ -56,13 +77,13 @@ bool ValidName(const std::string& name) {
 bool MediaEntry(const std::string& option, const std::string& given, bool folderAllowed,
                 std::string& entry) {
   std::error_code ec;
-  const fs::file_status status = fs::status(given, ec);
+  const fs::file_status status = fs::status(PathOf(given), ec);
   const bool folder = fs::is_directory(status);
   if (ec || !(fs::is_regular_file(status) || (folder && folderAllowed))) {
     return Fail("--" + option + " '" + given + "': no such " +
                 (folderAllowed ? "file or folder" : "file"));
   }
-  entry = fs::absolute(given).lexically_normal().string();
+  entry = Utf8Of(fs::absolute(PathOf(given)).lexically_normal());
   if (folder && entry.back() != '/') entry += '/';
   // The settings file trims a key's spaces and ends it at a line break.
   if (entry.find_first_of("\n\r") != std::string::npos || entry.back() == ' ')
@@ -125,14 +146,14 @@ bool ParseNew(const TArgs& args, TNewSaver& n) {
 bool FindSaver(TNewSaver& n) {
   if (n.Saver.empty()) {
     const std::string self = ExecutablePath();
-    n.Saver = fs::path(self).parent_path() / "vorelsaver";
+    n.Saver = Utf8Of(PathOf(self).parent_path() / (OnWindows ? "vorelsaver.scr" : "vorelsaver"));
   }
   std::error_code ec;
-  const fs::path saver = fs::canonical(n.Saver, ec);
+  const fs::path saver = fs::canonical(PathOf(n.Saver), ec);
   if (ec || !fs::is_regular_file(saver)) {
     return Fail("no saver at '" + n.Saver + "' (name one with --saver PATH)");
   }
-  n.Saver = saver.string();
+  n.Saver = Utf8Of(saver);
   return true;
 }
 
@@ -173,32 +194,40 @@ int NewCommand(const TArgs& args) {
   if (!ParseNew(args, n) || !FindSaver(n)) return 2;
   if (n.Dir.empty()) n.Dir = DefaultDir();
   std::error_code ec;
-  fs::create_directories(n.Dir, ec);
-  if (ec || !fs::is_directory(n.Dir)) {
+  fs::create_directories(PathOf(n.Dir), ec);
+  if (ec || !fs::is_directory(PathOf(n.Dir))) {
     Fail("cannot make the folder '" + n.Dir + "'");
     return 1;
   }
-  const std::string path = (fs::absolute(n.Dir).lexically_normal() / n.Name).string();
+  const std::string path = Utf8Of(fs::absolute(PathOf(n.Dir)).lexically_normal() /
+                                  PathOf(OnWindows ? n.Name + ".scr" : n.Name));
   // The saver reads the settings file that its own name derivation gives.
   ResolvePaths(path);
   for (const std::string& existing : {path, SettingsFile}) {
-    if (fs::symlink_status(existing, ec).type() != fs::file_type::not_found) {
+    if (fs::symlink_status(PathOf(existing), ec).type() != fs::file_type::not_found) {
       Fail("'" + existing + "' exists already");
       return 1;
     }
   }
-  fs::create_symlink(n.Saver, path, ec);
+  if (OnWindows)
+    fs::copy_file(PathOf(n.Saver), PathOf(path), ec);
+  else
+    fs::create_symlink(PathOf(n.Saver), PathOf(path), ec);
   if (ec) {
     Fail("cannot make '" + path + "': " + ec.message());
     return 1;
   }
   if (!WriteNewSettings(n)) {
-    fs::remove(path, ec);  // no saver without its settings
-    fs::remove(SettingsFile, ec);
+    fs::remove(PathOf(path), ec);  // no saver without its settings
+    fs::remove(PathOf(SettingsFile), ec);
     return 1;
   }
   std::printf("Made the saver %s and its settings %s (picture entries: %zu, songs: %zu)\n",
               path.c_str(), SettingsFile.c_str(), n.Pictures.size(), n.Music.size());
+  if (OnWindows) {
+    std::printf("Install it: right-click %s, Install\n", path.c_str());
+    return 0;
+  }
   std::printf("Run it full screen:  %s /s\n", Quoted(path).c_str());
   std::printf("Change its settings: %s /c\n", Quoted(path).c_str());
   std::printf("In ~/.xscreensaver's programs:  \"%s\" %s -root \\n\\\n", n.Name.c_str(),

@@ -2,9 +2,9 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 
 #include "Commands.h"
+#include "platform/Files.h"
 #include "platform/PictureDecoder.h"
 
 namespace {
@@ -15,11 +15,11 @@ bool StartsWith(const std::string& bytes, std::string_view magic) {
 
 // Chooses the decoder by the file's first bytes, not by its name.
 TDecoded<TBitmap> DecodeAny(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  // Through the platform's files: a UTF-8 path on every system.
+  const TFileHandle in = OpenFileForRead(path);
   if (!in) return TDecoded<TBitmap>::Fail("cannot open '" + path + "'");
   std::string head(8, '\0');
-  in.read(head.data(), 8);
-  head.resize(static_cast<size_t>(in.gcount()));
+  head.resize(std::fread(head.data(), 1, head.size(), in.get()));
   const TPictureSource source = TPictureSource::File(path);
   if (StartsWith(head, "\x89PNG")) return ReadPngFile(path);
   if (StartsWith(head, "\xFF\xD8")) return DecodeJpeg(source);

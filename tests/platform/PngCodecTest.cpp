@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,33 @@ TEST(PngCodec, WriteThenReadGivesTheSamePixels) {
   ASSERT_TRUE(read.Ok()) << read.Error();
   EXPECT_EQ(read.Value(), bitmap);
   std::filesystem::remove(path);
+}
+
+// Our writer predicts each byte from its left, upper and upper-left
+// neighbours: single rows and columns, odd widths and the extreme values
+// (where the prediction wraps) must read back exactly through libpng.
+TEST(PngCodec, WriterKeepsEveryPixelAtEdgesAndExtremes) {
+  struct TCase {
+    int Width, Height;
+  };
+  const TCase cases[] = {{1, 1}, {1, 9}, {9, 1}, {33, 5}, {257, 3}};
+  std::mt19937 random(5);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
+    TBitmap bitmap(c.Width, c.Height);
+    constexpr TPixel extremes[] = {0x000000, 0xFFFFFF, 0xFF00FF, 0x00FF00};
+    for (int y = 0; y < c.Height; ++y) {
+      for (int x = 0; x < c.Width; ++x) {
+        bitmap.At(x, y) = (x + y) % 3 == 0 ? extremes[random() % 4] : (random() & 0xFFFFFF);
+      }
+    }
+    const std::string path = TempPath("edges.png");
+    ASSERT_EQ(WritePngFile(path, bitmap), "");
+    const auto read = ReadPngFile(path);
+    ASSERT_TRUE(read.Ok()) << read.Error();
+    EXPECT_EQ(read.Value(), bitmap);
+    std::filesystem::remove(path);
+  }
 }
 
 TEST(PngCodec, WriteFailsOnEmptyBitmapAndBadPath) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TestSupport.h"
 #include "music/MusicSet.h"
 #include "platform/headless/HeadlessLoop.h"
 #include "shell/Settings.h"
@@ -105,25 +106,15 @@ class TFakeHost final : public TFormHost {
 
 class TFormsTest : public testing::Test {
  protected:
-  TFormsTest() : FDir(fs::temp_directory_path() / ("forms-test-" + std::to_string(getpid()))) {
-    fs::create_directories(FDir / "vorelsaver");
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    if (old != nullptr) FOldConfig = old;
-    setenv("XDG_CONFIG_HOME", FDir.c_str(), 1);
+  TFormsTest() : FDir(MakeScratchFolder()), FRegistry(FDir) {
     Settings = TSaverSetting{};
     Settings.PlayMusic = false;
   }
-  ~TFormsTest() override {
-    if (FOldConfig)
-      setenv("XDG_CONFIG_HOME", FOldConfig->c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(FDir);
-  }
+  ~TFormsTest() override { fs::remove_all(FDir); }
 
+  // The user's password switch, where the system's desktop settings keep it.
   void SetPasswordValue(const std::string& value) {
-    std::ofstream(FDir / "vorelsaver" / "registry.ini")
-        << "[Control Panel\\desktop]\nScreenSaveUsePassword=" << value << "\n";
+    FRegistry.Set("[Control Panel\\desktop]\nScreenSaveUsePassword=" + value + "\n");
   }
   void Send(TInputKind kind) { Loop.Inject({kind, 5, 5, 0}); }
 
@@ -131,8 +122,8 @@ class TFormsTest : public testing::Test {
   TFakeHost Host;
 
  private:
-  fs::path FDir;
-  std::optional<std::string> FOldConfig;
+  std::string FDir;
+  TScratchRegistry FRegistry;
 };
 
 struct TInputCase {

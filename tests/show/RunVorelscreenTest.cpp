@@ -413,14 +413,14 @@ TEST_F(TShowTest, PicturesThatDoNotShowAreReportedWithTheirReason) {
 
 TEST_F(TShowTest, CaptionsFollowTheSettings) {
   const std::string sea = Picture("sea.png", 0x123456);
-  const std::string folder = FDir.string() + "/";
   struct TCase {
     bool Filename, Path, Ext, Additional, ForceHide, Preview;
     uint8_t Position;
     std::string Want;
   };
   const TCase cases[] = {
-      {true, true, true, false, false, false, 1, folder + "sea.png"},
+      // The whole path as the list holds it.
+      {true, true, true, false, false, false, 1, sea},
       {false, false, false, true, false, false, 2, "Holiday"},
       {true, false, false, true, false, false, 3, "Holidaysea"},
       {true, false, true, false, false, false, 4, "sea.png"},

@@ -1,8 +1,10 @@
 // Picture loading: decoder choice by extension, flattening, fitting, padding
 // and what a failed load leaves behind.
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "Fixture.h"
+#include "common/TestSupport.h"
 #include "platform/PictureDecoder.h"
 
 namespace {
@@ -257,7 +260,14 @@ TEST_F(TLoadingTest, PhotosShowUpright) {
       Control(f.Control, f.Control);
       Vs.SetSmoothStretch(f.Smooth);
       Vs.SetPreviousPicture(nullptr);
-      ASSERT_EQ(Vs.TryLoadPictureFromFile((fixtures / file).string()), "");
+      const std::string error = Vs.TryLoadPictureFromFile((fixtures / file).string());
+      // WebP and HEIF need the system's codecs on Windows, which wine lacks.
+      const std::string extension = fs::path(file).extension().string();
+      if (RunsUnderWine() && (extension == ".webp" || extension == ".heic") &&
+          error == "no codec for this format is installed") {
+        continue;
+      }
+      ASSERT_EQ(error, "");
       const TBitmap& b = Vs.Picture().Bitmap();
       ASSERT_EQ(b.Width(), f.W);
       ASSERT_EQ(b.Height(), f.H);
@@ -278,7 +288,9 @@ TEST_F(TLoadingTest, PhotosShowUpright) {
 TEST_F(TLoadingTest, HugeWebpDecodesAtItsFittedSize) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "sanitizers reserve address space of their own";
-#endif
+#elif defined(_WIN32)
+  GTEST_SKIP() << "the memory limit needs a forked child with an address-space limit";
+#else
   const char* source = std::getenv("VS_SOURCE_DIR");
   const fs::path file =
       (source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path().parent_path()) /
@@ -309,6 +321,7 @@ TEST_F(TLoadingTest, HugeWebpDecodesAtItsFittedSize) {
     EXPECT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
+#endif
 }
 
 TEST_F(TLoadingTest, TransparentPartsTakeTheBackgroundColour) {
@@ -393,9 +406,12 @@ TEST_F(TLoadingTest, OneChangePerLoad) {
     std::string File;
     int Changes;
   } cases[] = {
-      {"PNG, fitted and padded", false, png, 1},    {"icon", true, icon, 1},
-      {"bad JPEG on a bitmap", false, fakeJpeg, 0}, {"bad JPEG on an icon", true, fakeJpeg, 1},
-      {"bad BMP on an icon", true, fakeBmp, 0},     {"unknown extension", true, Dir / "e.jpe", 0},
+      {"PNG, fitted and padded", false, png, 1},
+      {"icon", true, icon, 1},
+      {"bad JPEG on a bitmap", false, fakeJpeg, 0},
+      {"bad JPEG on an icon", true, fakeJpeg, 1},
+      {"bad BMP on an icon", true, fakeBmp, 0},
+      {"unknown extension", true, (Dir / "e.jpe").string(), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

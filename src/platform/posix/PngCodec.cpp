@@ -3,6 +3,7 @@
 // destructor; the resources live in the callers.
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/PictureDecoder.h"
 #include "platform/portable/DecoderSupport.h"
+#include "platform/portable/PngWriter.h"
 
 namespace {
 
@@ -45,23 +47,16 @@ void ReadFromMemory(png_structp png, png_bytep data, size_t length) {
   in->Pos += length;
 }
 
-// libpng's read or write structure with its info structure.
-template <bool Write>
-class TPngHandle {
+// libpng's read structure with its info structure.
+class TPngReader {
  public:
-  TPngHandle() {
-    FPng = Write ? png_create_write_struct(PNG_LIBPNG_VER_STRING, &FContext, OnError, OnWarning)
-                 : png_create_read_struct(PNG_LIBPNG_VER_STRING, &FContext, OnError, OnWarning);
+  TPngReader() {
+    FPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, &FContext, OnError, OnWarning);
     if (FPng) FInfo = png_create_info_struct(FPng);
   }
-  ~TPngHandle() {
-    if constexpr (Write)
-      png_destroy_write_struct(&FPng, &FInfo);
-    else
-      png_destroy_read_struct(&FPng, &FInfo, nullptr);
-  }
-  TPngHandle(const TPngHandle&) = delete;
-  TPngHandle& operator=(const TPngHandle&) = delete;
+  ~TPngReader() { png_destroy_read_struct(&FPng, &FInfo, nullptr); }
+  TPngReader(const TPngReader&) = delete;
+  TPngReader& operator=(const TPngReader&) = delete;
 
   [[nodiscard]] bool Valid() const { return FPng && FInfo; }
   png_structp Png() { return FPng; }
@@ -73,8 +68,6 @@ class TPngHandle {
   png_structp FPng = nullptr;
   png_infop FInfo = nullptr;
 };
-using TPngReader = TPngHandle<false>;
-using TPngWriter = TPngHandle<true>;
 
 // Reads the header.
 bool ReadHeaderStep(png_structp png, png_infop info, TPngContext& ctx) {
@@ -229,38 +222,16 @@ TDecoded<TBitmap> ReadPngFile(const std::string& path) {
   return FlattenPicture(std::move(picture.Value()), 0);
 }
 
-namespace {
-
-bool WriteStep(png_structp png, png_infop info, FILE* file, const TBitmap& bitmap,
-               png_bytepp rows) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.Width()),
-               static_cast<png_uint_32>(bitmap.Height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  // Fast settings: the tool writes whole frames, often.
-  png_set_compression_level(png, 3);
-  png_write_info(png, info);
-  png_set_bgr(png);
-  png_set_filler(png, 0, PNG_FILLER_AFTER);
-  png_write_image(png, rows);
-  png_write_end(png, nullptr);
-  return true;
-}
-
-}  // namespace
-
+// Our own encoder (portable/PngWriter.cpp), as on Windows: the same bitmap
+// gives the same bytes on both systems.
 std::string WritePngFile(const std::string& path, const TBitmap& bitmap) {
-  if (bitmap.IsEmpty()) return "cannot write an empty bitmap";
-  TPngWriter w;
-  if (!w.Valid()) return "out of memory";
+  std::string error;
+  const std::vector<uint8_t> bytes = EncodePng(bitmap, error);
+  if (bytes.empty()) return error;
   TFile file(std::fopen(path.c_str(), "wb"), &std::fclose);
   if (!file) return path + ": " + std::strerror(errno);
-  std::vector<png_bytep> rows(static_cast<size_t>(bitmap.Height()));
-  for (int y = 0; y < bitmap.Height(); ++y)
-    rows[y] = reinterpret_cast<png_bytep>(const_cast<TPixel*>(bitmap.Row(y)));
-  if (!WriteStep(w.Png(), w.Info(), file.get(), bitmap, rows.data()))
-    return path + ": " + w.Context().Message;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+    return path + ": " + std::strerror(errno);
   if (std::fclose(file.release()) != 0) return path + ": " + std::strerror(errno);
   return {};
 }

@@ -5,10 +5,15 @@
 // (extensions from the Store on Windows 10 and later); without them they
 // fail as a format with no reader.
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/PictureDecoder.h"
 #include "platform/portable/DecoderSupport.h"
+#include "platform/portable/PngWriter.h"
 #include "platform/win32/WicCore.h"
 #include "raster/Resample.h"
 
@@ -267,53 +272,17 @@ int ReadExifOrientation(const TPictureSource& source) {
   return WicOrientation(session, source);
 }
 
-namespace {
-
-// 0x00RRGGBB rows as the 24-bit B, G, R bytes the encoder takes.
-std::vector<BYTE> BgrRows(const TBitmap& bitmap, UINT stride) {
-  std::vector<BYTE> out(static_cast<size_t>(stride) * bitmap.Height());
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    const TPixel* in = bitmap.Row(y);
-    BYTE* row = out.data() + static_cast<size_t>(y) * stride;
-    for (int x = 0; x < bitmap.Width(); ++x) {
-      row[3 * x] = static_cast<BYTE>(in[x]);
-      row[3 * x + 1] = static_cast<BYTE>(in[x] >> 8);
-      row[3 * x + 2] = static_cast<BYTE>(in[x] >> 16);
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
+// Our own encoder (portable/PngWriter.cpp) rather than WIC's: the same
+// bitmap gives the same bytes as on Linux.
 std::string WritePngFile(const std::string& path, const TBitmap& bitmap) {
-  if (bitmap.IsEmpty()) return "cannot write an empty bitmap";
-  TWicSession session;
-  if (!session.Error().empty()) return path + ": " + session.Error();
-  IWICImagingFactory* factory = session.Factory();
-  ComPtr<IWICStream> stream;
-  ComPtr<IWICBitmapEncoder> encoder;
-  ComPtr<IWICBitmapFrameEncode> frame;
-  const UINT w = static_cast<UINT>(bitmap.Width()), h = static_cast<UINT>(bitmap.Height());
-  const UINT stride = (w * 3 + 3) / 4 * 4;
-  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-  HRESULT hr = factory->CreateStream(&stream);
-  if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(WicWidePath(path).c_str(), GENERIC_WRITE);
-  if (SUCCEEDED(hr)) hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder);
-  if (SUCCEEDED(hr)) hr = encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache);
-  if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(&frame, nullptr);
-  if (SUCCEEDED(hr)) hr = frame->Initialize(nullptr);
-  if (SUCCEEDED(hr)) hr = frame->SetSize(w, h);
-  if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
-  if (SUCCEEDED(hr) && !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR))
-    return path + ": the PNG encoder does not take 24-bit colour";
-  if (SUCCEEDED(hr)) {
-    std::vector<BYTE> rows = BgrRows(bitmap, stride);
-    hr = frame->WritePixels(h, stride, static_cast<UINT>(rows.size()), rows.data());
-  }
-  if (SUCCEEDED(hr)) hr = frame->Commit();
-  if (SUCCEEDED(hr)) hr = encoder->Commit();
-  if (SUCCEEDED(hr)) hr = stream->Commit(STGC_DEFAULT);
-  if (FAILED(hr)) return path + ": " + WicMessage(hr);
+  std::string error;
+  const std::vector<uint8_t> bytes = EncodePng(bitmap, error);
+  if (bytes.empty()) return error;
+  const std::wstring wide = WicWidePath(path);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(_wfopen(wide.c_str(), L"wb"), &std::fclose);
+  if (!file) return path + ": " + std::strerror(errno);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+    return path + ": " + std::strerror(errno);
+  if (std::fclose(file.release()) != 0) return path + ": " + std::strerror(errno);
   return {};
 }
