@@ -34,10 +34,12 @@ bench: build
 	@scripts/install-deps bench
 	scripts/bench $(BUILD)
 
-# Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer. The
+# install test stays out: the sanitizer's own dlopen does not search the
+# program's run path, which is what that test checks.
 asan: deps
 	$(MAKE) build BUILD=build-asan CMAKE_FLAGS="-DVS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE "xvfb|slow"
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE "xvfb|slow|install"
 
 # The animation driver's tests under ThreadSanitizer.
 tsan: deps
