@@ -61,3 +61,17 @@ TBitmap FlattenPicture(TPicture picture, TPixel background) {
   }
   return out;
 }
+
+std::vector<uint8_t> TakeAlpha(TBitmap& bitmap) {
+  const size_t n = static_cast<size_t>(bitmap.Width()) * bitmap.Height();
+  TPixel* p = bitmap.Data();
+  std::vector<uint8_t> alpha(n);
+  bool opaque = true;
+  for (size_t i = 0; i < n; ++i) {
+    alpha[i] = static_cast<uint8_t>(p[i] >> 24);
+    opaque = opaque && alpha[i] == 255;
+    p[i] &= 0xFFFFFF;
+  }
+  if (opaque) alpha.clear();
+  return alpha;
+}

@@ -31,3 +31,7 @@
 
 // Clears the unused top byte of every pixel.
 void ClearTopBytes(TBitmap& bitmap);
+
+// Splits the alpha bytes (the top byte of each 0xAARRGGBB pixel) off the
+// bitmap, leaving 0x00RRGGBB; none are kept when every pixel is opaque.
+[[nodiscard]] std::vector<uint8_t> TakeAlpha(TBitmap& bitmap);

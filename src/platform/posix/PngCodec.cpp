@@ -107,21 +107,6 @@ bool ReadRowsStep(png_structp png, png_bytepp rows, int passes, TPngContext& ctx
   return true;
 }
 
-// Splits the alpha bytes off; none are kept when every pixel is opaque.
-std::vector<uint8_t> TakeAlpha(TBitmap& bitmap) {
-  const size_t n = static_cast<size_t>(bitmap.Width()) * bitmap.Height();
-  TPixel* p = bitmap.Data();
-  std::vector<uint8_t> alpha(n);
-  bool opaque = true;
-  for (size_t i = 0; i < n; ++i) {
-    alpha[i] = static_cast<uint8_t>(p[i] >> 24);
-    opaque = opaque && alpha[i] == 255;
-    p[i] &= 0xFFFFFF;
-  }
-  if (opaque) alpha.clear();
-  return alpha;
-}
-
 // Opens `source` on the reader; `file` or `memory` keeps the input alive.
 std::optional<std::string> Attach(TPngReader& r, const TPictureSource& source, TFileHandle& file,
                                   TMemoryInput& memory) {

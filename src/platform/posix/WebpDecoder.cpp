@@ -14,21 +14,6 @@ namespace {
 // The header fits in the first few dozen bytes; this covers any writer.
 constexpr size_t kHeaderBytes = 4096;
 
-// Splits the alpha bytes off; none are kept when every pixel is opaque.
-std::vector<uint8_t> TakeAlpha(TBitmap& bitmap) {
-  const size_t n = static_cast<size_t>(bitmap.Width()) * bitmap.Height();
-  TPixel* p = bitmap.Data();
-  std::vector<uint8_t> alpha(n);
-  bool opaque = true;
-  for (size_t i = 0; i < n; ++i) {
-    alpha[i] = static_cast<uint8_t>(p[i] >> 24);
-    opaque = opaque && alpha[i] == 255;
-    p[i] &= 0xFFFFFF;
-  }
-  if (opaque) alpha.clear();
-  return alpha;
-}
-
 std::string StatusText(VP8StatusCode status) {
   switch (status) {
     case VP8_STATUS_OUT_OF_MEMORY:

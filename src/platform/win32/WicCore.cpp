@@ -74,21 +74,6 @@ void CmykToRgb(TBitmap& bitmap) {
   }
 }
 
-// Splits the alpha bytes off; none are kept when every pixel is opaque.
-std::vector<uint8_t> TakeAlpha(TBitmap& bitmap) {
-  const size_t n = static_cast<size_t>(bitmap.Width()) * bitmap.Height();
-  TPixel* p = bitmap.Data();
-  std::vector<uint8_t> alpha(n);
-  bool opaque = true;
-  for (size_t i = 0; i < n; ++i) {
-    alpha[i] = static_cast<uint8_t>(p[i] >> 24);
-    opaque = opaque && alpha[i] == 255;
-    p[i] &= 0xFFFFFF;
-  }
-  if (opaque) alpha.clear();
-  return alpha;
-}
-
 // The codec's reduced decode at the size PickReducedSize finds, if any.
 ComPtr<IWICBitmapSource> ReducedByCodec(const TWicSession& session, IWICBitmapFrameDecode* frame,
                                         TPictureSize full, TPictureSize cover) {
