@@ -93,6 +93,13 @@ add_subdirectory(tools)
 # The unit tests of the core, and the Win32 front-end's own. tests/common
 # gives the tests scratch folders, the environment and a scratch registry on
 # both systems.
+# Tests that open windows run with a display (an Xvfb of their own when there
+# is none), one at a time, in a wine prefix of their own: the desktop process
+# of a wine prefix serves the display it was started with, and the console
+# tests start theirs without one. The fixture wine_gui (tests/win32) sets it up.
+set(VS_WINE_GUI_PREFIX ${CMAKE_BINARY_DIR}/wineprefix-gui)
+set(VS_WINE_GUI_RUN ${CMAKE_COMMAND} -E env VS_WINEPREFIX=${VS_WINE_GUI_PREFIX} VS_WINE_DISPLAY=1
+    ${CMAKE_SOURCE_DIR}/scripts/wine-run)
 add_subdirectory(tests/common)
 foreach(_sub base raster effects effects2 config mpegdll shell music win32 tool vorelscreen show)
   add_subdirectory(tests/${_sub})
