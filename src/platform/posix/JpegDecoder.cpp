@@ -237,6 +237,22 @@ TDecoded<TBitmap> DecodeWhole(const TPictureSource& source, const TPictureSize* 
   return bitmap;
 }
 
+// Opens `source` on `r` and starts decoding at the smallest DCT scale whose
+// output still covers `target`. The full-size picture is never held, so
+// only its sides are capped.
+std::optional<std::string> StartReduced(TJpegReader& r, const TPictureSource& source,
+                                        TPictureSize target, const TDecodeLimits& limits) {
+  if (auto e = CheckPictureSize(target.Width, target.Height, limits)) return e;
+  if (auto e = Open(r, source, limits)) return e;
+  jpeg_decompress_struct& info = r.Info();
+  if (info.image_width > static_cast<unsigned>(limits.MaxSide) ||
+      info.image_height > static_cast<unsigned>(limits.MaxSide))
+    return "picture too large (" + std::to_string(info.image_width) + "x" +
+           std::to_string(info.image_height) + ")";
+  if (!StartStep(info, r.Error(), ChooseScale(info, target))) return r.Message();
+  return std::nullopt;
+}
+
 }  // namespace
 
 TDecoded<TBitmap> DecodeJpeg(const TPictureSource& source, const TDecodeLimits& limits) {
@@ -245,18 +261,9 @@ TDecoded<TBitmap> DecodeJpeg(const TPictureSource& source, const TDecodeLimits& 
 
 TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TPictureSize target,
                                    const TDecodeLimits& limits) {
-  if (auto e = CheckPictureSize(target.Width, target.Height, limits))
-    return TDecoded<TBitmap>::Fail(*e);
   TJpegReader r;
-  if (auto e = Open(r, source, limits)) return TDecoded<TBitmap>::Fail(*e);
+  if (auto e = StartReduced(r, source, target, limits)) return TDecoded<TBitmap>::Fail(*e);
   jpeg_decompress_struct& info = r.Info();
-  // The full-size picture is never held, so only its sides are capped.
-  if (info.image_width > static_cast<unsigned>(limits.MaxSide) ||
-      info.image_height > static_cast<unsigned>(limits.MaxSide))
-    return TDecoded<TBitmap>::Fail("picture too large (" + std::to_string(info.image_width) + "x" +
-                                   std::to_string(info.image_height) + ")");
-  if (!StartStep(info, r.Error(), ChooseScale(info, target)))
-    return TDecoded<TBitmap>::Fail(r.Message());
   TBitmap bitmap(target.Width, target.Height);
   // Each decoded row goes straight into the filter, which writes the
   // destination rows it completes; a hard error keeps the rows written.
@@ -282,18 +289,9 @@ TDecoded<TBitmap> DecodeJpegCovering(const TPictureSource& source, TPictureSize 
 
 TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TPictureSize target,
                                    const TDecodeLimits& limits) {
-  if (auto e = CheckPictureSize(target.Width, target.Height, limits))
-    return TDecoded<TBitmap>::Fail(*e);
   TJpegReader r;
-  if (auto e = Open(r, source, limits)) return TDecoded<TBitmap>::Fail(*e);
+  if (auto e = StartReduced(r, source, target, limits)) return TDecoded<TBitmap>::Fail(*e);
   jpeg_decompress_struct& info = r.Info();
-  // The full-size picture is never held, so only its sides are capped.
-  if (info.image_width > static_cast<unsigned>(limits.MaxSide) ||
-      info.image_height > static_cast<unsigned>(limits.MaxSide))
-    return TDecoded<TBitmap>::Fail("picture too large (" + std::to_string(info.image_width) + "x" +
-                                   std::to_string(info.image_height) + ")");
-  if (!StartStep(info, r.Error(), ChooseScale(info, target)))
-    return TDecoded<TBitmap>::Fail(r.Message());
   const int sw = static_cast<int>(info.output_width);
   const int sh = static_cast<int>(info.output_height);
   const std::vector<int> columns = SampleMap(sw, target.Width);
