@@ -23,12 +23,12 @@ set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
 add_subdirectory(${VS_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_options}")
 
-# Files and thread priority: below every core library, so that the INI engine
-# in base can use them without a cycle.
-set(_system ${CMAKE_SOURCE_DIR}/src/platform/Files.cpp ${CMAKE_SOURCE_DIR}/src/platform/win32/Files.cpp
-    ${CMAKE_SOURCE_DIR}/src/platform/win32/ThreadPriority.cpp
-    ${CMAKE_SOURCE_DIR}/src/platform/win32/Utf16.cpp)
+# The bottom layer (src/system): files by UTF-8 name, thread priority and
+# UTF-16, through the wide Win32 calls.
+file(GLOB _system CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/system/*.cpp
+     ${CMAKE_SOURCE_DIR}/src/system/win32/*.cpp)
 add_library(vs_system STATIC ${_system})
+target_compile_definitions(vs_system PUBLIC NOMINMAX)
 add_subdirectory(src/base)
 add_subdirectory(src/raster)
 add_subdirectory(src/effects)
@@ -37,10 +37,6 @@ add_subdirectory(src/effects)
 # clock, and the Win32 implementations as they arrive in src/platform/win32/.
 file(GLOB _platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp
      ${CMAKE_SOURCE_DIR}/src/platform/portable/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
-# The settings dialog's view has a library of its own (below); the entry point
-# belongs to the saver alone.
-list(FILTER _platform EXCLUDE REGEX "/win32/(Config[^/]*|WinMain)\\.cpp$")
-list(REMOVE_ITEM _platform ${_system})
 add_library(vs_platform STATIC ${_platform})
 # The registry (advapi32) and MCI (winmm) for the Win32 implementations;
 # windows and their surfaces (user32, gdi32), the shell (shell32); pictures
@@ -74,21 +70,21 @@ add_subdirectory(src/config)
 # and per-monitor DPI awareness. A program links both:
 #   target_link_libraries(prog PRIVATE vs_platform_win32_config vs_win32_manifest)
 enable_language(RC)
-file(GLOB _config_view CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32/Config*.cpp)
+file(GLOB _config_view CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/win32/Config*.cpp)
 add_library(vs_platform_win32_config STATIC ${_config_view})
 target_link_libraries(vs_platform_win32_config PUBLIC vs_config vs_platform comctl32 shell32 ole32
                       gdi32 user32)
-add_library(vs_win32_manifest OBJECT ${CMAKE_SOURCE_DIR}/src/platform/win32/ConfigDialog.rc)
+add_library(vs_win32_manifest OBJECT ${CMAKE_SOURCE_DIR}/src/app/win32/ConfigDialog.rc)
 
 # The saver: a GUI program named .scr, as Windows looks for screen savers.
-add_executable(vorelsaver WIN32 ${CMAKE_SOURCE_DIR}/src/platform/win32/WinMain.cpp)
+add_executable(vorelsaver WIN32 ${CMAKE_SOURCE_DIR}/src/app/win32/WinMain.cpp)
 set_target_properties(vorelsaver PROPERTIES SUFFIX ".scr")
 target_link_options(vorelsaver PRIVATE -municode)
 target_link_libraries(vorelsaver PRIVATE vs_shell vs_show vs_config vs_vorelscreen vs_music
                       vs_platform_win32_config vs_win32_manifest)
 
 # The companion tool, as on Linux, beside the saver and mpegdll.dll.
-add_subdirectory(tools)
+add_subdirectory(src/app/tool)
 
 # The unit tests of the core, and the Win32 front-end's own. tests/common
 # gives the tests scratch folders, the environment and a scratch registry on

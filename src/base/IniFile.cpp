@@ -5,7 +5,7 @@
 
 #include "base/Diagnostics.h"
 #include "base/StrUtil.h"
-#include "platform/Files.h"
+#include "system/Files.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/Files.h"
+#include "system/Files.h"
 
 TSpinEditValue::TSpinEditValue(int32_t minValue, int32_t maxValue, int32_t value)
     : FMinValue(minValue), FMaxValue(maxValue), FValue(std::clamp(value, minValue, maxValue)) {}

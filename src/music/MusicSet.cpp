@@ -2,7 +2,7 @@
 
 #include "base/Diagnostics.h"
 #include "base/Random.h"
-#include "platform/Files.h"
+#include "system/Files.h"
 
 TMyMusicSet MusicSet;
 std::unique_ptr<TMPEGPlayer> MpegPlayer;

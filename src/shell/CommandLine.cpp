@@ -1,12 +1,6 @@
 #include "shell/CommandLine.h"
 
 #include "base/StrUtil.h"
-#include "platform/Desktop.h"
-#include "platform/Password.h"
-
-TRunMode RunMode = rmConfigure;
-uint32_t PreviewParent = 0;
-uint64_t SavedForegroundWindow = 0;
 
 namespace {
 
@@ -28,7 +22,6 @@ std::optional<THosting> ParseHosted(const std::vector<std::string>& args,
   }
   if (!root && !(args.empty() && !variable.empty())) return std::nullopt;
   if (!id) id = ParseWindowId(variable);
-  RunMode = rmFullScreen;
   return THosting{true, id.value_or(0)};
 }
 
@@ -54,40 +47,34 @@ std::optional<uint64_t> ParseWindowId(std::string_view text) {
   return value;
 }
 
-THosting ParseCommandLine(const std::vector<std::string>& args, TDesktop& desktop,
-                          std::string_view hostWindowVariable) {
-  RunMode = rmConfigure;
-  if (const std::optional<THosting> hosting = ParseHosted(args, hostWindowVariable))
-    return *hosting;
-  if (args.empty()) return {};
+TCommandLine ParseCommandLine(const std::vector<std::string>& args,
+                              std::string_view hostWindowVariable) {
+  TCommandLine line;
+  if (const std::optional<THosting> hosting = ParseHosted(args, hostWindowVariable)) {
+    line.Mode = rmFullScreen;
+    line.Hosting = *hosting;
+    return line;
+  }
+  if (args.empty()) return line;
   // Only the character after the first one counts: "/s", "-S" and "/s:0"
   // all mean S. A one-character argument leaves nothing to look at and opens
   // the settings.
   const std::string first = UpperCase(args[0]);
-  if (first.size() < 2) return {};
+  if (first.size() < 2) return line;
   switch (first[1]) {
     case 'A':
     case 'P':
       if (args.size() >= 2) {
-        RunMode = first[1] == 'A' ? rmChangePassword : rmPreview;
-        PreviewParent = static_cast<uint32_t>(ParseInt32(args[1]).value_or(0));
+        line.Mode = first[1] == 'A' ? rmChangePassword : rmPreview;
+        line.PreviewParent = static_cast<uint32_t>(ParseInt32(args[1]).value_or(0));
       }
       break;
     case 'C':
-      RunMode = rmConfigureChild;
+      line.Mode = rmConfigureChild;
       break;
     default:
-      RunMode = rmFullScreen;
-      SavedForegroundWindow = desktop.ForegroundWindow();
+      line.Mode = rmFullScreen;
       break;
   }
-  return {};
-}
-
-int32_t ChangeSaverPassword() {
-  try {
-    return CallPasswordChange("SCRSAVE", PreviewParent).value_or(-1);
-  } catch (...) {
-    return -1;
-  }
+  return line;
 }

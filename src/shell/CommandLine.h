@@ -15,13 +15,6 @@ enum TRunMode : int32_t {
   rmChangePassword = 5,
 };
 
-class TDesktop;
-
-// Set once by ParseCommandLine.
-extern TRunMode RunMode;
-extern uint32_t PreviewParent;
-extern uint64_t SavedForegroundWindow;
-
 // A run inside a screen-saver host's window (full-screen mode): the show
 // fills Window, or the root window when it is 0, and the host owns the input.
 struct THosting {
@@ -29,17 +22,30 @@ struct THosting {
   uint64_t Window = 0;
 };
 
+// What the command line asks for.
+struct TCommandLine {
+  TRunMode Mode = rmConfigure;
+  // The window of "/p <window>" and "/a <window>"; 0 otherwise.
+  uint32_t PreviewParent = 0;
+  THosting Hosting;
+  // The window in front before a full-screen run, brought back after it;
+  // filled by the run driver (0: none).
+  uint64_t SavedForegroundWindow = 0;
+
+  // A full-screen run of its own (not inside a host, which keeps its own
+  // window in front) saves the window in front.
+  [[nodiscard]] bool SavesForegroundWindow() const {
+    return Mode == rmFullScreen && !Hosting.Hosted;
+  }
+};
+
 // Reads the arguments after the program name: "/s", "/c", "/p <window>",
 // "/a <window>" and their variants; besides them a host's "-root" and
-// "-window-id <id>", which it returns as the hosting. A full-screen run
-// without a host saves `desktop`'s window in front. `hostWindowVariable` is
-// the value of the host's window variable (XSCREENSAVER_WINDOW), empty when
+// "-window-id <id>", which give the hosting. `hostWindowVariable` is the
+// value of the host's window variable (XSCREENSAVER_WINDOW), empty when
 // unset.
-THosting ParseCommandLine(const std::vector<std::string>& args, TDesktop& desktop,
-                          std::string_view hostWindowVariable = {});
+[[nodiscard]] TCommandLine ParseCommandLine(const std::vector<std::string>& args,
+                                            std::string_view hostWindowVariable = {});
 // A window id in decimal or, after "0x", hexadecimal; nothing for anything
 // else or 0.
 [[nodiscard]] std::optional<uint64_t> ParseWindowId(std::string_view text);
-
-// Calls the system's password-change dialog; -1 when it is missing or failed.
-int32_t ChangeSaverPassword();

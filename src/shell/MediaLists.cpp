@@ -3,7 +3,7 @@
 #include "base/IniFile.h"
 #include "base/Paths.h"
 #include "base/StrUtil.h"
-#include "platform/Files.h"
+#include "system/Files.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "base/Paths.h"
 #include "base/Random.h"
 #include "base/StrUtil.h"
-#include "platform/Files.h"
-#include "platform/Registry.h"
 #include "shell/MediaLists.h"
+#include "system/Files.h"
+#include "system/Registry.h"
 
 TSaverSetting Settings;
 std::string SaverDir;

@@ -4,8 +4,8 @@
 #include "base/Random.h"
 #include "base/StrUtil.h"
 #include "music/BackgroundMusic.h"
-#include "platform/Registry.h"
 #include "shell/Settings.h"
+#include "system/Registry.h"
 
 int32_t MouseMoveGrace = MouseMoveGraceRearm;
 

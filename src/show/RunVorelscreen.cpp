@@ -3,7 +3,7 @@
 #include "base/Diagnostics.h"
 #include "base/Paths.h"
 #include "base/Random.h"
-#include "platform/Files.h"
+#include "system/Files.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Files.h"
 #include "raster/Blit.h"
+#include "system/Files.h"
 
 namespace {
 

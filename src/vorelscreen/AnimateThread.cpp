@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/Diagnostics.h"
-#include "platform/ThreadPriority.h"
+#include "system/ThreadPriority.h"
 #include "vorelscreen/Vorelscreen.h"
 
 TAnimateThread::TAnimateThread(TCustomVorelscreen& owner)

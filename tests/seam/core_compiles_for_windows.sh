@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The core (src/ outside src/platform/, without main.cpp) must build for
+# The core (src/ outside the platform implementations and the front-ends) must build for
 # Windows: every file compiles with mingw-w64 and none includes a header of an
 # operating system, a windowing system or a toolkit. Lists every file that
 # breaks the rule and fails when there is one.
@@ -14,8 +14,8 @@ fi
 cd "$src" || exit 1
 
 core_files() {
-  find src -path src/platform -prune -o \( -name '*.cpp' -o -name '*.h' \) -print |
-    grep -v '^src/main\.cpp$' | sort
+  find src \( -path src/platform -o -path src/system/posix -o -path src/system/win32 \
+    -o -path src/app \) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | sort
 }
 
 status=0

@@ -2,26 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Desktop.h"
-
 namespace {
-
-// A desktop whose window in front is always the same.
-class TFixedDesktop final : public TDesktop {
- public:
-  static constexpr uint64_t Front = 0x3c00011;
-  uint64_t ForegroundWindow() override { return Front; }
-  void SetForegroundWindow(uint64_t) override {}
-};
 
 // The window in front is saved for a full-screen run only.
 TEST(CommandLine, RunModes) {
-  constexpr uint64_t Front = TFixedDesktop::Front;
+  constexpr bool Front = true;
   struct TCase {
     std::vector<std::string> Args;
     TRunMode Mode;
     uint32_t Parent;
-    uint64_t Saved;
+    bool Saved;
   } cases[] = {
       {{}, rmConfigure, 0, 0},
       {{"/s"}, rmFullScreen, 0, Front},
@@ -42,15 +32,12 @@ TEST(CommandLine, RunModes) {
       {{"/"}, rmConfigure, 0, 0},
       {{"-root"}, rmFullScreen, 0, 0},  // the host keeps its own window in front
   };
-  TFixedDesktop desktop;
   for (const TCase& c : cases) {
-    PreviewParent = 0;
-    SavedForegroundWindow = 0;
-    ParseCommandLine(c.Args, desktop);
+    const TCommandLine line = ParseCommandLine(c.Args);
     const std::string label = c.Args.empty() ? "(none)" : c.Args[0];
-    EXPECT_EQ(RunMode, c.Mode) << label;
-    EXPECT_EQ(PreviewParent, c.Parent) << label;
-    EXPECT_EQ(SavedForegroundWindow, c.Saved) << label;
+    EXPECT_EQ(line.Mode, c.Mode) << label;
+    EXPECT_EQ(line.PreviewParent, c.Parent) << label;
+    EXPECT_EQ(line.SavesForegroundWindow(), c.Saved) << label;
   }
 }
 
@@ -84,23 +71,14 @@ TEST(CommandLine, HostedByAScreenSaverProgram) {
       {{"-r"}, "", rmFullScreen, false, 0},
       {{}, "", rmConfigure, false, 0},
   };
-  TFixedDesktop desktop;
   for (const TCase& c : cases) {
-    const THosting hosting = ParseCommandLine(c.Args, desktop, c.Variable);
+    const TCommandLine line = ParseCommandLine(c.Args, c.Variable);
     const std::string label =
         (c.Args.empty() ? "(none)" : c.Args[0]) + " with '" + c.Variable + "'";
-    EXPECT_EQ(RunMode, c.Mode) << label;
-    EXPECT_EQ(hosting.Hosted, c.Hosted) << label;
-    EXPECT_EQ(hosting.Window, c.Window) << label;
+    EXPECT_EQ(line.Mode, c.Mode) << label;
+    EXPECT_EQ(line.Hosting.Hosted, c.Hosted) << label;
+    EXPECT_EQ(line.Hosting.Window, c.Window) << label;
   }
-}
-
-TEST(CommandLine, PasswordChangeIsMissingOnThisPlatform) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows has the password library; the saver's /a test calls it";
-#endif
-  PreviewParent = 1234;
-  EXPECT_EQ(ChangeSaverPassword(), -1);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/Files.h"
+#include "system/Files.h"
 
 #include <gtest/gtest.h>
 #if defined(_WIN32)

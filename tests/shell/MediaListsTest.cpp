@@ -5,7 +5,7 @@
 #include "base/Paths.h"
 #include "common/TempDir.h"
 #include "common/TestSupport.h"
-#include "platform/Files.h"
+#include "system/Files.h"
 
 namespace {
 

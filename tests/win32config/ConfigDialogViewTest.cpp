@@ -2,7 +2,7 @@
 // the dialog's loop while a second thread finds the controls, clicks, types
 // and presses keys through messages, then the settings that reached the
 // writer are checked.
-#include "platform/win32/ConfigDialogView.h"
+#include "app/win32/ConfigDialogView.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>

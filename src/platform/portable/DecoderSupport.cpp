@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/Files.h"
+#include "system/Files.h"
 
 std::optional<std::string> CheckPictureSize(int64_t width, int64_t height,
                                             const TDecodeLimits& limits) {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/Files.h"
 #include "platform/PictureDecoder.h"
 #include "platform/portable/DecoderSupport.h"
+#include "system/Files.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/Files.h"
 #include "platform/PictureDecoder.h"
 #include "platform/portable/DecoderSupport.h"
 #include "raster/Resample.h"
+#include "system/Files.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/Files.h"
 #include "platform/PictureDecoder.h"
 #include "platform/portable/DecoderSupport.h"
 #include "platform/portable/PngWriter.h"
+#include "system/Files.h"
 
 namespace {
 

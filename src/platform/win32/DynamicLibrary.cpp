@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/win32/Utf16.h"
+#include "system/Utf16.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "base/StrUtil.h"
 #include "platform/EventLoop.h"
 #include "platform/MciPlayer.h"
-#include "platform/win32/Utf16.h"
+#include "system/Utf16.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The current user's registry itself.
-#include "platform/Registry.h"
+#include "system/Registry.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "platform/win32/Utf16.h"
+#include "system/Utf16.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/Utf16.h"
+#include "system/Utf16.h"
 
 std::string SystemLibraryPath(const char* name) {
   wchar_t folder[MAX_PATH + 1] = {};

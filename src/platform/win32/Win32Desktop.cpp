@@ -4,7 +4,7 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
-#include "platform/win32/Utf16.h"
+#include "system/Utf16.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "platform/DynamicLibrary.h"
 #include "platform/win32/SystemLibrary.h"
-#include "platform/win32/Utf16.h"
 #include "platform/win32/Win32FormWindow.h"
+#include "system/Utf16.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // tests start it under links and names of their choosing.
 #include <cstdio>
 
-#include "platform/Files.h"
+#include "system/Files.h"
 
 int main() {
   std::fputs(ExecutablePath().c_str(), stdout);

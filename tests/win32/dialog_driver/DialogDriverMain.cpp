@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/win32/ConfigDialogView.h"
 #include "config/ConfigLayout.h"
-#include "platform/win32/ConfigDialogView.h"
-#include "platform/win32/Utf16.h"
+#include "system/Utf16.h"
 
 namespace {
 

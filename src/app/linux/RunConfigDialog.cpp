@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "app/linux/ConfigDialogView.h"
 #include "config/DistributeConfigForm.h"
 #include "platform/ConfigDialog.h"
-#include "platform/gtk/ConfigDialogView.h"
 #include "platform/gtk/GtkDialogStyle.h"
 
 int RunConfigDialog(TDistributeConfigForm& form, int argc, char** argv) {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "Commands.h"
-#include "platform/Files.h"
+#include "app/tool/Commands.h"
 #include "platform/PictureDecoder.h"
+#include "system/Files.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <objbase.h>
 
+#include "app/win32/ConfigDialogView.h"
 #include "config/DistributeConfigForm.h"
 #include "platform/ConfigDialog.h"
-#include "platform/win32/ConfigDialogView.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/ThreadPriority.h"
+#include "system/ThreadPriority.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

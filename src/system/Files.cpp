@@ -1,5 +1,5 @@
 // The parts of the file functions that every platform shares.
-#include "platform/Files.h"
+#include "system/Files.h"
 
 #include <exception>
 

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "Commands.h"
+#include "app/tool/Commands.h"
 #ifdef _WIN32
-#include "platform/win32/Utf16.h"
+#include "system/Utf16.h"
 #endif
 
 namespace {

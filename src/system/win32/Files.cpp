@@ -1,5 +1,5 @@
 // The file seam on Windows: UTF-8 names go to the wide API.
-#include "platform/Files.h"
+#include "system/Files.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -12,7 +12,7 @@
 #include <random>
 #include <utility>
 
-#include "platform/win32/Utf16.h"
+#include "system/Utf16.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/ConfigDialogView.h"
+#include "app/win32/ConfigDialogView.h"
 
 #include <commctrl.h>
 #include <shellapi.h>

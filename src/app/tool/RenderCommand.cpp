@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "Commands.h"
+#include "app/tool/Commands.h"
 #include "base/Random.h"
 #include "effects/ComposeFrame.h"
 #include "effects/StyleNames.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "Commands.h"
+#include "app/tool/Commands.h"
 #include "base/Arith.h"
 #include "base/Random.h"
 #include "effects/ComposeFrame.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <system_error>
 
-#include "Commands.h"
+#include "app/tool/Commands.h"
 #include "base/IniFile.h"
-#include "platform/Files.h"
 #include "shell/Settings.h"
+#include "system/Files.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/ConfigDialogView.h"
+#include "app/linux/ConfigDialogView.h"
 
 #include <algorithm>
 #include <string>

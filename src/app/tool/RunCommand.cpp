@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "Commands.h"
+#include "app/tool/Commands.h"
 #include "base/Diagnostics.h"
 #include "base/Random.h"
 #include "music/BackgroundMusic.h"

@@ -1,7 +1,7 @@
 // styles: the style numbers and their constants' names, one "N name" a line.
 #include <cstdio>
 
-#include "Commands.h"
+#include "app/tool/Commands.h"
 #include "effects/StyleNames.h"
 
 int StylesCommand(const TArgs& args) {

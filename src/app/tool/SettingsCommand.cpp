@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "Commands.h"
+#include "app/tool/Commands.h"
 #include "shell/Settings.h"
 
 namespace {

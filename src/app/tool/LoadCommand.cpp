@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Commands.h"
+#include "app/tool/Commands.h"
 #include "platform/PictureDecoder.h"
 #include "platform/headless/HeadlessLoop.h"
 #include "platform/headless/HeadlessWindow.h"

@@ -1,0 +1,57 @@
+// The saver's entry point on the Linux desktop: the X11 desktop, the SDL
+// loop and windows, the GTK settings dialog, handed to the run driver.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ConfigDialog.h"
+#include "platform/sdl/SdlFormHost.h"
+#include "platform/sdl/SdlLoop.h"
+#include "platform/sdl/X11Desktop.h"
+#include "show/RunSaver.h"
+#include "system/Files.h"
+
+namespace {
+
+class TLinuxFrontEnd final : public TFrontEnd {
+ public:
+  TLinuxFrontEnd(int argc, char** argv) : FArgc(argc), FArgv(argv) {}
+
+  TDesktop& Desktop() override { return *FDesktop; }
+
+  TShowHost MakeShowHost(const THosting& hosting) override {
+    auto loop = std::make_unique<TSdlLoop>();
+    auto host = std::make_unique<TSdlFormHost>(*loop);
+    if (hosting.Hosted) host->HostIn(hosting.Window);
+    return {std::move(loop), std::move(host)};
+  }
+
+  int RunDialog(TDistributeConfigForm& form) override {
+    return RunConfigDialog(form, FArgc, FArgv);
+  }
+
+  void ReportError(const std::string& text) override {
+    std::fprintf(stderr, "vorelsaver: %s\n", text.c_str());
+  }
+
+ private:
+  int FArgc;
+  char** FArgv;
+  const std::unique_ptr<TDesktop> FDesktop = CreateX11Desktop();
+};
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TLinuxFrontEnd frontEnd(argc, argv);
+  const TRunOptions options{ExecutablePath(), Variable("XSCREENSAVER_WINDOW"),
+                            Variable("VORELSAVER_STATS")};
+  return RunSaver(std::vector<std::string>(argv + 1, argv + argc), options, frontEnd);
+}

@@ -1,0 +1,85 @@
+#include "show/RunSaver.h"
+
+#include <exception>
+
+#include "base/Diagnostics.h"
+#include "config/DistributeConfigForm.h"
+#include "platform/Password.h"
+#include "shell/Settings.h"
+#include "show/FullscreenForm.h"
+#include "show/PreviewForm.h"
+#include "show/ShowStats.h"
+
+namespace {
+
+int RunFullScreen(TShowHost& show, const TRunOptions& options, TFrontEnd& frontEnd) {
+  // Frame statistics outlive the form whose show reports to them.
+  TShowStats stats;
+  TFullscreenForm form(*show.Host, *show.Loop);
+  form.Show();
+  if (!options.StatsFile.empty() && form.Slideshow() != nullptr) stats.Attach(*form.Slideshow());
+  show.Loop->Run();
+  if (!options.StatsFile.empty() &&
+      !stats.Write(options.StatsFile, form.Window().ClientWidth(), form.Window().ClientHeight()))
+    frontEnd.ReportError("cannot write " + options.StatsFile);
+  return 0;
+}
+
+int RunPreview(TShowHost& show, uint32_t parent) {
+  std::unique_ptr<TPreviewForm> form;
+  try {
+    form = std::make_unique<TPreviewForm>(*show.Host, parent, *show.Loop);
+  } catch (const std::exception&) {
+    ReportCaughtFailure("StartPreview");
+    return 0;  // the parent is already gone: nothing to preview in
+  }
+  form->Show();
+  show.Loop->Run();
+  return 0;
+}
+
+// Full screen or preview: the form is the main window, and the loop runs
+// until it closes (or, for a preview, until its parent window goes away).
+int RunShow(const TCommandLine& line, const TRunOptions& options, TFrontEnd& frontEnd) {
+  TShowHost show;
+  try {
+    show = frontEnd.MakeShowHost(line.Hosting);
+    if (line.Mode == rmPreview) return RunPreview(show, line.PreviewParent);
+    return RunFullScreen(show, options, frontEnd);
+  } catch (const std::exception& e) {  // no display, or no window to show in
+    frontEnd.ReportError(e.what());
+    return 1;
+  }
+}
+
+}  // namespace
+
+int RunSaver(const std::vector<std::string>& args, const TRunOptions& options,
+             TFrontEnd& frontEnd) {
+  TCommandLine line = ParseCommandLine(args, options.HostWindowVariable);
+  // The window in front is read before anything else can take the front.
+  if (line.SavesForegroundWindow())
+    line.SavedForegroundWindow = frontEnd.Desktop().ForegroundWindow();
+  LoadSaverSettings(options.ExecutablePath);
+  switch (line.Mode) {
+    case rmChangePassword:
+      try {
+        if (line.PreviewParent != 0) (void)CallPasswordChange("SCRSAVE", line.PreviewParent);
+      } catch (...) {
+        ReportCaughtFailure("ChangePassword");
+      }
+      return 0;
+    case rmFullScreen:
+    case rmPreview: {
+      const int result = RunShow(line, options, frontEnd);
+      if (line.SavedForegroundWindow != 0)
+        frontEnd.Desktop().SetForegroundWindow(line.SavedForegroundWindow);
+      return result;
+    }
+    case rmConfigure:
+    case rmConfigureChild:
+      break;
+  }
+  TDistributeConfigForm form(Settings, {SaverName, BuilderDir}, [] { WriteSettings(); });
+  return frontEnd.RunDialog(form);
+}
