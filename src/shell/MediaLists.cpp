@@ -59,12 +59,12 @@ std::optional<std::string> TFolderNames::Find(const std::string& folder, const s
   return folder + found->second;
 }
 
-bool ResolveMediaEntry(std::string& entry) {
+bool ResolveMediaEntry(const TSaverPaths& paths, std::string& entry) {
   TFolderNames names;
-  return ResolveMediaEntry(entry, names);
+  return ResolveMediaEntry(paths, entry, names);
 }
 
-bool ResolveMediaEntry(std::string& entry, TFolderNames& names) {
+bool ResolveMediaEntry(const TSaverPaths& paths, std::string& entry, TFolderNames& names) {
   ReplaceDoubleStars(entry);
   if (entry.empty()) return false;
   if (entry.find("://") != std::string::npos) return true;
@@ -72,7 +72,7 @@ bool ResolveMediaEntry(std::string& entry, TFolderNames& names) {
   if (FileExists(entry)) return true;
   const std::string name = ExtractFileName(entry);
   if (name.empty()) return false;
-  for (const std::string& folder : {SaverDir, BuilderDir + "sample/"}) {
+  for (const std::string& folder : {paths.SaverDir, paths.BuilderDir + "sample/"}) {
     if (std::optional<std::string> found = names.Find(folder, name)) {
       entry = std::move(*found);
       return true;
@@ -81,7 +81,7 @@ bool ResolveMediaEntry(std::string& entry, TFolderNames& names) {
   return false;
 }
 
-void ExpandPictureFolder(const std::string& folder) {
+void ExpandPictureFolder(const std::string& folder, TStringList& pictures) {
   if (!DirectoryExists(folder)) return;
   TStringList names;
   // JPEG, GIF and bitmaps first; then the formats phones and the web hand
@@ -90,21 +90,22 @@ void ExpandPictureFolder(const std::string& folder) {
     ListFilesByMask(folder, mask, names, true);
     for (const std::string& name : names) {
       const std::string path = IncludeTrailingSlash(folder) + name;
-      if (!ListHoldsPath(Settings.PictureList, path)) Settings.PictureList.push_back(path);
+      if (!ListHoldsPath(pictures, path)) pictures.push_back(path);
     }
   }
 }
 
-void LoadMediaList(const std::string& section, TStringList& list) {
-  const TIniFile ini(SettingsFile);
-  const bool pictures = &list == &Settings.PictureList;
+void LoadMediaList(const TSaverPaths& paths, const std::string& section, TStringList& list,
+                   bool pictures) {
+  list.clear();
+  const TIniFile ini(paths.SettingsFile);
   TFolderNames names;
   for (const TIniFile::TEntry& stored : ini.ReadSection(section)) {
     std::string entry = stored.Key;
-    if (!ResolveMediaEntry(entry, names)) continue;
+    if (!ResolveMediaEntry(paths, entry, names)) continue;
     if (!TIniFile::ToBool(stored.Value, true)) continue;
     if (pictures && DirectoryExists(entry)) {
-      ExpandPictureFolder(entry);
+      ExpandPictureFolder(entry, list);
     } else {
       list.push_back(entry);
     }

@@ -7,9 +7,11 @@
 
 #include "shell/Settings.h"
 
-// Fills `list` from the entries of `section`, resolving each one; picture
-// folders are replaced by the pictures they hold.
-void LoadMediaList(const std::string& section, TStringList& list);
+// Fills `list` from the entries of `section` of the saver's settings file,
+// resolving each one; in a list of `pictures` folders are replaced by the
+// pictures they hold.
+void LoadMediaList(const TSaverPaths& paths, const std::string& section, TStringList& list,
+                   bool pictures);
 // Finds files by name in folders the way a Windows file system does: an exact
 // name first, else a name that differs only in case. Remembers each folder's
 // names, so it lives for one pass over a list.
@@ -26,11 +28,11 @@ class TFolderNames {
 // True when the stored entry is usable; may replace it with the path where the
 // file was found (the saver's folder, then the builder's sample folder; there
 // the name matches without regard to case).
-bool ResolveMediaEntry(std::string& entry);
-bool ResolveMediaEntry(std::string& entry, TFolderNames& names);
-// Appends the JPEG, then GIF, then bitmap files of `folder` to PictureList,
+bool ResolveMediaEntry(const TSaverPaths& paths, std::string& entry);
+bool ResolveMediaEntry(const TSaverPaths& paths, std::string& entry, TFolderNames& names);
+// Appends the JPEG, then GIF, then bitmap files of `folder` to `pictures`,
 // skipping paths the list already holds.
-void ExpandPictureFolder(const std::string& folder);
+void ExpandPictureFolder(const std::string& folder, TStringList& pictures);
 // Lists the plain files of `folder` matching `mask`; without `keepExtension`
 // each name loses its extension.
 void ListFilesByMask(const std::string& folder, const std::string& mask, TStringList& list,

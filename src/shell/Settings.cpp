@@ -6,17 +6,10 @@
 
 #include "base/IniFile.h"
 #include "base/Paths.h"
-#include "base/Random.h"
 #include "base/StrUtil.h"
 #include "shell/MediaLists.h"
 #include "system/Files.h"
 #include "system/Registry.h"
-
-TSaverSetting Settings;
-std::string SaverDir;
-std::string SaverName;
-std::string SettingsFile;
-std::string BuilderDir;
 
 namespace {
 
@@ -173,8 +166,7 @@ std::string StoredText(const TSettingKey& key, const TSaverSetting& s) {
 
 // Key names of the "Transitions" section are 3n, 3n+1 or 3n+2 for style n; a
 // false value disables the style. Nothing re-enables a style.
-void ReadTransitionSet(const TIniFile& ini) {
-  TTransitionSet& set = Settings.TransitionSet;
+void ReadTransitionSet(const TIniFile& ini, TTransitionSet& set) {
   set.reset();
   for (int n = 1; n <= 127; ++n) set.set(n);
   for (const TIniFile::TEntry& key : ini.ReadSection("Transitions")) {
@@ -187,8 +179,8 @@ void ReadTransitionSet(const TIniFile& ini) {
   for (int n = 119; n <= 122; ++n) set.reset(n);
 }
 
-std::string BuilderDirFromRegistry() {
-  const std::string own = "\\Software\\Brontal\\" + SaverName;
+std::string BuilderDirFromRegistry(const std::string& saverName) {
+  const std::string own = "\\Software\\Brontal\\" + saverName;
   const std::string fallback =
       ProfessionalEdition ? "\\Software\\Brontal\\VorelPro" : "\\Software\\Brontal\\VorelSaver";
   for (const std::string& key : {own, fallback}) {
@@ -206,54 +198,54 @@ const TSettingKey* FindSettingKey(std::string_view name) {
   return nullptr;
 }
 
-void ResolvePaths(const std::string& executablePath) {
-  for (TStringList* list : {&Settings.PictureList, &Settings.MusicList, &Settings.FlashList,
-                            &Settings.VideoList, &Settings.WebList}) {
-    list->clear();
-  }
-  SaverDir = ExtractFilePath(executablePath);
-  if (SaverDir.empty()) SaverDir = "./";
-  SaverName = SaverNameOf(executablePath);
+TSaverPaths ResolvePaths(const std::string& executablePath) {
+  TSaverPaths p;
+  p.SaverDir = ExtractFilePath(executablePath);
+  if (p.SaverDir.empty()) p.SaverDir = "./";
+  p.SaverName = SaverNameOf(executablePath);
   // A short alias such as MYSAVE~1 stands for the settings file that shares
   // its prefix.
-  if (const size_t tilde = SaverName.find('~'); tilde != std::string::npos) {
+  if (const size_t tilde = p.SaverName.find('~'); tilde != std::string::npos) {
     TStringList matches;
-    ListFilesByMask(SaverDir, SaverName.substr(0, tilde) + "*.002", matches, false);
-    if (!matches.empty()) SaverName = matches.front();
+    ListFilesByMask(p.SaverDir, p.SaverName.substr(0, tilde) + "*.002", matches, false);
+    if (!matches.empty()) p.SaverName = matches.front();
   }
-  SettingsFile = SaverDir + SaverName + ".002";
-  BuilderDir = BuilderDirFromRegistry();
-  if (BuilderDir.size() < 3) {
-    BuilderDir =
+  p.SettingsFile = p.SaverDir + p.SaverName + ".002";
+  p.BuilderDir = BuilderDirFromRegistry(p.SaverName);
+  if (p.BuilderDir.size() < 3) {
+    p.BuilderDir =
         std::string(DirectoryExists(BuilderProDir) ? BuilderProDir : BuilderPlainDir) + "/";
   }
+  return p;
 }
 
-void ReadSettings() {
-  const TIniFile ini(SettingsFile);
-  ReadTransitionSet(ini);
-  for (const TSettingKey& key : SettingKeys) ReadKey(ini, key, Settings);
+void ReadSettings(const std::string& settingsFile, TSaverSetting& settings) {
+  const TIniFile ini(settingsFile);
+  ReadTransitionSet(ini, settings.TransitionSet);
+  for (const TSettingKey& key : SettingKeys) ReadKey(ini, key, settings);
 }
 
-void WriteSettings() {
+void WriteSettings(const std::string& settingsFile, const TSaverSetting& settings) {
   std::vector<TIniFile::TWrite> writes;
   for (std::string_view name : WrittenKeys) {
     const TSettingKey& key = *FindSettingKey(name);
-    writes.push_back({key.Section, key.Name, StoredText(key, Settings)});
+    writes.push_back({key.Section, key.Name, StoredText(key, settings)});
   }
   // One replacement of the file: a write that dies half way leaves the old
   // file, never some keys old and some new.
-  TIniFile ini(SettingsFile);
-  if (!ini.WriteStrings(writes)) throw TSettingsWriteError("Unable to write to " + SettingsFile);
+  TIniFile ini(settingsFile);
+  if (!ini.WriteStrings(writes)) throw TSettingsWriteError("Unable to write to " + settingsFile);
 }
 
-void LoadSaverSettings(const std::string& executablePath) {
-  Randomize();
-  ResolvePaths(executablePath);
-  LoadMediaList("Pictures", Settings.PictureList);
-  LoadMediaList("Music", Settings.MusicList);
-  LoadMediaList("Flash", Settings.FlashList);
-  LoadMediaList("Video", Settings.VideoList);
-  LoadMediaList("Web", Settings.WebList);
-  ReadSettings();
+TSaverStart LoadSaverSettings(const std::string& executablePath) {
+  TSaverStart start;
+  start.Paths = ResolvePaths(executablePath);
+  TSaverSetting& s = start.Settings;
+  LoadMediaList(start.Paths, "Pictures", s.PictureList, true);
+  LoadMediaList(start.Paths, "Music", s.MusicList, false);
+  LoadMediaList(start.Paths, "Flash", s.FlashList, false);
+  LoadMediaList(start.Paths, "Video", s.VideoList, false);
+  LoadMediaList(start.Paths, "Web", s.WebList, false);
+  ReadSettings(start.Paths.SettingsFile, s);
+  return start;
 }

@@ -86,14 +86,19 @@ struct TSaverSetting {
   bool EveryMonitor = false;  // a show on each monitor instead of the primary one only
 };
 
-// The process-wide settings, filled once at start-up.
-extern TSaverSetting Settings;
-
 // Paths derived at start-up; every folder ends with "/".
-extern std::string SaverDir;
-extern std::string SaverName;
-extern std::string SettingsFile;
-extern std::string BuilderDir;
+struct TSaverPaths {
+  std::string SaverDir;
+  std::string SaverName;
+  std::string SettingsFile;
+  std::string BuilderDir;
+};
+
+// What start-up gives every run mode: the paths and the settings.
+struct TSaverStart {
+  TSaverPaths Paths;
+  TSaverSetting Settings;
+};
 
 // A settings write that the system refused.
 class TSettingsWriteError : public std::runtime_error {
@@ -102,17 +107,17 @@ class TSettingsWriteError : public std::runtime_error {
 };
 
 // The whole start-up load for a saver whose executable is at
-// `executablePath`: seed the random generator, derive the paths, build the
-// media lists, read the settings.
-void LoadSaverSettings(const std::string& executablePath);
-// Derives SaverDir, SaverName, SettingsFile and BuilderDir, and empties the lists.
-void ResolvePaths(const std::string& executablePath);
-// Reads TransitionSet and every key field of Settings from SettingsFile.
-void ReadSettings();
-// Writes the written-back keys of Settings in one replacement of the file;
+// `executablePath`: derive the paths, build the media lists, read the
+// settings.
+[[nodiscard]] TSaverStart LoadSaverSettings(const std::string& executablePath);
+// Derives SaverDir, SaverName, SettingsFile and BuilderDir.
+[[nodiscard]] TSaverPaths ResolvePaths(const std::string& executablePath);
+// Reads TransitionSet and every key field of `settings` from `settingsFile`.
+void ReadSettings(const std::string& settingsFile, TSaverSetting& settings);
+// Writes the written-back keys of `settings` in one replacement of the file;
 // throws TSettingsWriteError with "Unable to write to <file>" when the system
 // refuses it, and then no key is written.
-void WriteSettings();
+void WriteSettings(const std::string& settingsFile, const TSaverSetting& settings);
 
 // One key field of the settings record: its key, section and member.
 using TSettingField =

@@ -7,8 +7,6 @@
 #include "shell/Settings.h"
 #include "system/Registry.h"
 
-int32_t MouseMoveGrace = MouseMoveGraceRearm;
-
 namespace {
 
 constexpr const char* FormCaption = "Screen Show";
@@ -87,8 +85,9 @@ void SetSaverRunning(TFormHost& host, bool stop, bool cursor) {
   if (cursor) host.ShowCursor(stop);
 }
 
-TFullscreenForm::TFullscreenForm(TFormHost& host, TEventLoop& loop)
+TFullscreenForm::TFullscreenForm(TFormHost& host, const TSaverSetting& settings, TEventLoop& loop)
     : FHost(host),
+      FSettings(settings),
       FLoop(loop),
       FMusic(loop),
       FWindow(host.CreateFullScreenWindow(FormCaption)),
@@ -140,7 +139,7 @@ TFullscreenForm::~TFullscreenForm() {
 
 void TFullscreenForm::FormCreate() {
   Randomize();
-  MouseMoveGrace = MouseMoveGraceRearm;
+  FMouseMoveGrace = MouseMoveGraceRearm;
 }
 
 void TFullscreenForm::Show() {
@@ -153,22 +152,22 @@ void TFullscreenForm::Show() {
 
 void TFullscreenForm::FormShow() {
   FWindow->HideTaskbarEntry();
-  SetSaverRunning(FHost, false, !Settings.ShowCursor);
+  SetSaverRunning(FHost, false, !FSettings.ShowCursor);
   if (!FSlideshow) {
-    FSlideshow = std::make_unique<TRunVorelscreen>(*FWindow, false, FLoop);
+    FSlideshow = std::make_unique<TRunVorelscreen>(*FWindow, FSettings, false, FLoop);
   } else if (FSlideshow->Viewer()) {
     FSlideshow->Viewer()->StartTransition();
   }
   try {
-    StartBackgroundMusic(Settings, FMusic);
+    StartBackgroundMusic(FSettings, FMusic);
   } catch (...) {  // the show runs on without music
     ReportCaughtFailure("StartMusic");
   }
   if (FSlideshow->Viewer()) FSlideshow->Viewer()->Repaint();
   for (TCover& c : FCovers) {
     c.Window->HideTaskbarEntry();
-    if (Settings.EveryMonitor && !c.Slideshow)
-      c.Slideshow = std::make_unique<TRunVorelscreen>(*c.Window, false, FLoop);
+    if (FSettings.EveryMonitor && !c.Slideshow)
+      c.Slideshow = std::make_unique<TRunVorelscreen>(*c.Window, FSettings, false, FLoop);
   }
 }
 
@@ -184,10 +183,7 @@ void TFullscreenForm::Close() {
 
 void TFullscreenForm::FormClose() {
   StopBackgroundMusic();
-  if (FSlideshow) {
-    if (TVorelscreen* v = FSlideshow->Viewer()) v->StopTransition();
-    if (TTimer* t = FSlideshow->ShowTimer()) t->SetEnabled(false);
-  }
+  if (FSlideshow) FSlideshow->StopShow();
   for (TCover& c : FCovers) {
     if (c.Slideshow) c.Slideshow->StopShow();
   }
@@ -195,21 +191,21 @@ void TFullscreenForm::FormClose() {
 }
 
 void TFullscreenForm::MouseTimerTimer() {
-  MouseMoveGrace = MouseMoveGraceRearm;
+  FMouseMoveGrace = MouseMoveGraceRearm;
 }
 
 bool TFullscreenForm::ApplicationEvents1Message(const TInputMessage& msg) {
   if (!FVisible) return false;
   for (const TInputRule& rule : InputRules) {
     if (rule.Kind != msg.Kind) continue;
-    if (!rule.Applies(Settings)) return false;
+    if (!rule.Applies(FSettings)) return false;
     switch (rule.Action) {
       case iaRequestExit:
         RequestExit();
         break;
       case iaCountMove:
-        if (MouseMoveGrace > 0)
-          --MouseMoveGrace;
+        if (FMouseMoveGrace > 0)
+          --FMouseMoveGrace;
         else
           RequestExit();
         break;
@@ -223,5 +219,5 @@ bool TFullscreenForm::ApplicationEvents1Message(const TInputMessage& msg) {
 
 void TFullscreenForm::RequestExit() {
   if (VerifySaverPassword(FHost, FWindow->Handle(), true)) Close();
-  MouseMoveGrace = MouseMoveGraceRearm;
+  FMouseMoveGrace = MouseMoveGraceRearm;
 }

@@ -15,8 +15,7 @@
 #include "platform/FormHost.h"
 #include "show/RunVorelscreen.h"
 
-// Mouse-move messages still to be ignored before one starts an exit attempt.
-extern int32_t MouseMoveGrace;
+// Mouse-move messages ignored before one starts an exit attempt.
 constexpr int32_t MouseMoveGraceRearm = 6;
 constexpr uint32_t MouseTimerInterval = 2000;
 
@@ -31,8 +30,9 @@ void SetSaverRunning(TFormHost& host, bool stop, bool cursor);
 class TFullscreenForm {
  public:
   // Creates the hidden window and runs FormCreate. Closing the form quits
-  // `loop`: it is the application's main window.
-  TFullscreenForm(TFormHost& host, TEventLoop& loop);
+  // `loop`: it is the application's main window. `settings` must outlive
+  // the form.
+  TFullscreenForm(TFormHost& host, const TSaverSetting& settings, TEventLoop& loop);
   // The music players that the form started go with it (FinalizeMusic).
   ~TFullscreenForm();
   TFullscreenForm(const TFullscreenForm&) = delete;
@@ -55,6 +55,12 @@ class TFullscreenForm {
   [[nodiscard]] TFormWindow& Window() const { return *FWindow; }
   [[nodiscard]] TRunVorelscreen* Slideshow() const { return FSlideshow.get(); }
   [[nodiscard]] const TTimer& MouseTimer() const { return FMouseTimer; }
+  // Where the music plays; a headless front-end sets its output and
+  // observers before Show.
+  [[nodiscard]] TMusicEnvironment& Music() { return FMusic; }
+  // Mouse-move messages still to be ignored before one starts an exit
+  // attempt.
+  [[nodiscard]] int32_t MouseMoveGrace() const { return FMouseMoveGrace; }
   // The windows over the other monitors and, with EveryMonitor, their shows.
   struct TCover {
     std::unique_ptr<TFormWindow> Window;
@@ -66,6 +72,7 @@ class TFullscreenForm {
   void CreateCovers();
 
   TFormHost& FHost;
+  const TSaverSetting& FSettings;
   TEventLoop& FLoop;
   // The only place of the saver that plays music: on the sound device, on
   // this form's loop.
@@ -75,6 +82,7 @@ class TFullscreenForm {
   // Declared after the window: the show's component paints into it.
   std::unique_ptr<TRunVorelscreen> FSlideshow;
   std::vector<TCover> FCovers;
+  int32_t FMouseMoveGrace = MouseMoveGraceRearm;
   bool FVisible = false;
   bool FClosed = false;
 };

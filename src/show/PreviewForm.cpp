@@ -10,8 +10,9 @@ constexpr int CoverMargin = 10;
 
 }  // namespace
 
-TPreviewForm::TPreviewForm(TFormHost& host, uint64_t parent, TEventLoop& loop)
-    : FHost(host), FLoop(loop), FParent(parent) {
+TPreviewForm::TPreviewForm(TFormHost& host, const TSaverSetting& settings, uint64_t parent,
+                           TEventLoop& loop)
+    : FHost(host), FSettings(settings), FLoop(loop), FParent(parent) {
   FWindow = host.CreateFormWindow(FormCaption, PreviewDesignBounds, parent);
   if (!FWindow) throw std::runtime_error("the preview's parent window does not exist");
   FWindow->OnCloseRequest = [this] { Close(); };
@@ -41,7 +42,7 @@ void TPreviewForm::Show() {
 
 void TPreviewForm::FormShow() {
   FWindow->HideTaskbarEntry();
-  FSlideshow = std::make_unique<TRunVorelscreen>(*FWindow, true, FLoop);
+  FSlideshow = std::make_unique<TRunVorelscreen>(*FWindow, FSettings, true, FLoop);
 }
 
 void TPreviewForm::Close() {

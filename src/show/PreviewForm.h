@@ -20,8 +20,8 @@ class TPreviewForm {
   // Creates the window with the creation parameters (a child of `parent`,
   // or top-level when `parent` is 0) and runs FormCreate. Closing the form
   // quits `loop`. Throws when the window cannot be created (the parent does
-  // not exist).
-  TPreviewForm(TFormHost& host, uint64_t parent, TEventLoop& loop);
+  // not exist). `settings` must outlive the form.
+  TPreviewForm(TFormHost& host, const TSaverSetting& settings, uint64_t parent, TEventLoop& loop);
   TPreviewForm(const TPreviewForm&) = delete;
   TPreviewForm& operator=(const TPreviewForm&) = delete;
 
@@ -38,6 +38,7 @@ class TPreviewForm {
 
  private:
   TFormHost& FHost;
+  const TSaverSetting& FSettings;
   TEventLoop& FLoop;
   uint64_t FParent;
   std::unique_ptr<TFormWindow> FWindow;

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/Diagnostics.h"
+#include "base/Random.h"
 #include "config/DistributeConfigForm.h"
 #include "platform/Password.h"
 #include "shell/Settings.h"
@@ -12,10 +13,11 @@
 
 namespace {
 
-int RunFullScreen(TShowHost& show, const TRunOptions& options, TFrontEnd& frontEnd) {
+int RunFullScreen(TShowHost& show, const TSaverSetting& settings, const TRunOptions& options,
+                  TFrontEnd& frontEnd) {
   // Frame statistics outlive the form whose show reports to them.
   TShowStats stats;
-  TFullscreenForm form(*show.Host, *show.Loop);
+  TFullscreenForm form(*show.Host, settings, *show.Loop);
   form.Show();
   if (!options.StatsFile.empty() && form.Slideshow() != nullptr) stats.Attach(*form.Slideshow());
   show.Loop->Run();
@@ -25,10 +27,10 @@ int RunFullScreen(TShowHost& show, const TRunOptions& options, TFrontEnd& frontE
   return 0;
 }
 
-int RunPreview(TShowHost& show, uint32_t parent) {
+int RunPreview(TShowHost& show, const TSaverSetting& settings, uint32_t parent) {
   std::unique_ptr<TPreviewForm> form;
   try {
-    form = std::make_unique<TPreviewForm>(*show.Host, parent, *show.Loop);
+    form = std::make_unique<TPreviewForm>(*show.Host, settings, parent, *show.Loop);
   } catch (const std::exception&) {
     ReportCaughtFailure("StartPreview");
     return 0;  // the parent is already gone: nothing to preview in
@@ -40,12 +42,13 @@ int RunPreview(TShowHost& show, uint32_t parent) {
 
 // Full screen or preview: the form is the main window, and the loop runs
 // until it closes (or, for a preview, until its parent window goes away).
-int RunShow(const TCommandLine& line, const TRunOptions& options, TFrontEnd& frontEnd) {
+int RunShow(const TCommandLine& line, const TSaverSetting& settings, const TRunOptions& options,
+            TFrontEnd& frontEnd) {
   TShowHost show;
   try {
     show = frontEnd.MakeShowHost(line.Hosting);
-    if (line.Mode == rmPreview) return RunPreview(show, line.PreviewParent);
-    return RunFullScreen(show, options, frontEnd);
+    if (line.Mode == rmPreview) return RunPreview(show, settings, line.PreviewParent);
+    return RunFullScreen(show, settings, options, frontEnd);
   } catch (const std::exception& e) {  // no display, or no window to show in
     frontEnd.ReportError(e.what());
     return 1;
@@ -60,7 +63,9 @@ int RunSaver(const std::vector<std::string>& args, const TRunOptions& options,
   // The window in front is read before anything else can take the front.
   if (line.SavesForegroundWindow())
     line.SavedForegroundWindow = frontEnd.Desktop().ForegroundWindow();
-  LoadSaverSettings(options.ExecutablePath);
+  // A clock seed for the show (a fixed seed, where one was set, stays).
+  Randomize();
+  TSaverStart start = LoadSaverSettings(options.ExecutablePath);
   switch (line.Mode) {
     case rmChangePassword:
       try {
@@ -71,7 +76,7 @@ int RunSaver(const std::vector<std::string>& args, const TRunOptions& options,
       return 0;
     case rmFullScreen:
     case rmPreview: {
-      const int result = RunShow(line, options, frontEnd);
+      const int result = RunShow(line, start.Settings, options, frontEnd);
       if (line.SavedForegroundWindow != 0)
         frontEnd.Desktop().SetForegroundWindow(line.SavedForegroundWindow);
       return result;
@@ -80,6 +85,8 @@ int RunSaver(const std::vector<std::string>& args, const TRunOptions& options,
     case rmConfigureChild:
       break;
   }
-  TDistributeConfigForm form(Settings, {SaverName, BuilderDir}, [] { WriteSettings(); });
+  const TSaverPaths& paths = start.Paths;
+  TDistributeConfigForm form(start.Settings, {paths.SaverName, paths.BuilderDir},
+                             [&] { WriteSettings(paths.SettingsFile, start.Settings); });
   return frontEnd.RunDialog(form);
 }

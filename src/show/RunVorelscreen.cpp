@@ -43,7 +43,9 @@ bool AllPicturesEqual(const TStringList& list) {
   return true;
 }
 
-TRunVorelscreen::TRunVorelscreen(TWindow& host, bool previewMode, TEventLoop& loop) : FLoop(loop) {
+TRunVorelscreen::TRunVorelscreen(TWindow& host, const TSaverSetting& settings, bool previewMode,
+                                 TEventLoop& loop)
+    : FLoop(loop), FSettings(settings) {
   try {
     Construct(host, previewMode);
   } catch (...) {  // the host runs on without a show
@@ -78,37 +80,37 @@ void TRunVorelscreen::Construct(TWindow& host, bool previewMode) {
 void TRunVorelscreen::ApplySettings() {
   if (!FViewer) return;
   TVorelscreen& v = *FViewer;
-  v.SetEnlargeToFit(Settings.StetchImage);
-  v.SetSmoothStretch(Settings.SmoothStretch);
-  v.SetColor(Settings.BackgroundColor);
-  if (Settings.EffectSpeed >= 1 && Settings.EffectSpeed <= 5) {
-    const TSpeed& speed = Speeds[Settings.EffectSpeed - 1];
+  v.SetEnlargeToFit(FSettings.StetchImage);
+  v.SetSmoothStretch(FSettings.SmoothStretch);
+  v.SetColor(FSettings.BackgroundColor);
+  if (FSettings.EffectSpeed >= 1 && FSettings.EffectSpeed <= 5) {
+    const TSpeed& speed = Speeds[FSettings.EffectSpeed - 1];
     v.SetStep(speed.Step);
     v.SetDelay(speed.Delay);
   }
-  v.CaptionPosition = Settings.Position;
-  v.CaptionX = Settings.X;
-  v.CaptionY = Settings.Y;
+  v.CaptionPosition = FSettings.Position;
+  v.CaptionX = FSettings.X;
+  v.CaptionY = FSettings.Y;
   auto& font = v.CaptionFont;  // every field set: the style starts empty
-  font.Name = Settings.FontName;
-  font.Size = Settings.FontSize;
-  font.Color = Settings.FontColor;
-  font.Bold = Settings.FontBold;
-  font.Italic = Settings.FontItalic;
-  font.Underline = Settings.FontUnderline;
-  font.StrikeOut = Settings.FontStrikeout;
+  font.Name = FSettings.FontName;
+  font.Size = FSettings.FontSize;
+  font.Color = FSettings.FontColor;
+  font.Bold = FSettings.FontBold;
+  font.Italic = FSettings.FontItalic;
+  font.Underline = FSettings.FontUnderline;
+  font.StrikeOut = FSettings.FontStrikeout;
 }
 
 void TRunVorelscreen::ShowTimerTick() {
   FShowTimer->SetEnabled(false);
   // The product wraps as a 32-bit signed multiplication would.
-  FShowTimer->SetInterval(static_cast<uint32_t>(Settings.ImageInterval) * 1000u);
+  FShowTimer->SetInterval(static_cast<uint32_t>(FSettings.ImageInterval) * 1000u);
   ChooseAndLoadPicture();
   StartNextTransition();
   // No transition started (nothing has loaded yet, or the start failed): the
   // completion will not arm the timer, so this tick does, and the next tick
   // tries the next entry instead of the show stopping for good.
-  if (Settings.PictureList.empty() || !FViewer || FViewer->Busy() || FShowTimer->Enabled()) return;
+  if (FSettings.PictureList.empty() || !FViewer || FViewer->Busy() || FShowTimer->Enabled()) return;
   if (FShowTimer->Interval() == 0) FShowTimer->SetInterval(RetryMs);
   FShowTimer->SetEnabled(true);
 }
@@ -118,10 +120,10 @@ void TRunVorelscreen::TransitionComplete() {
 }
 
 int TRunVorelscreen::ChooseIndex() {
-  const TStringList& list = Settings.PictureList;
+  const TStringList& list = FSettings.PictureList;
   const int count = static_cast<int>(list.size());
   if (AllPicturesEqual(list)) return 0;
-  if (Settings.RandomImage) {
+  if (FSettings.RandomImage) {
     // Ends: the list holds two different entries, so one differs from the last.
     int index = 0;
     do {
@@ -137,7 +139,7 @@ int TRunVorelscreen::ChooseIndex() {
 void TRunVorelscreen::ChooseAndLoadPicture() {
   if (!FViewer) return;
   try {
-    const TStringList& list = Settings.PictureList;
+    const TStringList& list = FSettings.PictureList;
     if (!list.empty()) FCurrentPicture = list[static_cast<size_t>(ChooseIndex())];
     if (!FileExists(FCurrentPicture)) {
       if (list.empty()) return;
@@ -162,15 +164,15 @@ void TRunVorelscreen::StopRunningTransition() {
 
 void TRunVorelscreen::StartNextTransition() {
   try {
-    if (Settings.PictureList.empty() || !FViewer) return;
+    if (FSettings.PictureList.empty() || !FViewer) return;
     TVorelscreen& v = *FViewer;
     if (v.Busy()) {
       StopRunningTransition();
       ChooseAndLoadPicture();
     }
-    v.SetStyle(ChooseStyle(Settings.TransitionSet));
-    if (Settings.AllowReverseTransition) v.SetReverse(Random(3) == 0);
-    if (Settings.ClearOldImage) {
+    v.SetStyle(ChooseStyle(FSettings.TransitionSet));
+    if (FSettings.AllowReverseTransition) v.SetReverse(Random(3) == 0);
+    if (FSettings.ClearOldImage) {
       v.ClearScreen();
       v.Update();
     }
@@ -186,14 +188,14 @@ void TRunVorelscreen::ComposeCaption() {
   if (!FViewer) return;
   TVorelscreen& v = *FViewer;
   v.CaptionText.clear();
-  if (Settings.ForceHide || Settings.Position == 0 || FPreviewMode) return;
+  if (FSettings.ForceHide || FSettings.Position == 0 || FPreviewMode) return;
   std::string text;
-  if (Settings.IncludeFilename) {
+  if (FSettings.IncludeFilename) {
     text = NameWithoutExt(FCurrentPicture);
-    if (Settings.Filepath) text = ExtractFilePath(FCurrentPicture) + text;
-    if (Settings.FileExt) text += ExtractFileExt(FCurrentPicture);
+    if (FSettings.Filepath) text = ExtractFilePath(FCurrentPicture) + text;
+    if (FSettings.FileExt) text += ExtractFileExt(FCurrentPicture);
   }
-  if (Settings.IncludeAdditionalText) text = Settings.AddtionalText + text;
+  if (FSettings.IncludeAdditionalText) text = FSettings.AddtionalText + text;
   v.CaptionText = text;
   if (Trace.Caption) Trace.Caption(text);
   if (!text.empty()) v.Repaint();

@@ -32,9 +32,9 @@ struct TShowTrace {
 class TRunVorelscreen {
  public:
   // Creates the component over `host`'s client area, configures it from
-  // Settings and starts the timer: the first picture comes 100 ms later.
-  // A failure on the way is swallowed; the steps after it do not happen.
-  TRunVorelscreen(TWindow& host, bool previewMode, TEventLoop& loop);
+  // `settings` (which must outlive the show) and starts the timer: the first picture comes 100 ms
+  // later. A failure on the way is swallowed; the steps after it do not happen.
+  TRunVorelscreen(TWindow& host, const TSaverSetting& settings, bool previewMode, TEventLoop& loop);
   TRunVorelscreen(const TRunVorelscreen&) = delete;
   TRunVorelscreen& operator=(const TRunVorelscreen&) = delete;
 
@@ -65,6 +65,7 @@ class TRunVorelscreen {
   [[nodiscard]] int ChooseIndex();
 
   TEventLoop& FLoop;
+  const TSaverSetting& FSettings;
   // The component lives as long as the controller, which its host window
   // owns; the timer goes first, so no tick reaches a dead component.
   std::unique_ptr<TVorelscreen> FViewer;

@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "base/Paths.h"
+#include "common/SaverState.h"
 #include "common/TempDir.h"
 #include "common/TestSupport.h"
 #include "system/Files.h"
 
 namespace {
 
-class MediaListsTest : public ::testing::Test {
+class MediaListsTest : public ::testing::Test, protected TSaverState {
  protected:
   void SetUp() override {
     FRegistry.Set("[Software\\Brontal\\VorelPro]\n@=" + FBuilder.Path() + "builder\n");
-    Settings = TSaverSetting{};
   }
   void Load(const std::string& content) {
     FSaver.Write("S.002", content);

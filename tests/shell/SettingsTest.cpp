@@ -7,15 +7,15 @@
 #include <random>
 
 #include "base/IniFile.h"
+#include "common/SaverState.h"
 #include "common/TempDir.h"
 #include "common/TestSupport.h"
 
 namespace {
 
 // Each test gets its own saver folder and an empty emulated registry.
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public ::testing::Test, protected TSaverState {
  protected:
-  void SetUp() override { Settings = TSaverSetting{}; }
   void Load(const std::string& name, const std::string& content) {
     FDir.Write(name + ".002", content);
     LoadSaverSettings(FDir.Path() + name + ".scr");
@@ -247,13 +247,13 @@ TEST_F(SettingsTest, KilledSaveLeavesOneWholeVersion) {
   // Save n holds n in keys from the start, the middle and the end of a save;
   // ImageInterval holds 100 + n. The file from Load has no ImageInterval: a
   // child killed before its first save (a loaded machine) leaves that one.
-  auto apply = [](int n) {
+  auto apply = [this](int n) {
     Settings.StetchImage = n % 2 == 1;                // first key written
     Settings.ImageInterval = 100 + n;                 // "Set"
     Settings.FontName = "Font " + std::to_string(n);  // "Caption"
     Settings.WebInterval = n;                         // last key written
   };
-  auto save = [&apply](const std::string& saver) {
+  auto save = [this, &apply](const std::string& saver) {
     LoadSaverSettings(saver);
     for (int n = 1;; ++n) {
       apply(n);

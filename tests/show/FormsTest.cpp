@@ -106,10 +106,7 @@ class TFakeHost final : public TFormHost {
 
 class TFormsTest : public testing::Test {
  protected:
-  TFormsTest() : FDir(MakeScratchFolder()), FRegistry(FDir) {
-    Settings = TSaverSetting{};
-    Settings.PlayMusic = false;
-  }
+  TFormsTest() : FDir(MakeScratchFolder()), FRegistry(FDir) { Settings.PlayMusic = false; }
   ~TFormsTest() override { fs::remove_all(FDir); }
 
   // The user's password switch, where the system's desktop settings keep it.
@@ -118,6 +115,7 @@ class TFormsTest : public testing::Test {
   }
   void Send(TInputKind kind) { Loop.Inject({kind, 5, 5, 0}); }
 
+  TSaverSetting Settings;
   THeadlessLoop Loop;
   TFakeHost Host;
 
@@ -156,7 +154,7 @@ TEST_F(TFormsTest, EachInputEndsTheShowOnlyWhenItsSettingAllows) {
     Settings.MouseMove = c.MouseMove;
     Settings.ShowCursor = c.ShowCursor;
     THeadlessLoop loop;  // each case quits its own loop
-    TFullscreenForm form(Host, loop);
+    TFullscreenForm form(Host, Settings, loop);
     form.Show();
     EXPECT_EQ(loop.DispatchInput({c.Kind, 1, 1, 0}), c.Handled);
     EXPECT_EQ(!form.Visible(), c.Ends);
@@ -165,7 +163,7 @@ TEST_F(TFormsTest, EachInputEndsTheShowOnlyWhenItsSettingAllows) {
 }
 
 TEST_F(TFormsTest, NoInputCountsBeforeTheFormIsShown) {
-  TFullscreenForm form(Host, Loop);
+  TFullscreenForm form(Host, Settings, Loop);
   EXPECT_FALSE(Loop.DispatchInput({ikLButtonDown, 1, 1, 0}));
   Send(ikKeyDown);
   EXPECT_FALSE(Loop.QuitRequested());
@@ -174,19 +172,19 @@ TEST_F(TFormsTest, NoInputCountsBeforeTheFormIsShown) {
 
 TEST_F(TFormsTest, TheSeventhMouseMoveEndsTheShowAndTheTimerForgivesSlowMovement) {
   Settings.MouseMove = true;
-  TFullscreenForm form(Host, Loop);
+  TFullscreenForm form(Host, Settings, Loop);
   form.Show();
   EXPECT_EQ(form.MouseTimer().Interval(), 2000u);
   for (int i = 0; i < 6; ++i) Send(ikMouseMove);
   EXPECT_TRUE(form.Visible());
-  EXPECT_EQ(MouseMoveGrace, 0);
+  EXPECT_EQ(form.MouseMoveGrace(), 0);
   Loop.Advance(2000);  // the timer rearms the grace
-  EXPECT_EQ(MouseMoveGrace, 6);
+  EXPECT_EQ(form.MouseMoveGrace(), 6);
   for (int i = 0; i < 6; ++i) Send(ikMouseMove);
   EXPECT_TRUE(form.Visible());
   Send(ikMouseMove);
   EXPECT_FALSE(form.Visible());
-  EXPECT_EQ(MouseMoveGrace, 6);
+  EXPECT_EQ(form.MouseMoveGrace(), 6);
 }
 
 // The form plays the music on its own loop and environment, so the players it
@@ -198,7 +196,7 @@ TEST_F(TFormsTest, TheMusicPlayersGoWithTheForm) {
   Settings.PlayMusic = true;
   Settings.MusicList = {song.string()};
   {
-    TFullscreenForm form(Host, Loop);
+    TFullscreenForm form(Host, Settings, Loop);
     form.Show();
     EXPECT_NE(MciPlayer, nullptr);
     EXPECT_TRUE(MusicSet.Songs.has_value());
@@ -211,11 +209,11 @@ TEST_F(TFormsTest, TheMusicPlayersGoWithTheForm) {
 TEST_F(TFormsTest, WithShowCursorMouseMovesNeverEndTheShow) {
   Settings.MouseMove = true;
   Settings.ShowCursor = true;
-  TFullscreenForm form(Host, Loop);
+  TFullscreenForm form(Host, Settings, Loop);
   form.Show();
   for (int i = 0; i < 20; ++i) Send(ikMouseMove);
   EXPECT_TRUE(form.Visible());
-  EXPECT_EQ(MouseMoveGrace, 6);
+  EXPECT_EQ(form.MouseMoveGrace(), 6);
 }
 
 TEST_F(TFormsTest, ShowSetsTheSaverFlagAndHidesTheCursorAndCloseUndoesBoth) {
@@ -223,7 +221,7 @@ TEST_F(TFormsTest, ShowSetsTheSaverFlagAndHidesTheCursorAndCloseUndoesBoth) {
     SCOPED_TRACE(showCursor ? "ShowCursor on" : "ShowCursor off");
     Host.CursorCount = 0;
     Settings.ShowCursor = showCursor;
-    TFullscreenForm form(Host, Loop);
+    TFullscreenForm form(Host, Settings, Loop);
     EXPECT_EQ(Host.Caption, "Screen Show");
     form.Show();
     auto& window = static_cast<TFakeWindow&>(form.Window());
@@ -269,7 +267,7 @@ TEST_F(TFormsTest, EveryMonitorBesideThePrimaryOneIsCoveredAndRunsAShowOnlyWhenA
     Host.MonitorRects = c.Monitors;
     Host.Covered.clear();
     Settings.EveryMonitor = c.EveryMonitor;
-    TFullscreenForm form(Host, Loop);
+    TFullscreenForm form(Host, Settings, Loop);
     ASSERT_EQ(form.Covers().size(), c.Covered.size());
     EXPECT_EQ(Host.Covered, c.Covered);
     form.Show();
@@ -329,13 +327,13 @@ TEST_F(TFormsTest, ThePasswordIsAskedOnlyWhenSetAndARefusalKeepsTheShow) {
     Host.CursorCount = 0;
     Host.CursorHistory.clear();
     Settings.MouseMove = true;
-    TFullscreenForm form(Host, Loop);
+    TFullscreenForm form(Host, Settings, Loop);
     form.Show();
     Send(ikMouseMove);
     Send(ikKeyDown);
     EXPECT_EQ(Host.PasswordAsked, c.Asked ? 1 : 0);
     EXPECT_EQ(!form.Visible(), c.Ends);
-    EXPECT_EQ(MouseMoveGrace, 6) << "every attempt rearms the grace";
+    EXPECT_EQ(form.MouseMoveGrace(), 6) << "every attempt rearms the grace";
     if (!c.Ends) {
       // Shown for the dialog, hidden again after it.
       EXPECT_EQ(Host.CursorHistory, (std::vector<int>{-1, 0, -1}));
@@ -346,7 +344,7 @@ TEST_F(TFormsTest, ThePasswordIsAskedOnlyWhenSetAndARefusalKeepsTheShow) {
 }
 
 TEST_F(TFormsTest, ThePreviewCoversItsParentWithTenPixelsToSpare) {
-  TPreviewForm form(Host, TFakeHost::ParentId, Loop);
+  TPreviewForm form(Host, Settings, TFakeHost::ParentId, Loop);
   EXPECT_EQ(Host.Caption, "PreviewForm");
   EXPECT_EQ(Host.Parent, TFakeHost::ParentId);
   auto& window = static_cast<TFakeWindow&>(form.Window());
@@ -367,7 +365,7 @@ TEST_F(TFormsTest, ThePreviewCoversItsParentWithTenPixelsToSpare) {
 // go outside the parent and the client area starts where the parent does.
 TEST_F(TFormsTest, AFramedPreviewPutsItsFrameOutsideTheParent) {
   Host.FramedChildren = true;
-  TPreviewForm form(Host, TFakeHost::ParentId, Loop);
+  TPreviewForm form(Host, Settings, TFakeHost::ParentId, Loop);
   auto& window = static_cast<TFakeWindow&>(form.Window());
   ASSERT_EQ(window.Bounds.size(), 1u);
   EXPECT_EQ(window.Bounds[0], TRect::FromSize(-8, -24, 152 + 8 + 10, 112 + 24 + 10));
@@ -376,7 +374,7 @@ TEST_F(TFormsTest, AFramedPreviewPutsItsFrameOutsideTheParent) {
 }
 
 TEST_F(TFormsTest, WithoutAParentThePreviewIsAFreeStandingWindowAsDesigned) {
-  TPreviewForm form(Host, 0, Loop);
+  TPreviewForm form(Host, Settings, 0, Loop);
   EXPECT_EQ(Host.Parent, 0u);
   auto& window = static_cast<TFakeWindow&>(form.Window());
   EXPECT_TRUE(window.Bounds.empty());

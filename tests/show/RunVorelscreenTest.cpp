@@ -31,7 +31,6 @@ class TShowTest : public testing::Test {
  protected:
   TShowTest() : FDir(fs::temp_directory_path() / ("show-test-" + std::to_string(getpid()))) {
     fs::create_directories(FDir);
-    Settings = TSaverSetting{};
     Settings.TransitionSet.set();
     Settings.TransitionSet.reset(0);
     Settings.ImageInterval = 1;
@@ -54,7 +53,7 @@ class TShowTest : public testing::Test {
   void Start(bool preview = false) {
     Show.reset();
     Started = Loop.TickCount();
-    Show = std::make_unique<TRunVorelscreen>(Window, preview, Loop);
+    Show = std::make_unique<TRunVorelscreen>(Window, Settings, preview, Loop);
     ASSERT_NE(Show->Viewer(), nullptr);
     TShowTrace& t = Show->Trace;
     t.Picture = [this](const std::string& path, bool loaded) {
@@ -89,6 +88,7 @@ class TShowTest : public testing::Test {
   [[nodiscard]] TPixel Centre() { return Window.Surface().At(ScreenW / 2, ScreenH / 2); }
 
   fs::path FDir;
+  TSaverSetting Settings;
   THeadlessLoop Loop;
   THeadlessWindow Window{ScreenW, ScreenH};
   std::unique_ptr<TRunVorelscreen> Show;

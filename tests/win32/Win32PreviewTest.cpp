@@ -44,7 +44,7 @@ COLORREF ScreenPixel(HWND window, int x, int y) {
 TEST(Win32Preview, ThePreviewShowsThePictureInsideItsHost) {
   const fs::path picture = fs::temp_directory_path() / "vorelsaver-preview-test.bmp";
   WriteBmp(picture, 64, 48, 0xE0, 0x20, 0x20);
-  Settings = TSaverSetting{};
+  TSaverSetting Settings;
   Settings.PictureList = {picture.string()};
   Settings.ImageInterval = 1;
   Settings.EffectSpeed = 1;
@@ -53,7 +53,7 @@ TEST(Win32Preview, ThePreviewShowsThePictureInsideItsHost) {
   TWin32FormHost host(loop);
   THostWindow parent(152, 112);
   {
-    TPreviewForm form(host, parent.AreaHandle(), loop);
+    TPreviewForm form(host, Settings, parent.AreaHandle(), loop);
     form.Show();
     const HWND child = reinterpret_cast<HWND>(static_cast<uintptr_t>(form.Window().Handle()));
     EXPECT_EQ(GetParent(child), parent.Area());

@@ -159,22 +159,22 @@ bool FindSaver(TNewSaver& n) {
 
 // Every setting at its default except the ones the command sets; then the
 // media sections, each entry enabled.
-bool WriteNewSettings(const TNewSaver& n) {
-  Settings = TSaverSetting{};
-  Settings.ImageInterval = n.Interval;
-  Settings.EffectSpeed = n.Speed;
-  Settings.RandomImage = n.Random;
+bool WriteNewSettings(const TNewSaver& n, const std::string& settingsFile) {
+  TSaverSetting settings;
+  settings.ImageInterval = n.Interval;
+  settings.EffectSpeed = n.Speed;
+  settings.RandomImage = n.Random;
   try {
-    WriteSettings();
+    WriteSettings(settingsFile, settings);
   } catch (const TSettingsWriteError& e) {
     return Fail(e.what());
   }
-  TIniFile ini(SettingsFile);
+  TIniFile ini(settingsFile);
   for (const auto& [section, list] : {std::pair{"Pictures", &n.Pictures}, {"Music", &n.Music}}) {
     for (const std::string& path : *list) {
       std::string key;
       for (const char c : path) key += c == '=' ? std::string("**") : std::string(1, c);
-      if (!ini.WriteString(section, key, "1")) return Fail("Unable to write to " + SettingsFile);
+      if (!ini.WriteString(section, key, "1")) return Fail("Unable to write to " + settingsFile);
     }
   }
   return true;
@@ -202,8 +202,8 @@ int NewCommand(const TArgs& args) {
   const std::string path = Utf8Of(fs::absolute(PathOf(n.Dir)).lexically_normal() /
                                   PathOf(OnWindows ? n.Name + ".scr" : n.Name));
   // The saver reads the settings file that its own name derivation gives.
-  ResolvePaths(path);
-  for (const std::string& existing : {path, SettingsFile}) {
+  const std::string settingsFile = ResolvePaths(path).SettingsFile;
+  for (const std::string& existing : {path, settingsFile}) {
     if (fs::symlink_status(PathOf(existing), ec).type() != fs::file_type::not_found) {
       Fail("'" + existing + "' exists already");
       return 1;
@@ -217,13 +217,13 @@ int NewCommand(const TArgs& args) {
     Fail("cannot make '" + path + "': " + ec.message());
     return 1;
   }
-  if (!WriteNewSettings(n)) {
+  if (!WriteNewSettings(n, settingsFile)) {
     fs::remove(PathOf(path), ec);  // no saver without its settings
-    fs::remove(PathOf(SettingsFile), ec);
+    fs::remove(PathOf(settingsFile), ec);
     return 1;
   }
   std::printf("Made the saver %s and its settings %s (picture entries: %zu, songs: %zu)\n",
-              path.c_str(), SettingsFile.c_str(), n.Pictures.size(), n.Music.size());
+              path.c_str(), settingsFile.c_str(), n.Pictures.size(), n.Music.size());
   if (OnWindows) {
     std::printf("Install it: right-click %s, Install\n", path.c_str());
     return 0;

@@ -1,6 +1,7 @@
 // run SAVER_PATH --mode s|p [--screen WxH] [--seconds T] [--seed K] [--log FILE]
-//     [--frames DIR]: runs the show of the saver at SAVER_PATH on the headless
-// front-end for T virtual seconds, then closes the window as the system would.
+//     [--frames DIR]: runs the saver's full-screen or preview form at SAVER_PATH
+// on the headless front-end for T virtual seconds, then closes it as the
+// system would.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -12,13 +13,12 @@
 #include "app/tool/Commands.h"
 #include "base/Diagnostics.h"
 #include "base/Random.h"
-#include "music/BackgroundMusic.h"
-#include "platform/EventLoop.h"
 #include "platform/PictureDecoder.h"
+#include "platform/headless/HeadlessFormHost.h"
 #include "platform/headless/HeadlessLoop.h"
-#include "platform/headless/HeadlessWindow.h"
 #include "shell/Settings.h"
-#include "show/RunVorelscreen.h"
+#include "show/FullscreenForm.h"
+#include "show/PreviewForm.h"
 
 namespace {
 
@@ -125,8 +125,8 @@ bool ParseRunOptions(const TArgs& args, TRunOptions& run) {
 }
 
 // Connects the show's events to the log and the frame files.
-void Observe(TRunVorelscreen& show, TRunLog& log, THeadlessWindow& window,
-             const std::string& framesDir, bool& framesFailed) {
+void Observe(TRunVorelscreen& show, TRunLog& log, TFormWindow& window, const std::string& framesDir,
+             bool& framesFailed) {
   TShowTrace& t = show.Trace;
   t.Picture = [&log](const std::string& path, bool loaded) {
     log.Event("picture", {{"path", path}, {"loaded", loaded}});
@@ -136,6 +136,7 @@ void Observe(TRunVorelscreen& show, TRunLog& log, THeadlessWindow& window,
     log.Event("transition", {{"style", int64_t{style}}, {"reverse", reverse}});
   };
   t.Stop = [&log](uint8_t progress) { log.Event("stop", {{"progress", int64_t{progress}}}); };
+  if (!show.Viewer()) return;
   TVorelscreen& viewer = *show.Viewer();
   viewer.OnProgress = [&, frame = int64_t{0}](TCustomVorelscreen& v) mutable {
     ++frame;
@@ -164,33 +165,40 @@ class TFailureLog {
   TFailureLog& operator=(const TFailureLog&) = delete;
 };
 
+// Runs `form` (the saver's own full-screen or preview form) for the run's
+// time, then closes it as the system would.
+template <class TForm>
+void RunForm(TForm& form, const TRunOptions& run, THeadlessLoop& loop, TRunLog& log,
+             bool& framesFailed) {
+  form.Show();
+  if (form.Slideshow()) Observe(*form.Slideshow(), log, form.Window(), run.FramesDir, framesFailed);
+  loop.Advance(static_cast<uint64_t>(run.Seconds) * 1000);
+  log.Event("close");
+  form.Close();
+  loop.Settle();
+}
+
 int RunShow(const TRunOptions& run, std::FILE* logFile) {
   THeadlessLoop loop;
   TRunLog log(loop, logFile);
   const TFailureLog failures(log);
-  LoadSaverSettings(run.SaverPath);
+  const TSaverStart start = LoadSaverSettings(run.SaverPath);
   if (run.Seed >= 0) SetRandomSeed(static_cast<uint32_t>(run.Seed));
-  THeadlessWindow window(run.Width, run.Height);
-  // Songs play on silent outputs paced by the virtual clock.
-  TMusicEnvironment music(loop, moLoopClock);
-  music.OnSongStarted = [&log](const std::string& path, const std::string& player) {
-    log.Event("song", {{"path", path}, {"player", player}});
-  };
-  const bool fullScreen = !run.Preview;
+  THeadlessFormHost host(run.Width, run.Height);
   bool framesFailed = false;
-  {
-    // What the window does when shown: the show, then (full screen) the music.
-    TRunVorelscreen show(window, run.Preview, loop);
-    if (show.Viewer()) Observe(show, log, window, run.FramesDir, framesFailed);
-    if (fullScreen) StartBackgroundMusic(Settings, music);
-    loop.Advance(static_cast<uint64_t>(run.Seconds) * 1000);
-    // The system closes the window: its close handler stops music and show.
-    log.Event("close");
-    if (fullScreen) StopBackgroundMusic();
-    show.StopShow();
-    loop.Settle();
+  if (run.Preview) {
+    // Inside a parent window that covers the virtual screen.
+    TPreviewForm form(host, start.Settings, THeadlessFormHost::ParentWindow, loop);
+    RunForm(form, run, loop, log, framesFailed);
+  } else {
+    TFullscreenForm form(host, start.Settings, loop);
+    // Songs play on silent outputs paced by the virtual clock.
+    form.Music().Output = moLoopClock;
+    form.Music().OnSongStarted = [&log](const std::string& path, const std::string& player) {
+      log.Event("song", {{"path", path}, {"player", player}});
+    };
+    RunForm(form, run, loop, log, framesFailed);
   }
-  FinalizeMusic();
   return framesFailed ? 1 : 0;
 }
 

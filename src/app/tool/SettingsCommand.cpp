@@ -8,10 +8,10 @@
 
 namespace {
 
-void PrintKey(const TSettingKey& key) {
+void PrintKey(const TSaverSetting& settings, const TSettingKey& key) {
   std::visit(
       [&](auto member) {
-        const auto& value = Settings.*member;
+        const auto& value = settings.*member;
         using T = std::remove_cvref_t<decltype(value)>;
         if constexpr (std::is_same_v<T, std::string>) {
           std::printf("%.*s=%s\n", int(key.Name.size()), key.Name.data(), value.c_str());
@@ -46,25 +46,27 @@ int SettingsCommand(const TArgs& args) {
     std::fputs("settings: missing SAVER_PATH\n", stderr);
     return 2;
   }
-  LoadSaverSettings(saverPath);
-  std::printf("SaverDir=%s\nSaverName=%s\nSettingsFile=%s\nBuilderDir=%s\n", SaverDir.c_str(),
-              SaverName.c_str(), SettingsFile.c_str(), BuilderDir.c_str());
-  for (const TSettingKey& key : SettingKeys) PrintKey(key);
+  const TSaverStart start = LoadSaverSettings(saverPath);
+  const TSaverPaths& paths = start.Paths;
+  const TSaverSetting& settings = start.Settings;
+  std::printf("SaverDir=%s\nSaverName=%s\nSettingsFile=%s\nBuilderDir=%s\n", paths.SaverDir.c_str(),
+              paths.SaverName.c_str(), paths.SettingsFile.c_str(), paths.BuilderDir.c_str());
+  for (const TSettingKey& key : SettingKeys) PrintKey(settings, key);
   std::string styles;
-  for (size_t n = 0; n < Settings.TransitionSet.size(); ++n) {
-    if (!Settings.TransitionSet.test(n)) continue;
+  for (size_t n = 0; n < settings.TransitionSet.size(); ++n) {
+    if (!settings.TransitionSet.test(n)) continue;
     if (!styles.empty()) styles += ',';
     styles += std::to_string(n);
   }
   std::printf("TransitionSet=%s\n", styles.c_str());
-  PrintList("PictureList", Settings.PictureList);
-  PrintList("MusicList", Settings.MusicList);
-  PrintList("FlashList", Settings.FlashList);
-  PrintList("VideoList", Settings.VideoList);
-  PrintList("WebList", Settings.WebList);
+  PrintList("PictureList", settings.PictureList);
+  PrintList("MusicList", settings.MusicList);
+  PrintList("FlashList", settings.FlashList);
+  PrintList("VideoList", settings.VideoList);
+  PrintList("WebList", settings.WebList);
   if (!write) return 0;
   try {
-    WriteSettings();
+    WriteSettings(paths.SettingsFile, settings);
   } catch (const TSettingsWriteError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -11,8 +11,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <saver path> [toolkit options]\n", argv[0]);
     return 2;
   }
-  LoadSaverSettings(argv[1]);
+  TSaverStart start = LoadSaverSettings(argv[1]);
   argv[1] = argv[0];
-  TDistributeConfigForm form(Settings, {SaverName, BuilderDir}, [] { WriteSettings(); });
+  const TSaverPaths& paths = start.Paths;
+  TDistributeConfigForm form(start.Settings, {paths.SaverName, paths.BuilderDir},
+                             [&] { WriteSettings(paths.SettingsFile, start.Settings); });
   return RunConfigDialog(form, argc - 1, argv + 1);
 }
