@@ -4,52 +4,62 @@
 #include "base/Random.h"
 #include "system/Files.h"
 
-TMyMusicSet MusicSet;
-std::unique_ptr<TMPEGPlayer> MpegPlayer;
-std::unique_ptr<TMciPlayer> MciPlayer;
-
-namespace {
-
-void ReportStarted(const TMusicEnvironment& env, const std::string& file, const char* player) {
-  if (env.OnSongStarted) env.OnSongStarted(file, player);
+TBackgroundMusic::~TBackgroundMusic() {
+  // The MPEG player goes first, as it always has.
+  FMpegPlayer.reset();
+  FMciPlayer.reset();
 }
 
-void StopMpegSong() {
+void TBackgroundMusic::StartBackgroundMusic(const TSaverSetting& settings) {
+  if (!settings.PlayMusic || settings.MusicList.empty()) return;
+  StopMusic();
+  StartMusicList(settings.MusicList, settings.RandomMusic, settings.LoopMusic);
+  PlayNextSong();
+}
+
+void TBackgroundMusic::StopBackgroundMusic() {
+  ClearMusicList();
+  StopMusic();
+}
+
+void TBackgroundMusic::ReportStarted(const std::string& file, const char* player) {
+  if (Env.OnSongStarted) Env.OnSongStarted(file, player);
+}
+
+void TBackgroundMusic::StopMpegSong() {
   try {
-    if (MpegPlayer && MpegPlayer->GetPlayerMode() == MPEGDLL_MODE_PLAYING) {
-      MpegPlayer->Stop();
-      MpegPlayer->Close();
+    if (FMpegPlayer && FMpegPlayer->GetPlayerMode() == MPEGDLL_MODE_PLAYING) {
+      FMpegPlayer->Stop();
+      FMpegPlayer->Close();
     }
   } catch (...) {
     ReportCaughtFailure("StopSong");
   }
 }
 
-void StopMciSong() {
+void TBackgroundMusic::StopMciSong() {
   try {
-    if (MciPlayer && MciPlayer->Mode() == mpPlaying) {
-      MciPlayer->Stop();
-      MciPlayer->Close();
+    if (FMciPlayer && FMciPlayer->Mode() == mpPlaying) {
+      FMciPlayer->Stop();
+      FMciPlayer->Close();
     }
   } catch (...) {
     ReportCaughtFailure("StopSong");
   }
 }
 
-}  // namespace
-
-void StartMusicList(const TStringList& list, bool randomOrder, bool loop) {
-  MusicSet.Songs = list;
-  MusicSet.RandomOrder = randomOrder;
-  MusicSet.LoopPlay = loop;
+void TBackgroundMusic::StartMusicList(const TStringList& list, bool randomOrder, bool loop) {
+  FMusicSet.Songs = list;
+  FMusicSet.RandomOrder = randomOrder;
+  FMusicSet.LoopPlay = loop;
   Randomize();
-  MusicSet.CurrentFile.clear();
-  MusicSet.CurrentIndex = -1;
-  MusicSet.PickCount = -1;
+  FMusicSet.CurrentFile.clear();
+  FMusicSet.CurrentIndex = -1;
+  FMusicSet.PickCount = -1;
 }
 
-void ChooseNextSong() {
-  TMyMusicSet& m = MusicSet;
+void TBackgroundMusic::ChooseNextSong() {
+  TMyMusicSet& m = FMusicSet;
   m.CurrentFile.clear();
   if (!m.Songs || m.Songs->empty()) return;
   const auto n = static_cast<int32_t>(m.Songs->size());
@@ -79,9 +89,9 @@ std::string SongExtension(const std::string& path) {
   return ext;
 }
 
-void PlayNextSong(TMusicEnvironment& env) {
+void TBackgroundMusic::PlayNextSong() {
   ChooseNextSong();
-  const std::string file = MusicSet.CurrentFile;
+  const std::string file = FMusicSet.CurrentFile;
   if (file.empty()) return;
   // A song that cannot start ends the music; the saver runs on.
   if (!FileExists(file)) {
@@ -90,21 +100,20 @@ void PlayNextSong(TMusicEnvironment& env) {
   }
   const std::string ext = SongExtension(file);
   if (ext == ".MP3") {
-    PlayMpegSong(env, file);
+    PlayMpegSong(file);
   } else if (ext == ".WAV" || ext == ".MID") {
-    PlayMciSong(env, file);
+    PlayMciSong(file);
   } else {
     ReportFailure("PlaySong", file + ": not a song file (.mp3, .wav, .mid)");
   }
 }
 
-// Each player's end-of-song event starts the next song in the environment
-// the player was made in.
-void PlayMpegSong(TMusicEnvironment& env, const std::string& file) {
+// Each player's end-of-song event starts the next song.
+void TBackgroundMusic::PlayMpegSong(const std::string& file) {
   try {
-    if (!MpegPlayer) {
-      MpegPlayer = std::make_unique<TMPEGPlayer>(env.Loop);
-      TMPEGPlayer& p = *MpegPlayer;
+    if (!FMpegPlayer) {
+      FMpegPlayer = std::make_unique<TMPEGPlayer>(Env.Loop);
+      TMPEGPlayer& p = *FMpegPlayer;
       p.Seekable = false;
       p.FromStream = false;
       p.SetPlayerPriority(TPlayPriority::Normal);
@@ -115,56 +124,50 @@ void PlayMpegSong(TMusicEnvironment& env, const std::string& file) {
       p.StartPos = 0;
       p.EndPos = 0;
       p.PathToDLL.clear();
-      p.OnPlayEnd = [&env](TMPEGPlayer&) { PlayNextSong(env); };
-      if (env.Output == moLoopClock) p.Clock = &env.Loop;
+      p.OnPlayEnd = [this](TMPEGPlayer&) { PlayNextSong(); };
+      if (Env.Output == moLoopClock) p.Clock = &Env.Loop;
       p.LoadDecoder();
     }
-    MpegPlayer->SetStreamName(file);
-    MpegPlayer->Open();
-    MpegPlayer->Play();
-    ReportStarted(env, file, "mpeg");
+    FMpegPlayer->SetStreamName(file);
+    FMpegPlayer->Open();
+    FMpegPlayer->Play();
+    ReportStarted(file, "mpeg");
   } catch (...) {
     ReportCaughtFailure("PlaySong", file);
   }
 }
 
-void PlayMciSong(TMusicEnvironment& env, const std::string& file) {
+void TBackgroundMusic::PlayMciSong(const std::string& file) {
   try {
-    if (!MciPlayer) {
-      if (env.MciPlayerFactory) {
-        MciPlayer = env.MciPlayerFactory();
-      } else if (env.Output == moLoopClock) {
-        MciPlayer = CreateClockMciPlayer(env.Loop);
+    if (!FMciPlayer) {
+      if (Env.MciPlayerFactory) {
+        FMciPlayer = Env.MciPlayerFactory();
+      } else if (Env.Output == moLoopClock) {
+        FMciPlayer = CreateClockMciPlayer(Env.Loop);
       } else {
-        MciPlayer = CreateDeviceMciPlayer(env.Loop);
+        FMciPlayer = CreateDeviceMciPlayer(Env.Loop);
       }
-      MciPlayer->OnNotify = [&env](TMciPlayer&, TMciNotifyValue) { PlayNextSong(env); };
+      FMciPlayer->OnNotify = [this](TMciPlayer&, TMciNotifyValue) { PlayNextSong(); };
     }
-    MciPlayer->Close();
-    MciPlayer->FileName = file;
-    MciPlayer->Open();
-    MciPlayer->Play();
-    ReportStarted(env, file, "mci");
+    FMciPlayer->Close();
+    FMciPlayer->FileName = file;
+    FMciPlayer->Open();
+    FMciPlayer->Play();
+    ReportStarted(file, "mci");
   } catch (...) {
     ReportCaughtFailure("PlaySong", file);
   }
 }
 
-void StopMusic() {
+void TBackgroundMusic::StopMusic() {
   StopMpegSong();
   StopMciSong();
-  MusicSet.CurrentFile.clear();
+  FMusicSet.CurrentFile.clear();
 }
 
-void ClearMusicList() {
-  if (MusicSet.Songs) MusicSet.Songs->clear();
-  MusicSet.CurrentFile.clear();
-  MusicSet.CurrentIndex = -1;
-  MusicSet.PickCount = -1;
-}
-
-void FinalizeMusic() {
-  MpegPlayer.reset();
-  MciPlayer.reset();
-  MusicSet = TMyMusicSet{};
+void TBackgroundMusic::ClearMusicList() {
+  if (FMusicSet.Songs) FMusicSet.Songs->clear();
+  FMusicSet.CurrentFile.clear();
+  FMusicSet.CurrentIndex = -1;
+  FMusicSet.PickCount = -1;
 }

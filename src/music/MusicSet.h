@@ -13,11 +13,10 @@
 #include "music/MPEGPlayer.h"
 #include "platform/EventLoop.h"
 #include "platform/MciPlayer.h"
-
-using TStringList = std::vector<std::string>;
+#include "shell/Settings.h"
 
 struct TMyMusicSet {
-  std::optional<TStringList> Songs;  // created by the first StartMusicList
+  std::optional<TStringList> Songs;  // made by the first StartMusicList
   bool RandomOrder = false;
   bool LoopPlay = false;
   std::string CurrentFile;
@@ -25,20 +24,12 @@ struct TMyMusicSet {
   int32_t PickCount = 0;
 };
 
-extern TMyMusicSet MusicSet;
-// Created on the first song of their kind and kept until FinalizeMusic.
-extern std::unique_ptr<TMPEGPlayer> MpegPlayer;
-extern std::unique_ptr<TMciPlayer> MciPlayer;
-
 // Where the players send their sound: the sound device, or silent outputs
 // paced by the event loop's clock (headless runs: tests, the companion tool).
 enum TMusicOutput { moSoundDevice, moLoopClock };
 
 // What the playlist needs from whoever plays the music (the full-screen
-// form, the companion tool, tests): the loop its players run on and where
-// they send their sound. A player is made in the environment of the first
-// song of its kind and keeps it, for its end-of-song events too, until
-// FinalizeMusic, so the environment must outlive the players.
+// form, tests): the loop its players run on and where they send their sound.
 struct TMusicEnvironment {
   explicit TMusicEnvironment(TEventLoop& loop, TMusicOutput output = moSoundDevice)
       : Loop(loop), Output(output) {}
@@ -51,19 +42,53 @@ struct TMusicEnvironment {
   std::function<void(const std::string& path, const std::string& player)> OnSongStarted;
 };
 
-void StartMusicList(const TStringList& list, bool randomOrder, bool loop);
-void PlayNextSong(TMusicEnvironment& env);
-void StopMusic();
-void ClearMusicList();
-// Advances CurrentIndex and CurrentFile without playing.
-void ChooseNextSong();
-void PlayMpegSong(TMusicEnvironment& env, const std::string& file);
-void PlayMciSong(TMusicEnvironment& env, const std::string& file);
+// The full-screen window's music: the playlist, its players and where they
+// play. A player is made with the first song of its kind and kept until the
+// music goes; the MPEG player goes first.
+class TBackgroundMusic {
+ public:
+  explicit TBackgroundMusic(TEventLoop& loop, TMusicOutput output = moSoundDevice)
+      : Env(loop, output) {}
+  ~TBackgroundMusic();
+  TBackgroundMusic(const TBackgroundMusic&) = delete;
+  TBackgroundMusic& operator=(const TBackgroundMusic&) = delete;
+
+  // With PlayMusic on and a non-empty MusicList: stop whatever plays, start
+  // the list with RandomMusic and LoopMusic, play the first song. Otherwise
+  // nothing.
+  void StartBackgroundMusic(const TSaverSetting& settings);
+  // The close order: the list is emptied before the players stop, so that an
+  // end-of-song report still pending, or one that stopping provokes, finds no
+  // song to start.
+  void StopBackgroundMusic();
+
+  void StartMusicList(const TStringList& list, bool randomOrder, bool loop);
+  void PlayNextSong();
+  void StopMusic();
+  void ClearMusicList();
+  // Advances CurrentIndex and CurrentFile without playing.
+  void ChooseNextSong();
+  void PlayMpegSong(const std::string& file);
+  void PlayMciSong(const std::string& file);
+
+  [[nodiscard]] const TMyMusicSet& MusicSet() const { return FMusicSet; }
+  [[nodiscard]] TMyMusicSet& MusicSet() { return FMusicSet; }
+  [[nodiscard]] TMPEGPlayer* MpegPlayer() const { return FMpegPlayer.get(); }
+  [[nodiscard]] TMciPlayer* MciPlayer() const { return FMciPlayer.get(); }
+
+  // Set before the first song: the players keep what they were made with.
+  TMusicEnvironment Env;
+
+ private:
+  void StopMpegSong();
+  void StopMciSong();
+  void ReportStarted(const std::string& file, const char* player);
+
+  TMyMusicSet FMusicSet;
+  std::unique_ptr<TMPEGPlayer> FMpegPlayer;
+  std::unique_ptr<TMciPlayer> FMciPlayer;
+};
 
 // The ".EXT" of a path, upper-cased (ASCII letters only); empty when the
 // last dot comes before the last separator or there is none.
 std::string SongExtension(const std::string& path);
-
-// Destroys the players (the MPEG player first) and returns the playlist to
-// its state at process start. Call before the event loop goes away.
-void FinalizeMusic();

@@ -3,7 +3,6 @@
 #include "base/Diagnostics.h"
 #include "base/Random.h"
 #include "base/StrUtil.h"
-#include "music/BackgroundMusic.h"
 #include "shell/Settings.h"
 #include "system/Registry.h"
 
@@ -132,9 +131,6 @@ void TFullscreenForm::CreateCovers() {
 
 TFullscreenForm::~TFullscreenForm() {
   FLoop.InputHook = nullptr;
-  // The players hold timers of the loop and end-of-song handlers that use
-  // FMusic.
-  FinalizeMusic();
 }
 
 void TFullscreenForm::FormCreate() {
@@ -159,7 +155,7 @@ void TFullscreenForm::FormShow() {
     FSlideshow->Viewer()->StartTransition();
   }
   try {
-    StartBackgroundMusic(FSettings, FMusic);
+    FMusic.StartBackgroundMusic(FSettings);
   } catch (...) {  // the show runs on without music
     ReportCaughtFailure("StartMusic");
   }
@@ -182,7 +178,7 @@ void TFullscreenForm::Close() {
 }
 
 void TFullscreenForm::FormClose() {
-  StopBackgroundMusic();
+  FMusic.StopBackgroundMusic();
   if (FSlideshow) FSlideshow->StopShow();
   for (TCover& c : FCovers) {
     if (c.Slideshow) c.Slideshow->StopShow();

@@ -33,7 +33,7 @@ class TFullscreenForm {
   // `loop`: it is the application's main window. `settings` must outlive
   // the form.
   TFullscreenForm(TFormHost& host, const TSaverSetting& settings, TEventLoop& loop);
-  // The music players that the form started go with it (FinalizeMusic).
+  // The music and its players go with the form.
   ~TFullscreenForm();
   TFullscreenForm(const TFullscreenForm&) = delete;
   TFullscreenForm& operator=(const TFullscreenForm&) = delete;
@@ -55,9 +55,9 @@ class TFullscreenForm {
   [[nodiscard]] TFormWindow& Window() const { return *FWindow; }
   [[nodiscard]] TRunVorelscreen* Slideshow() const { return FSlideshow.get(); }
   [[nodiscard]] const TTimer& MouseTimer() const { return FMouseTimer; }
-  // Where the music plays; a headless front-end sets its output and
-  // observers before Show.
-  [[nodiscard]] TMusicEnvironment& Music() { return FMusic; }
+  // The form's music; a headless front-end sets its output and observers
+  // before Show.
+  [[nodiscard]] TBackgroundMusic& Music() { return FMusic; }
   // Mouse-move messages still to be ignored before one starts an exit
   // attempt.
   [[nodiscard]] int32_t MouseMoveGrace() const { return FMouseMoveGrace; }
@@ -76,7 +76,7 @@ class TFullscreenForm {
   TEventLoop& FLoop;
   // The only place of the saver that plays music: on the sound device, on
   // this form's loop.
-  TMusicEnvironment FMusic;
+  TBackgroundMusic FMusic;
   std::unique_ptr<TFormWindow> FWindow;
   TTimer FMouseTimer;
   // Declared after the window: the show's component paints into it.

@@ -6,7 +6,6 @@
 
 #include "Fixtures.h"
 #include "base/Diagnostics.h"
-#include "music/BackgroundMusic.h"
 #include "music/MusicSet.h"
 #include "platform/headless/HeadlessLoop.h"
 
@@ -58,14 +57,13 @@ class TRecordingMci : public TMciPlayer {
 class MusicSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Music.OnSongStarted = [this](const std::string& path, const std::string& player) {
+    Music.Env.OnSongStarted = [this](const std::string& path, const std::string& player) {
       Started.push_back(
           {std::filesystem::path(path).filename().string(), player, Loop.TickCount()});
     };
   }
-  void TearDown() override { FinalizeMusic(); }
   void RecordMci() {
-    Music.MciPlayerFactory = [this] {
+    Music.Env.MciPlayerFactory = [this] {
       return std::make_unique<TRecordingMci>(CreateClockMciPlayer(Loop), MciLog);
     };
   }
@@ -82,34 +80,34 @@ class MusicSetTest : public ::testing::Test {
   static bool Tools() { return HaveTool("sox") && HaveTool("lame"); }
 
   THeadlessLoop Loop;
-  TMusicEnvironment Music{Loop, moLoopClock};
+  TBackgroundMusic Music{Loop, moLoopClock};
   std::vector<TStarted> Started;
   std::vector<std::string> MciLog;
 };
 
 // CurrentIndex after each of `picks` choices.
-std::vector<int> Picks(int n, bool randomOrder, bool loop, int picks) {
-  StartMusicList(TStringList(static_cast<size_t>(n), "song.mp3"), randomOrder, loop);
+std::vector<int> Picks(TBackgroundMusic& music, int n, bool randomOrder, bool loop, int picks) {
+  music.StartMusicList(TStringList(static_cast<size_t>(n), "song.mp3"), randomOrder, loop);
   std::vector<int> out;
   for (int i = 0; i < picks; ++i) {
-    ChooseNextSong();
-    out.push_back(MusicSet.CurrentIndex);
-    EXPECT_EQ(MusicSet.CurrentFile.empty(), MusicSet.CurrentIndex == -1);
+    music.ChooseNextSong();
+    out.push_back(music.MusicSet().CurrentIndex);
+    EXPECT_EQ(music.MusicSet().CurrentFile.empty(), music.MusicSet().CurrentIndex == -1);
   }
   return out;
 }
 
 TEST_F(MusicSetTest, ListOrders) {
-  EXPECT_EQ(Picks(3, false, false, 5), (std::vector<int>{0, 1, 2, -1, 0}));
-  EXPECT_EQ(Picks(3, false, true, 7), (std::vector<int>{0, 1, 2, 0, 1, 2, 0}));
-  EXPECT_EQ(Picks(1, false, false, 3), (std::vector<int>{0, -1, 0}));
-  EXPECT_EQ(Picks(1, false, true, 3), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(Picks(Music, 3, false, false, 5), (std::vector<int>{0, 1, 2, -1, 0}));
+  EXPECT_EQ(Picks(Music, 3, false, true, 7), (std::vector<int>{0, 1, 2, 0, 1, 2, 0}));
+  EXPECT_EQ(Picks(Music, 1, false, false, 3), (std::vector<int>{0, -1, 0}));
+  EXPECT_EQ(Picks(Music, 1, false, true, 3), (std::vector<int>{0, 0, 0}));
 }
 
 TEST_F(MusicSetTest, RandomOrders) {
   for (const int n : {1, 3, 5}) {
     // Once through: n picks, then the end, then a new pass of n picks.
-    const std::vector<int> once = Picks(n, true, false, 2 * n + 2);
+    const std::vector<int> once = Picks(Music, n, true, false, 2 * n + 2);
     for (int i = 0; i < 2 * n + 2; ++i) {
       const bool end = i == n || i == 2 * n + 1;
       if (end) {
@@ -118,16 +116,17 @@ TEST_F(MusicSetTest, RandomOrders) {
         EXPECT_TRUE(once[size_t(i)] >= 0 && once[size_t(i)] < n) << n << " " << i;
       }
     }
-    EXPECT_EQ(MusicSet.PickCount, -1);
-    for (const int index : Picks(n, true, true, 10 * n)) EXPECT_TRUE(index >= 0 && index < n) << n;
+    EXPECT_EQ(Music.MusicSet().PickCount, -1);
+    for (const int index : Picks(Music, n, true, true, 10 * n))
+      EXPECT_TRUE(index >= 0 && index < n) << n;
   }
 }
 
 TEST_F(MusicSetTest, NothingBeforeTheListStarts) {
-  PlayNextSong(Music);
-  EXPECT_FALSE(MusicSet.Songs.has_value());
-  EXPECT_EQ(MusicSet.CurrentIndex, 0);
-  EXPECT_EQ(MusicSet.PickCount, 0);
+  Music.PlayNextSong();
+  EXPECT_FALSE(Music.MusicSet().Songs.has_value());
+  EXPECT_EQ(Music.MusicSet().CurrentIndex, 0);
+  EXPECT_EQ(Music.MusicSet().PickCount, 0);
   EXPECT_TRUE(Started.empty());
 }
 
@@ -158,15 +157,15 @@ TEST_F(MusicSetTest, DispatchByExtensionInAnyCase) {
     const std::string& source = ext.starts_with(".MP") ? mp3 : ext == ".WAV" ? wav : mid;
     std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
     Started.clear();
-    StartMusicList({path}, false, false);
-    PlayNextSong(Music);
+    Music.StartMusicList({path}, false, false);
+    Music.PlayNextSong();
     if (player.empty()) {
       EXPECT_TRUE(Started.empty()) << name;
     } else {
       ASSERT_EQ(Started.size(), 1u) << name;
       EXPECT_EQ(Started[0].Player, player) << name;
     }
-    StopMusic();
+    Music.StopMusic();
   }
 }
 
@@ -182,8 +181,8 @@ TEST_F(MusicSetTest, FourOrdersOnShortSongs) {
   for (const TCase c : {TCase{false, false, true}, TCase{false, true, false},
                         TCase{true, false, true}, TCase{true, true, false}}) {
     Started.clear();
-    StartMusicList({a, b}, c.Random, c.Loop);
-    PlayNextSong(Music);
+    Music.StartMusicList({a, b}, c.Random, c.Loop);
+    Music.PlayNextSong();
     Loop.Advance(3000);
     const std::vector<std::string> names = Names();
     if (c.Ends) {
@@ -191,7 +190,7 @@ TEST_F(MusicSetTest, FourOrdersOnShortSongs) {
       if (!c.Random) {
         EXPECT_EQ(names, (std::vector<std::string>{"order-a.wav", "order-b.wav"}));
       }
-      EXPECT_EQ(MusicSet.CurrentIndex, -1);
+      EXPECT_EQ(Music.MusicSet().CurrentIndex, -1);
     } else {
       // 200 ms songs for 3 s: a dozen or so, one after another.
       EXPECT_GE(names.size(), 12u) << c.Random;
@@ -202,7 +201,7 @@ TEST_F(MusicSetTest, FourOrdersOnShortSongs) {
       }
     }
     // As the window closes: a stopped song's late report finds no list.
-    StopBackgroundMusic();
+    Music.StopBackgroundMusic();
     Loop.Advance(100);
   }
 }
@@ -214,13 +213,13 @@ TEST_F(MusicSetTest, SongsFollowEachOtherOnTheVirtualClock) {
                             MakeMidi("seq3.Mid", 500), MakeMp3("seq4.Mp3", 1000, 660)};
   TSaverSetting settings;
   settings.MusicList = list;
-  StartBackgroundMusic(settings, Music);
+  Music.StartBackgroundMusic(settings);
   Loop.Advance(2000 + 2010);
   // The MIDI device stays open, idle, while the next MP3 plays.
   Loop.Advance(1500);
   ASSERT_EQ(Started.size(), 4u) << DebugList();
-  EXPECT_EQ(MciPlayer->Mode(), mpStopped);
-  EXPECT_EQ(MpegPlayer->GetPlayerMode(), MPEGDLL_MODE_PLAYING);
+  EXPECT_EQ(Music.MciPlayer()->Mode(), mpStopped);
+  EXPECT_EQ(Music.MpegPlayer()->GetPlayerMode(), MPEGDLL_MODE_PLAYING);
   Loop.Advance(5000);
   ASSERT_EQ(Names(), (std::vector<std::string>{"seq1.mp3", "seq2.WAV", "seq3.Mid", "seq4.Mp3"}));
   EXPECT_EQ(Started[0].Player, "mpeg");
@@ -240,19 +239,19 @@ TEST_F(MusicSetTest, SongsFollowEachOtherOnTheVirtualClock) {
                                              "Notify 0", "Close",         "Open seq3.Mid",
                                              "Play",     "Notify 0",      "Mode"};
   EXPECT_EQ(MciLog, expected);
-  EXPECT_EQ(MusicSet.CurrentIndex, -1);
+  EXPECT_EQ(Music.MusicSet().CurrentIndex, -1);
 }
 
 TEST_F(MusicSetTest, MissingSecondEntryEndsTheMusic) {
   if (!Tools()) GTEST_SKIP() << "sox makes the songs";
   const TStringList list = {MakeTone("miss1.wav", 300, 440), FixtureDir() + "/absent.wav",
                             MakeTone("miss3.wav", 300, 440)};
-  StartMusicList(list, false, true);
-  PlayNextSong(Music);
+  Music.StartMusicList(list, false, true);
+  Music.PlayNextSong();
   Loop.Advance(5000);
   EXPECT_EQ(Names(), (std::vector<std::string>{"miss1.wav"}));
-  EXPECT_EQ(MusicSet.CurrentIndex, 1);
-  EXPECT_EQ(MusicSet.CurrentFile, list[1]);
+  EXPECT_EQ(Music.MusicSet().CurrentIndex, 1);
+  EXPECT_EQ(Music.MusicSet().CurrentFile, list[1]);
 }
 
 // A song that cannot start ends the music and is reported with its path and
@@ -275,8 +274,8 @@ TEST_F(MusicSetTest, SongsThatCannotStartAreReported) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     reports.clear();
-    StartMusicList({c.Path}, false, false);
-    PlayNextSong(Music);
+    Music.StartMusicList({c.Path}, false, false);
+    Music.PlayNextSong();
     Loop.Advance(1000);
     EXPECT_TRUE(Started.empty());
     ASSERT_EQ(reports.size(), 1u);
@@ -285,7 +284,7 @@ TEST_F(MusicSetTest, SongsThatCannotStartAreReported) {
     EXPECT_TRUE(reason.starts_with(c.Path + ": ")) << reason;
     EXPECT_GT(reason.size(), c.Path.size() + 4) << reason;
     EXPECT_NE(reason.find(c.Reason, c.Path.size()), std::string::npos) << reason;
-    PlayNextSong(Music);  // past the end of the list
+    Music.PlayNextSong();  // past the end of the list
     EXPECT_EQ(reports.size(), 1u);
   }
   SetFailureSink(nullptr);
@@ -297,43 +296,43 @@ TEST_F(MusicSetTest, ClosingWhileAWavPlaysStartsNothingMore) {
   TSaverSetting settings;
   settings.MusicList = {MakeTone("close1.wav", 1000, 440), MakeTone("close2.wav", 1000, 550)};
   settings.LoopMusic = true;
-  StartBackgroundMusic(settings, Music);
+  Music.StartBackgroundMusic(settings);
   Loop.Advance(300);
   MciLog.clear();
-  StopBackgroundMusic();
+  Music.StopBackgroundMusic();
   Loop.Advance(5000);
   // Stopping provokes an aborted notification; it finds an empty list.
   EXPECT_EQ(MciLog, (std::vector<std::string>{"Mode", "Stop", "Close", "Notify 2"}));
   EXPECT_EQ(Names(), (std::vector<std::string>{"close1.wav"}));
-  EXPECT_TRUE(MusicSet.Songs->empty());
-  EXPECT_EQ(MusicSet.CurrentIndex, -1);
+  EXPECT_TRUE(Music.MusicSet().Songs->empty());
+  EXPECT_EQ(Music.MusicSet().CurrentIndex, -1);
 }
 
 TEST_F(MusicSetTest, StopMusicWhileNothingPlays) {
-  StopMusic();  // no player yet: nothing to ask
-  EXPECT_EQ(MciPlayer, nullptr);
+  Music.StopMusic();  // no player yet: nothing to ask
+  EXPECT_EQ(Music.MciPlayer(), nullptr);
   if (!Tools()) GTEST_SKIP() << "sox makes the songs";
   RecordMci();
-  StartMusicList({MakeTone("idle.wav", 200, 440)}, false, false);
-  PlayNextSong(Music);
+  Music.StartMusicList({MakeTone("idle.wav", 200, 440)}, false, false);
+  Music.PlayNextSong();
   Loop.Advance(1000);
   MciLog.clear();
-  MusicSet.CurrentFile = "leftover";
-  StopMusic();
+  Music.MusicSet().CurrentFile = "leftover";
+  Music.StopMusic();
   EXPECT_EQ(MciLog, (std::vector<std::string>{"Mode"}));
-  EXPECT_TRUE(MusicSet.CurrentFile.empty());
-  EXPECT_EQ(MusicSet.CurrentIndex, -1);
+  EXPECT_TRUE(Music.MusicSet().CurrentFile.empty());
+  EXPECT_EQ(Music.MusicSet().CurrentIndex, -1);
 }
 
 TEST_F(MusicSetTest, BackgroundMusicNeedsSettingAndSongs) {
   TSaverSetting settings;
   settings.PlayMusic = true;  // with an empty list
-  StartBackgroundMusic(settings, Music);
+  Music.StartBackgroundMusic(settings);
   settings.PlayMusic = false;
   settings.MusicList = {"/music/a.mp3"};
-  StartBackgroundMusic(settings, Music);
-  EXPECT_FALSE(MusicSet.Songs.has_value());
-  EXPECT_EQ(MusicSet.CurrentIndex, 0);
+  Music.StartBackgroundMusic(settings);
+  EXPECT_FALSE(Music.MusicSet().Songs.has_value());
+  EXPECT_EQ(Music.MusicSet().CurrentIndex, 0);
 }
 
 }  // namespace

@@ -189,7 +189,8 @@ TEST_F(TFormsTest, TheSeventhMouseMoveEndsTheShowAndTheTimerForgivesSlowMovement
 
 // The form plays the music on its own loop and environment, so the players it
 // made must not outlive it.
-TEST_F(TFormsTest, TheMusicPlayersGoWithTheForm) {
+// The shown form starts its own music; its players are its members.
+TEST_F(TFormsTest, TheFormPlaysItsMusic) {
   const fs::path song =
       fs::temp_directory_path() / ("forms-song-" + std::to_string(getpid()) + ".wav");
   std::ofstream(song) << "RIFF----WAVE";  // makes the media player, which cannot open it
@@ -198,11 +199,11 @@ TEST_F(TFormsTest, TheMusicPlayersGoWithTheForm) {
   {
     TFullscreenForm form(Host, Settings, Loop);
     form.Show();
-    EXPECT_NE(MciPlayer, nullptr);
-    EXPECT_TRUE(MusicSet.Songs.has_value());
+    EXPECT_NE(form.Music().MciPlayer(), nullptr);
+    EXPECT_TRUE(form.Music().MusicSet().Songs.has_value());
+    form.Close();
+    EXPECT_TRUE(form.Music().MusicSet().Songs->empty()) << "closing empties the list";
   }
-  EXPECT_EQ(MciPlayer, nullptr);
-  EXPECT_FALSE(MusicSet.Songs.has_value());
   fs::remove(song);
 }
 

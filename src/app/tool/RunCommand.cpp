@@ -193,8 +193,8 @@ int RunShow(const TRunOptions& run, std::FILE* logFile) {
   } else {
     TFullscreenForm form(host, start.Settings, loop);
     // Songs play on silent outputs paced by the virtual clock.
-    form.Music().Output = moLoopClock;
-    form.Music().OnSongStarted = [&log](const std::string& path, const std::string& player) {
+    form.Music().Env.Output = moLoopClock;
+    form.Music().Env.OnSongStarted = [&log](const std::string& path, const std::string& player) {
       log.Event("song", {{"path", path}, {"player", player}});
     };
     RunForm(form, run, loop, log, framesFailed);
