@@ -46,6 +46,7 @@ TBitmap Picture(int w, int h, unsigned seed) {
 struct TBench {
   TBench(int w, int h) : Old(Picture(w, h, 1)), New(Picture(w, h, 99)), Screen(w, h) {}
   TBitmap Old, New, Screen;
+  TRandom Random;
 
   double CopyMs() {
     std::vector<double> t;
@@ -60,10 +61,10 @@ struct TBench {
 
   double FrameMs(int style, int progress) {
     std::vector<double> t;
-    ComposeFrame(Screen, Old, New, progress, style, 4);  // warm up
+    ComposeFrame(Screen, Old, New, progress, style, 4, Random);  // warm up
     for (int i = 0; i < Repeats; ++i) {
       const double start = NowMs();
-      ComposeFrame(Screen, Old, New, progress, style, 4);
+      ComposeFrame(Screen, Old, New, progress, style, 4, Random);
       t.push_back(NowMs() - start);
     }
     return Median(t);
@@ -122,7 +123,6 @@ int MsMode(const char* size, const char* styles) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  SetRandomSeed(1);
   if (argc == 4 && std::strcmp(argv[1], "--ms") == 0) return MsMode(argv[2], argv[3]);
   Report(1920, 1080);
   Report(3840, 2160);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Random.h"
 #include "platform/PictureDecoder.h"
 #include "platform/headless/HeadlessLoop.h"
 #include "raster/Resample.h"
@@ -42,7 +43,8 @@ constexpr const char* kSimdNames[] = {"portable", "sse2", "avx2"};
 // one frame of the control's size.
 int TimeResample(const char* file, TPictureSize control, int runs) {
   THeadlessLoop loop;
-  TVorelscreen vs(loop);
+  TRandom random;
+  TVorelscreen vs(loop, random);
   vs.SetAutoSize(false);
   vs.SetBounds(0, 0, control.Width, control.Height);
   vs.SetShrinkToFit(true);
@@ -95,7 +97,8 @@ int main(int argc, char** argv) {
   const std::string mode = argc >= 5 ? argv[4] : "";
   if (mode == "--resample") return TimeResample(argv[1], control, runs);
   THeadlessLoop loop;
-  TVorelscreen vs(loop);
+  TRandom random;
+  TVorelscreen vs(loop, random);
   vs.SetAutoSize(false);
   vs.SetBounds(0, 0, control.Width, control.Height);
   vs.SetShrinkToFit(true);

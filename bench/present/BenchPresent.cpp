@@ -54,8 +54,9 @@ double FrameCopyMs(int w, int h) {
 
 void Run(int w, int h) {
   THeadlessLoop loop;
+  TRandom random;
   THeadlessWindow window(w, h);
-  TVorelscreen vs(loop);
+  TVorelscreen vs(loop, random);
   vs.SetAlign(alClient);
   vs.SetParent(&window);
   vs.SetAutoSize(false);
@@ -72,7 +73,7 @@ void Run(int w, int h) {
     compose.clear();
     paint.clear();
     for (int r = 0; r < Repeats; ++r) {
-      SetRandomSeed(static_cast<uint32_t>(style + r));
+      random.SetSeed(static_cast<uint32_t>(style + r));
       TPictureObject p;
       p.SetBitmap(Picture(w, h, static_cast<unsigned>(style + r)));
       vs.SetPicture(&p);

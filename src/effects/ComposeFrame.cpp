@@ -143,7 +143,8 @@ void LayNewPicture(TFrameContext& c, TDrawMode mode, bool hasRule) {
 }  // namespace
 
 TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitmap& newBitmap,
-                          int progress, int style, int step, const TFrameHooks& hooks) {
+                          int progress, int style, int step, TRandom& random,
+                          const TFrameHooks& hooks) {
   TFrameResult result;
   if (screen.Width() != newBitmap.Width() || screen.Height() != newBitmap.Height()) {
     screen.SetSize(newBitmap.Width(), newBitmap.Height());
@@ -168,7 +169,7 @@ TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
                              std::clamp(step, 1, 100));
   if (mode == dmNone) return result;
   result.Composed = true;
-  TFrameContext c(screen, newBitmap, q, result.Changed);
+  TFrameContext c(screen, newBitmap, q, result.Changed, random);
   const TStyleRule rule = StyleRule(style);
   if (mode == dmCustom) {
     ApplyCustom(c, hooks, result);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Geometry.h"
+#include "base/Random.h"
 #include "raster/Bitmap.h"
 #include "raster/Region.h"
 
@@ -37,6 +38,7 @@ struct TFrameResult {
 
 // Rebuilds `screen` (resized to the new picture when needed) from `oldBitmap`
 // and `newBitmap`. `progress` 0..100, `step` 1..100 (values outside are clamped);
-// the random styles draw from the process-wide Random().
+// the random styles draw from `random`, the show's generator.
 TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitmap& newBitmap,
-                          int progress, int style, int step, const TFrameHooks& hooks = {});
+                          int progress, int style, int step, TRandom& random,
+                          const TFrameHooks& hooks = {});

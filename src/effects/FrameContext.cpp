@@ -26,13 +26,14 @@ TFrameQuantities ComputeFrameQuantities(int width, int height, int progress, int
 }
 
 TFrameContext::TFrameContext(TBitmap& screen, const TBitmap& newBitmap, const TFrameQuantities& q,
-                             std::vector<TRect>& changed)
+                             std::vector<TRect>& changed, TRandom& random)
     : TFrameQuantities(q),
       ScreenBitmap(screen),
       NewBitmap(newBitmap),
       Dest{0, 0, q.W, q.H},
       Src{0, 0, q.W, q.H},
-      Changed(changed) {}
+      Changed(changed),
+      Random(random) {}
 
 void TFrameContext::AddPiece(bool mirrorX, bool mirrorY) {
   Pieces.push_back({Dest, Src, mirrorX, mirrorY});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Geometry.h"
+#include "base/Random.h"
 #include "raster/Bitmap.h"
 #include "raster/Region.h"
 
@@ -42,7 +43,7 @@ struct TPiece {
 // Region; a pixel style rewrites ScreenBitmap itself.
 struct TFrameContext : TFrameQuantities {
   TFrameContext(TBitmap& screen, const TBitmap& newBitmap, const TFrameQuantities& q,
-                std::vector<TRect>& changed);
+                std::vector<TRect>& changed, TRandom& random);
 
   TBitmap& ScreenBitmap;          // the frame; holds the old picture when the rule runs
   const TBitmap& NewBitmap;       // the new picture, same size
@@ -51,6 +52,7 @@ struct TFrameContext : TFrameQuantities {
   std::optional<TRegion> Region;  // clip for the new picture; none at first
   std::vector<TRect>& Changed;    // rectangles invalidated so far, in order
   std::vector<TPiece> Pieces;     // earlier pieces, drawn in order before the last
+  TRandom& Random;                // the show's generator, for the random styles
 
   // Adds the current Dest/Src as an earlier piece, mirrored along the flagged
   // axes, and records Dest as invalidated.

@@ -31,27 +31,28 @@ void AddInterlacedStrips(TRectCollector& out, int reach, int length, int across,
 }
 
 // Two separate draws, in a fixed order so that a seed gives the same pattern.
-int Jitter(int jitter) {
-  const int plus = Random(jitter);
-  return plus - Random(jitter);
+int Jitter(TRandom& random, int jitter) {
+  const int plus = random.Next(jitter);
+  return plus - random.Next(jitter);
 }
 
-void AddRaggedStrips(TRectCollector& out, int reach, int length, int across, int kind) {
+void AddRaggedStrips(TRandom& random, TRectCollector& out, int reach, int length, int across,
+                     int kind) {
   if (kind == 0) return;
   const int jitter = reach < length ? length / 7 : 0;
   const int thick = StripThickness + across % StripThickness;
   const int half = length / 2;
   for (int y = 0; y < across; y += StripThickness) {
     if (kind == 1) {
-      out.Add(length - reach + Jitter(jitter), y, length, y + thick);
+      out.Add(length - reach + Jitter(random, jitter), y, length, y + thick);
     } else if (kind == 2) {
-      out.Add(0, y, reach + Jitter(jitter), y + thick);
+      out.Add(0, y, reach + Jitter(random, jitter), y + thick);
     } else if (kind == 3) {
-      out.Add((length - reach + Jitter(jitter)) / 2, y, half, y + thick);
-      out.Add(half, y, (length + reach + Jitter(jitter)) / 2, y + thick);
+      out.Add((length - reach + Jitter(random, jitter)) / 2, y, half, y + thick);
+      out.Add(half, y, (length + reach + Jitter(random, jitter)) / 2, y + thick);
     } else {
-      out.Add(length - (reach + Jitter(jitter)) / 2, y, length, y + thick);
-      out.Add(0, y, (reach + Jitter(jitter)) / 2, y + thick);
+      out.Add(length - (reach + Jitter(random, jitter)) / 2, y, length, y + thick);
+      out.Add(0, y, (reach + Jitter(random, jitter)) / 2, y + thick);
     }
   }
 }
@@ -68,7 +69,10 @@ TRegion BuildStripRegion(int rowReach, int columnReach, int width, int height, i
 }
 
 TRegion BuildRaggedStripRegion(int rowReach, int columnReach, int width, int height, int rowKind,
-                               int columnKind) {
-  return RowsThenColumns(rowReach, columnReach, width, height, rowKind, columnKind,
-                         AddRaggedStrips);
+                               int columnKind, TRandom& random) {
+  return RowsThenColumns(
+      rowReach, columnReach, width, height, rowKind, columnKind,
+      [&random](TRectCollector& out, int reach, int length, int across, int kind) {
+        AddRaggedStrips(random, out, reach, length, across, kind);
+      });
 }

@@ -7,6 +7,7 @@
 // strip was made (or all strips are empty).
 #pragma once
 
+#include "base/Random.h"
 #include "raster/Region.h"
 
 // Interlaced 5-pixel strips on a 10-pixel pitch. A reach above the extent is
@@ -21,6 +22,6 @@
 // Strips on a 5-pixel pitch whose ends jitter by up to a seventh of the extent
 // (none once the reach is complete). Kinds: 1 from the right (bottom), 2 from
 // the left (top), 3 opening from the centre line, 4 (or more) closing toward
-// it. Draws from the process-wide random generator.
+// it. Draws from the show's random generator.
 [[nodiscard]] TRegion BuildRaggedStripRegion(int rowReach, int columnReach, int width, int height,
-                                             int rowKind, int columnKind);
+                                             int rowKind, int columnKind, TRandom& random);

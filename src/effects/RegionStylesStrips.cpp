@@ -28,7 +28,7 @@ void Strips(TFrameContext& c, TReach rows, TReach columns, TSnap snap, int rowKi
 
 void Ragged(TFrameContext& c, TReach rows, TReach columns, int rowKind, int columnKind) {
   c.Region = BuildRaggedStripRegion(Reach(rows, c.GrowW), Reach(columns, c.GrowH), c.W, c.H,
-                                    rowKind, columnKind);
+                                    rowKind, columnKind, c.Random);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "music/MusicSet.h"
 
 #include "base/Diagnostics.h"
-#include "base/Random.h"
 #include "system/Files.h"
 
 TBackgroundMusic::~TBackgroundMusic() {
@@ -52,7 +51,7 @@ void TBackgroundMusic::StartMusicList(const TStringList& list, bool randomOrder,
   FMusicSet.Songs = list;
   FMusicSet.RandomOrder = randomOrder;
   FMusicSet.LoopPlay = loop;
-  Randomize();
+  FRandom.Randomize();
   FMusicSet.CurrentFile.clear();
   FMusicSet.CurrentIndex = -1;
   FMusicSet.PickCount = -1;
@@ -65,7 +64,7 @@ void TBackgroundMusic::ChooseNextSong() {
   const auto n = static_cast<int32_t>(m.Songs->size());
   if (m.RandomOrder) {
     ++m.PickCount;
-    m.CurrentIndex = !m.LoopPlay && m.PickCount >= n ? -1 : Random(n);
+    m.CurrentIndex = !m.LoopPlay && m.PickCount >= n ? -1 : FRandom.Next(n);
   } else if (m.CurrentIndex == -1) {
     m.CurrentIndex = 0;
   } else if (++m.CurrentIndex >= n) {

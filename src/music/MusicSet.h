@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Random.h"
 #include "music/MPEGPlayer.h"
 #include "platform/EventLoop.h"
 #include "platform/MciPlayer.h"
@@ -47,8 +48,9 @@ struct TMusicEnvironment {
 // music goes; the MPEG player goes first.
 class TBackgroundMusic {
  public:
-  explicit TBackgroundMusic(TEventLoop& loop, TMusicOutput output = moSoundDevice)
-      : Env(loop, output) {}
+  // Random orders draw from `random`, which outlives the music.
+  TBackgroundMusic(TEventLoop& loop, TRandom& random, TMusicOutput output = moSoundDevice)
+      : Env(loop, output), FRandom(random) {}
   ~TBackgroundMusic();
   TBackgroundMusic(const TBackgroundMusic&) = delete;
   TBackgroundMusic& operator=(const TBackgroundMusic&) = delete;
@@ -84,6 +86,7 @@ class TBackgroundMusic {
   void StopMciSong();
   void ReportStarted(const std::string& file, const char* player);
 
+  TRandom& FRandom;
   TMyMusicSet FMusicSet;
   std::unique_ptr<TMPEGPlayer> FMpegPlayer;
   std::unique_ptr<TMciPlayer> FMciPlayer;

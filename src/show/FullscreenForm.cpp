@@ -1,7 +1,6 @@
 #include "show/FullscreenForm.h"
 
 #include "base/Diagnostics.h"
-#include "base/Random.h"
 #include "base/StrUtil.h"
 #include "shell/Settings.h"
 #include "system/Registry.h"
@@ -88,7 +87,7 @@ TFullscreenForm::TFullscreenForm(TFormHost& host, const TSaverSetting& settings,
     : FHost(host),
       FSettings(settings),
       FLoop(loop),
-      FMusic(loop),
+      FMusic(loop, FRandom),
       FWindow(host.CreateFullScreenWindow(FormCaption)),
       FMouseTimer(loop) {
   FMouseTimer.SetInterval(MouseTimerInterval);
@@ -117,7 +116,7 @@ void TFullscreenForm::CreateCovers() {
     if (!window) continue;
     TFormWindow& w = *window;
     w.OnCloseRequest = [this] { Close(); };
-    FCovers.push_back({std::move(window), nullptr});
+    FCovers.push_back({std::move(window), nullptr, nullptr});
     w.OnResize = [this, &w] {
       for (TCover& c : FCovers) {
         if (c.Window.get() == &w && c.Slideshow && c.Slideshow->Viewer())
@@ -134,7 +133,7 @@ TFullscreenForm::~TFullscreenForm() {
 }
 
 void TFullscreenForm::FormCreate() {
-  Randomize();
+  FRandom.Randomize();
   FMouseMoveGrace = MouseMoveGraceRearm;
 }
 
@@ -150,7 +149,7 @@ void TFullscreenForm::FormShow() {
   FWindow->HideTaskbarEntry();
   SetSaverRunning(FHost, false, !FSettings.ShowCursor);
   if (!FSlideshow) {
-    FSlideshow = std::make_unique<TRunVorelscreen>(*FWindow, FSettings, false, FLoop);
+    FSlideshow = std::make_unique<TRunVorelscreen>(*FWindow, FSettings, FRandom, false, FLoop);
   } else if (FSlideshow->Viewer()) {
     FSlideshow->Viewer()->StartTransition();
   }
@@ -162,8 +161,11 @@ void TFullscreenForm::FormShow() {
   if (FSlideshow->Viewer()) FSlideshow->Viewer()->Repaint();
   for (TCover& c : FCovers) {
     c.Window->HideTaskbarEntry();
-    if (FSettings.EveryMonitor && !c.Slideshow)
-      c.Slideshow = std::make_unique<TRunVorelscreen>(*c.Window, FSettings, false, FLoop);
+    if (FSettings.EveryMonitor && !c.Slideshow) {
+      c.Random = std::make_unique<TRandom>();
+      c.Slideshow =
+          std::make_unique<TRunVorelscreen>(*c.Window, FSettings, *c.Random, false, FLoop);
+    }
   }
 }
 

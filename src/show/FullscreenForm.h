@@ -55,6 +55,9 @@ class TFullscreenForm {
   [[nodiscard]] TFormWindow& Window() const { return *FWindow; }
   [[nodiscard]] TRunVorelscreen* Slideshow() const { return FSlideshow.get(); }
   [[nodiscard]] const TTimer& MouseTimer() const { return FMouseTimer; }
+  // The generator of the form's show and music; a repeatable run sets its
+  // seed before Show.
+  [[nodiscard]] TRandom& Random() { return FRandom; }
   // The form's music; a headless front-end sets its output and observers
   // before Show.
   [[nodiscard]] TBackgroundMusic& Music() { return FMusic; }
@@ -64,6 +67,7 @@ class TFullscreenForm {
   // The windows over the other monitors and, with EveryMonitor, their shows.
   struct TCover {
     std::unique_ptr<TFormWindow> Window;
+    std::unique_ptr<TRandom> Random;  // the cover's show's own
     std::unique_ptr<TRunVorelscreen> Slideshow;
   };
   [[nodiscard]] const std::vector<TCover>& Covers() const { return FCovers; }
@@ -74,6 +78,7 @@ class TFullscreenForm {
   TFormHost& FHost;
   const TSaverSetting& FSettings;
   TEventLoop& FLoop;
+  TRandom FRandom;
   // The only place of the saver that plays music: on the sound device, on
   // this form's loop.
   TBackgroundMusic FMusic;

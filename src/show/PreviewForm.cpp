@@ -42,7 +42,7 @@ void TPreviewForm::Show() {
 
 void TPreviewForm::FormShow() {
   FWindow->HideTaskbarEntry();
-  FSlideshow = std::make_unique<TRunVorelscreen>(*FWindow, FSettings, true, FLoop);
+  FSlideshow = std::make_unique<TRunVorelscreen>(*FWindow, FSettings, FRandom, true, FLoop);
 }
 
 void TPreviewForm::Close() {

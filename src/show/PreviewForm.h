@@ -35,12 +35,15 @@ class TPreviewForm {
 
   [[nodiscard]] TFormWindow& Window() const { return *FWindow; }
   [[nodiscard]] TRunVorelscreen* Slideshow() const { return FSlideshow.get(); }
+  // The show's generator; a repeatable run sets its seed before Show.
+  [[nodiscard]] TRandom& Random() { return FRandom; }
 
  private:
   TFormHost& FHost;
   const TSaverSetting& FSettings;
   TEventLoop& FLoop;
   uint64_t FParent;
+  TRandom FRandom;
   std::unique_ptr<TFormWindow> FWindow;
   std::unique_ptr<TRunVorelscreen> FSlideshow;
   bool FClosed = false;

@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "base/Diagnostics.h"
-#include "base/Random.h"
 #include "config/DistributeConfigForm.h"
 #include "platform/Password.h"
 #include "shell/Settings.h"
@@ -63,8 +62,6 @@ int RunSaver(const std::vector<std::string>& args, const TRunOptions& options,
   // The window in front is read before anything else can take the front.
   if (line.SavesForegroundWindow())
     line.SavedForegroundWindow = frontEnd.Desktop().ForegroundWindow();
-  // A clock seed for the show (a fixed seed, where one was set, stays).
-  Randomize();
   TSaverStart start = LoadSaverSettings(options.ExecutablePath);
   switch (line.Mode) {
     case rmChangePassword:

@@ -2,7 +2,6 @@
 
 #include "base/Diagnostics.h"
 #include "base/Paths.h"
-#include "base/Random.h"
 #include "system/Files.h"
 
 namespace {
@@ -21,13 +20,13 @@ constexpr uint32_t RetryMs = 1000;
 
 // The style to show next: uniform over the enabled styles 1..127, or 0 when
 // none of them is enabled.
-TShowStyle ChooseStyle(const TTransitionSet& set) {
+TShowStyle ChooseStyle(const TTransitionSet& set, TRandom& random) {
   bool any = false;
   for (int s = 1; s <= 127 && !any; ++s) any = set.test(static_cast<size_t>(s));
   if (!any) return 0;
   int s = 0;
   do {
-    s = Random(127) + 1;
+    s = random.Next(127) + 1;
   } while (!set.test(static_cast<size_t>(s)));
   return static_cast<TShowStyle>(s);
 }
@@ -43,9 +42,9 @@ bool AllPicturesEqual(const TStringList& list) {
   return true;
 }
 
-TRunVorelscreen::TRunVorelscreen(TWindow& host, const TSaverSetting& settings, bool previewMode,
-                                 TEventLoop& loop)
-    : FLoop(loop), FSettings(settings) {
+TRunVorelscreen::TRunVorelscreen(TWindow& host, const TSaverSetting& settings, TRandom& random,
+                                 bool previewMode, TEventLoop& loop)
+    : FLoop(loop), FSettings(settings), FRandom(random) {
   try {
     Construct(host, previewMode);
   } catch (...) {  // the host runs on without a show
@@ -54,7 +53,7 @@ TRunVorelscreen::TRunVorelscreen(TWindow& host, const TSaverSetting& settings, b
 }
 
 void TRunVorelscreen::Construct(TWindow& host, bool previewMode) {
-  FViewer = std::make_unique<TVorelscreen>(FLoop);
+  FViewer = std::make_unique<TVorelscreen>(FLoop, FRandom);
   TVorelscreen& v = *FViewer;
   v.SetParent(&host);
   v.SetColor(clBlack);
@@ -127,7 +126,7 @@ int TRunVorelscreen::ChooseIndex() {
     // Ends: the list holds two different entries, so one differs from the last.
     int index = 0;
     do {
-      index = Random(count);
+      index = FRandom.Next(count);
     } while (count > 1 && list[static_cast<size_t>(index)] == FCurrentPicture);
     return index;
   }
@@ -170,8 +169,8 @@ void TRunVorelscreen::StartNextTransition() {
       StopRunningTransition();
       ChooseAndLoadPicture();
     }
-    v.SetStyle(ChooseStyle(FSettings.TransitionSet));
-    if (FSettings.AllowReverseTransition) v.SetReverse(Random(3) == 0);
+    v.SetStyle(ChooseStyle(FSettings.TransitionSet, FRandom));
+    if (FSettings.AllowReverseTransition) v.SetReverse(FRandom.Next(3) == 0);
     if (FSettings.ClearOldImage) {
       v.ClearScreen();
       v.Update();

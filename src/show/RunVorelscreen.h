@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Random.h"
 #include "platform/EventLoop.h"
 #include "platform/Window.h"
 #include "shell/Settings.h"
@@ -32,9 +33,11 @@ struct TShowTrace {
 class TRunVorelscreen {
  public:
   // Creates the component over `host`'s client area, configures it from
-  // `settings` (which must outlive the show) and starts the timer: the first picture comes 100 ms
+  // `settings` and draws from `random` (both must outlive the show), and
+  // starts the timer: the first picture comes 100 ms
   // later. A failure on the way is swallowed; the steps after it do not happen.
-  TRunVorelscreen(TWindow& host, const TSaverSetting& settings, bool previewMode, TEventLoop& loop);
+  TRunVorelscreen(TWindow& host, const TSaverSetting& settings, TRandom& random, bool previewMode,
+                  TEventLoop& loop);
   TRunVorelscreen(const TRunVorelscreen&) = delete;
   TRunVorelscreen& operator=(const TRunVorelscreen&) = delete;
 
@@ -66,6 +69,7 @@ class TRunVorelscreen {
 
   TEventLoop& FLoop;
   const TSaverSetting& FSettings;
+  TRandom& FRandom;
   // The component lives as long as the controller, which its host window
   // owns; the timer goes first, so no tick reaches a dead component.
   std::unique_ptr<TVorelscreen> FViewer;

@@ -23,7 +23,8 @@ TRect FitRect(const TRect& s, const TRect& d) {
   return TRect::FromSize(d.Left + Div(dw - width, 2), d.Top + Div(dh - height, 2), width, height);
 }
 
-TCustomVorelscreen::TCustomVorelscreen(TEventLoop& loop) : FLoop(loop) {
+TCustomVorelscreen::TCustomVorelscreen(TEventLoop& loop, TRandom& random)
+    : FLoop(loop), FRandom(random) {
   FPicture.OnChange = [this] { PictureChanged(); };
   FBgPicture.OnChange = [this] { BgPictureChanged(); };
   SetBounds(0, 0, 100, 100);
@@ -292,7 +293,8 @@ void TCustomVorelscreen::ComposeFrame() {
     std::lock_guard buffer(FPaintBufferLock);
     std::lock_guard lock(FScreenLock);
     if (FPaintedFrame == pfSpare) KeepPaintedFrame();
-    frame = ::ComposeFrame(FSpareBitmap, *FOldBitmap, *FNewBitmap, FProgress, FStyle, FStep, hooks);
+    frame = ::ComposeFrame(FSpareBitmap, *FOldBitmap, *FNewBitmap, FProgress, FStyle, FStep,
+                           FRandom, hooks);
     std::swap(FScreenBitmap, FSpareBitmap);
     if (FPaintedFrame == pfScreen) FPaintedFrame = pfSpare;
   }

@@ -15,6 +15,7 @@
 
 #include "base/Color.h"
 #include "base/Geometry.h"
+#include "base/Random.h"
 #include "platform/EventLoop.h"
 #include "platform/TextRenderer.h"
 #include "raster/Bitmap.h"
@@ -55,8 +56,9 @@ class TAbout {};
 class TCustomVorelscreen : public TGraphicControl {
  public:
   // `loop` gives the clock, the pump and the main thread that the component
-  // uses; it outlives the component.
-  explicit TCustomVorelscreen(TEventLoop& loop);
+  // uses; `random` (the show's generator) the random styles' draws. Both
+  // outlive the component.
+  TCustomVorelscreen(TEventLoop& loop, TRandom& random);
   ~TCustomVorelscreen() override;
 
   TAbout About;  // carries no data
@@ -247,6 +249,7 @@ class TCustomVorelscreen : public TGraphicControl {
   void PaintBackground(const TRect& r, const TRect& cover);
 
   TEventLoop& FLoop;
+  TRandom& FRandom;
 
   bool FAutoSize = true;
   TBackgroundMode FBgMode = bmTiled;

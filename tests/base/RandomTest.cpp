@@ -7,9 +7,10 @@
 namespace {
 
 std::vector<int> Draw(uint32_t seed, int n, int count) {
-  SetRandomSeed(seed);
+  TRandom random;
+  random.SetSeed(seed);
   std::vector<int> values;
-  for (int i = 0; i < count; ++i) values.push_back(Random(n));
+  for (int i = 0; i < count; ++i) values.push_back(random.Next(n));
   return values;
 }
 
@@ -22,31 +23,34 @@ TEST(Random, SameSeedSameSequence) {
 // the full-screen window and the music list start both ask for one.
 TEST(Random, FixedSeedOutlastsReseeding) {
   const std::vector<int> plain = Draw(42, 1000, 50);
-  SetRandomSeed(42);
+  TRandom random;
+  random.SetSeed(42);
   std::vector<int> reseeded;
   for (int i = 0; i < 50; ++i) {
-    if (i % 10 == 0) Randomize();
-    reseeded.push_back(Random(1000));
+    if (i % 10 == 0) random.Randomize();
+    reseeded.push_back(random.Next(1000));
   }
   EXPECT_EQ(reseeded, plain);
 }
 
 TEST(Random, NonPositiveRangeGivesZero) {
-  SetRandomSeed(7);
-  EXPECT_EQ(Random(0), 0);
-  EXPECT_EQ(Random(-5), 0);
-  EXPECT_EQ(Random(1), 0);
+  TRandom random;
+  random.SetSeed(7);
+  EXPECT_EQ(random.Next(0), 0);
+  EXPECT_EQ(random.Next(-5), 0);
+  EXPECT_EQ(random.Next(1), 0);
 }
 
 // Every bucket of a seeded run lies near its share; a bias in the reduction to
 // [0, n) (for example using the low bits) would show here.
 TEST(Random, StaysInRangeAndSpreadsEvenly) {
   for (const int n : {2, 3, 10, 100, 1 << 20}) {
-    SetRandomSeed(1);
+    TRandom random;
+    random.SetSeed(1);
     constexpr int draws = 100000;
     std::vector<int> buckets(10);
     for (int i = 0; i < draws; ++i) {
-      const int v = Random(n);
+      const int v = random.Next(n);
       ASSERT_GE(v, 0);
       ASSERT_LT(v, n);
       ++buckets[static_cast<int64_t>(v) * 10 / n];

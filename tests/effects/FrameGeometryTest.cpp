@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "base/Random.h"
 #include "effects/FrameContext.h"
 #include "effects/StyleTable.h"
 
@@ -41,7 +42,8 @@ struct TRuleRun {
 TRuleRun RunRule(int style, TFrameQuantities q) {
   TBitmap screen(1, 1), picture(1, 1);  // only the rectangles matter here
   std::vector<TRect> changed;
-  TFrameContext c(screen, picture, q, changed);
+  TRandom random;
+  TFrameContext c(screen, picture, q, changed, random);
   StyleRule(style)(c);
   return {changed, c.Dest, c.Src};
 }

@@ -69,11 +69,12 @@ inline bool CoversExactly(const TRegion& region, const std::vector<TRect>& rects
 // The squares the builder should have set, drawn from the same seed in the
 // same order (grid columns outer, rows inner), with the pitch given per case.
 inline TRegion ExpectedBlocks(uint32_t seed, int width, int height, int percent, int size) {
-  SetRandomSeed(seed);
+  TRandom random;
+  random.SetSeed(seed);
   std::vector<TRect> squares;
   for (int x = 0; x < width; x += size) {
     for (int y = 0; y < height; y += size) {
-      if (Random(100) < percent) squares.push_back({x - size, y - size, x + size, y + size});
+      if (random.Next(100) < percent) squares.push_back({x - size, y - size, x + size, y + size});
     }
   }
   return TRegion::FromRects(squares);

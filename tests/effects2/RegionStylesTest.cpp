@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/Random.h"
+
 #include <numbers>
 
 #include "RegionProbe.h"
@@ -11,11 +13,14 @@
 
 namespace {
 
-// The region a style builds for one frame of a w x h picture.
-TRegion StyleRegion(int style, int w, int h, int progress, int step = 4) {
+// The region a style builds for one frame of a w x h picture; the random
+// styles draw from a generator seeded with `seed`.
+TRegion StyleRegion(int style, int w, int h, int progress, int step = 4, uint32_t seed = 1) {
   TBitmap screen(w, h), picture(w, h);
   std::vector<TRect> changed;
-  TFrameContext c(screen, picture, ComputeFrameQuantities(w, h, progress, step), changed);
+  TRandom random;
+  random.SetSeed(seed);
+  TFrameContext c(screen, picture, ComputeFrameQuantities(w, h, progress, step), changed, random);
   StyleRule(style)(c);
   EXPECT_TRUE(c.Region.has_value()) << style;
   EXPECT_EQ(c.Dest, (TRect{0, 0, w, h})) << style;
@@ -149,8 +154,7 @@ TEST(ScatterStyles, RandomBlocksUseThePitchOfTheProgress) {
     int Progress, Size;
   };
   for (const TCase& c : {TCase{1, 12}, TCase{50, 17}, TCase{100, 22}}) {
-    SetRandomSeed(3);
-    const TRegion region = StyleRegion(ssRandomBlocks, 800, 600, c.Progress);
+    const TRegion region = StyleRegion(ssRandomBlocks, 800, 600, c.Progress, 4, 3);
     EXPECT_EQ(region, ExpectedBlocks(3, 800, 600, c.Progress, c.Size)) << c.Progress;
   }
 }
@@ -160,8 +164,7 @@ TEST(ScatterStyles, RandomBlocksUseThePitchOfTheProgress) {
 TEST(ScatterStyles, RandomBlocksWithNoPointDrawnShowNothing) {
   int emptyFrames = 0;
   for (uint32_t seed = 1; seed <= 200; ++seed) {
-    SetRandomSeed(seed);
-    emptyFrames += StyleRegion(ssRandomBlocks, 20, 20, 1).IsEmpty();
+    emptyFrames += StyleRegion(ssRandomBlocks, 20, 20, 1, 4, seed).IsEmpty();
   }
   EXPECT_GT(emptyFrames, 0);
   EXPECT_LT(emptyFrames, 200);
@@ -176,12 +179,15 @@ TBitmap Numbered(int w, int h, int salt) {
 }
 
 TEST(PixelStyles, CrossFadeAddsTheTwoTruncatedShares) {
+  TRandom random;
   TBitmap screen;
-  ComposeFrame(screen, TBitmap(5, 3, 0xFFFF00), TBitmap(5, 3, 0xFF00FF), 50, ssCrossFade, 4);
+  ComposeFrame(screen, TBitmap(5, 3, 0xFFFF00), TBitmap(5, 3, 0xFF00FF), 50, ssCrossFade, 4,
+               random);
   EXPECT_EQ(screen, TBitmap(5, 3, 0xFE7F7F));
 }
 
 TEST(PixelStyles, SwingsTurnAboutAPixelOutsideTheirCorner) {
+  TRandom random;
   const int w = 61, h = 40;
   const TBitmap old = Numbered(w, h, 1), picture = Numbered(w, h, 99);
   const struct {
@@ -193,9 +199,9 @@ TEST(PixelStyles, SwingsTurnAboutAPixelOutsideTheirCorner) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Style);
     TBitmap screen;
-    ComposeFrame(screen, old, picture, 0, c.Style, 4);
+    ComposeFrame(screen, old, picture, 0, c.Style, 4, random);
     EXPECT_EQ(screen, old);
-    ComposeFrame(screen, old, picture, 50, c.Style, 4);
+    ComposeFrame(screen, old, picture, 50, c.Style, 4, random);
     TBitmap expected = old;
     RotatePicture(expected, picture, c.X, c.Y, std::numbers::pi / 4);
     EXPECT_EQ(screen, expected);
@@ -206,18 +212,19 @@ TEST(PixelStyles, SwingsTurnAboutAPixelOutsideTheirCorner) {
 // Every region and pixel style ends on the new picture and starts on the old
 // one; a region style shows each pixel of one of the two in its place.
 TEST(AllStyles, EndsAreExactAndFramesMixOnlyTheTwoPictures) {
+  TRandom random;
   for (const auto& [w, h] : {std::pair{37, 23}, std::pair{23, 37}}) {
     const TBitmap old = Numbered(w, h, 1), picture = Numbered(w, h, 99);
     for (int style = FirstRegionStyle; style <= StyleCount; ++style) {
       SCOPED_TRACE(testing::Message() << style << " " << w << "x" << h);
       ASSERT_NE(StyleRule(style), nullptr);
       TBitmap screen;
-      ComposeFrame(screen, old, picture, 100, style, 4);
+      ComposeFrame(screen, old, picture, 100, style, 4, random);
       EXPECT_EQ(screen, picture);
-      ComposeFrame(screen, old, picture, 0, style, 4);
+      ComposeFrame(screen, old, picture, 0, style, 4, random);
       EXPECT_EQ(screen, old);
       if (StyleDrawMode(style) == dmPixel) continue;
-      ComposeFrame(screen, old, picture, 50, style, 4);
+      ComposeFrame(screen, old, picture, 50, style, 4, random);
       int mixed = 0;
       for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -230,20 +237,21 @@ TEST(AllStyles, EndsAreExactAndFramesMixOnlyTheTwoPictures) {
 }
 
 TEST(AllStyles, EmptyOrThinPicturesAndStylesAbove127NeverCrash) {
+  TRandom random;
   for (const auto& [w, h] : {std::pair{0, 0}, std::pair{0, 7}, std::pair{7, 0}, std::pair{1, 1},
                              std::pair{5000, 2}, std::pair{2, 5000}}) {
     for (int style = FirstRegionStyle; style <= 255; ++style) {
       for (int progress : {0, 1, 50, 99, 100}) {
         TBitmap screen;
         const TFrameResult result =
-            ComposeFrame(screen, TBitmap(w, h, 1), TBitmap(w, h, 2), progress, style, 4);
+            ComposeFrame(screen, TBitmap(w, h, 1), TBitmap(w, h, 2), progress, style, 4, random);
         EXPECT_EQ(result.Composed, style <= StyleCount);
       }
     }
   }
   TBitmap screen;
   const TBitmap old(9, 9, 1);
-  EXPECT_FALSE(ComposeFrame(screen, old, TBitmap(9, 9, 2), 50, 200, 4).Composed);
+  EXPECT_FALSE(ComposeFrame(screen, old, TBitmap(9, 9, 2), 50, 200, 4, random).Composed);
   EXPECT_EQ(screen, old);
 }
 

@@ -8,11 +8,12 @@ namespace {
 
 // Width 800: fringe 80 deep, cells of 4, 20 candidate cells, the first 15 near.
 TEST(SparkleEdgeRegion, SolidFrontWithTheTwoNearestCellsAlwaysSet) {
+  TRandom random;
   for (uint32_t seed = 1; seed <= 5; ++seed) {
-    SetRandomSeed(seed);
-    const TRegion fromLeft = BuildSparkleEdgeRegion(400, 0, 800, 40, 2, 0);
-    SetRandomSeed(seed);
-    const TRegion fromRight = BuildSparkleEdgeRegion(400, 0, 800, 40, 1, 0);
+    random.SetSeed(seed);
+    const TRegion fromLeft = BuildSparkleEdgeRegion(400, 0, 800, 40, 2, 0, random);
+    random.SetSeed(seed);
+    const TRegion fromRight = BuildSparkleEdgeRegion(400, 0, 800, 40, 1, 0, random);
     EXPECT_TRUE(fromLeft.IsValid());
     for (int y = 0; y < 40; ++y) {
       const TSpans left = RowSpans(fromLeft, y, -10, 810);
@@ -33,10 +34,11 @@ TEST(SparkleEdgeRegion, SolidFrontWithTheTwoNearestCellsAlwaysSet) {
 // A cell k places ahead is set with probability 2/k in the near part of the
 // fringe and 1/k beyond; a pixel row lies in two overlapping strips.
 TEST(SparkleEdgeRegion, CellsThinOutAwayFromTheFront) {
+  TRandom random;
   int near3 = 0, far20 = 0, rows = 0;
   for (uint32_t seed = 1; seed <= 50; ++seed) {
-    SetRandomSeed(seed);
-    const TRegion region = BuildSparkleEdgeRegion(400, 0, 800, 40, 2, 0);
+    random.SetSeed(seed);
+    const TRegion region = BuildSparkleEdgeRegion(400, 0, 800, 40, 2, 0, random);
     for (int y = 2; y < 40; ++y, ++rows) {
       near3 += region.Contains(409, y);  // cell 3: 2/3 per strip
       far20 += region.Contains(477, y);  // cell 20: 1/20 per strip
@@ -48,21 +50,24 @@ TEST(SparkleEdgeRegion, CellsThinOutAwayFromTheFront) {
 }
 
 TEST(SparkleEdgeRegion, FullReachHasNoFringe) {
-  const TRegion region = BuildSparkleEdgeRegion(800, 0, 800, 40, 1, 0);
+  TRandom random;
+  const TRegion region = BuildSparkleEdgeRegion(800, 0, 800, 40, 1, 0, random);
   for (int y = 0; y < 40; ++y) EXPECT_EQ(RowSpans(region, y, -10, 900), (TSpans{{0, 800}}));
 }
 
 // Under 600 pixels the cells are 2 wide and the strips advance one pixel at a
 // time, so the last strip starts at height - 1.
 TEST(SparkleEdgeRegion, SmallPicturesUseTwoPixelStripsOnAOnePixelPitch) {
-  const TRegion rows = BuildSparkleEdgeRegion(250, 0, 500, 10, 2, 0);
+  TRandom random;
+  const TRegion rows = BuildSparkleEdgeRegion(250, 0, 500, 10, 2, 0, random);
   EXPECT_EQ(ColumnSpans(rows, 0, -5, 20), (TSpans{{0, 11}}));
-  const TRegion columns = BuildSparkleEdgeRegion(0, 250, 10, 500, 0, 2);
+  const TRegion columns = BuildSparkleEdgeRegion(0, 250, 10, 500, 0, 2, random);
   EXPECT_EQ(RowSpans(columns, 0, -5, 20), (TSpans{{0, 11}}));
 }
 
 TEST(SparkleEdgeRegion, ColumnsFromTheBottom) {
-  const TRegion region = BuildSparkleEdgeRegion(0, 400, 40, 800, 0, 1);
+  TRandom random;
+  const TRegion region = BuildSparkleEdgeRegion(0, 400, 40, 800, 0, 1, random);
   for (int x = 0; x < 40; ++x) {
     const TSpans spans = ColumnSpans(region, x, -10, 810);
     ASSERT_FALSE(spans.empty());
@@ -73,6 +78,7 @@ TEST(SparkleEdgeRegion, ColumnsFromTheBottom) {
 }
 
 TEST(BlockDissolveRegion, GridPitchGrowsWithThePercentage) {
+  TRandom random;
   struct TCase {
     int Width, Height, Percent, Size;
   };
@@ -82,23 +88,25 @@ TEST(BlockDissolveRegion, GridPitchGrowsWithThePercentage) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Width << "x" << c.Height << " at " << c.Percent);
-    SetRandomSeed(7);
-    const TRegion region = BuildBlockDissolveRegion(c.Width, c.Height, c.Percent);
+    random.SetSeed(7);
+    const TRegion region = BuildBlockDissolveRegion(c.Width, c.Height, c.Percent, random);
     EXPECT_TRUE(region.IsValid());
     EXPECT_EQ(region, ExpectedBlocks(7, c.Width, c.Height, c.Percent, c.Size));
   }
 }
 
 TEST(BlockDissolveRegion, NothingAtZeroAndEverySquareAtAHundred) {
-  EXPECT_TRUE(BuildBlockDissolveRegion(640, 480, 0).IsEmpty());
+  TRandom random;
+  EXPECT_TRUE(BuildBlockDissolveRegion(640, 480, 0, random).IsEmpty());
   // Size 19: grid points up to 627 and 475, each square reaching 19 further.
-  EXPECT_EQ(BuildBlockDissolveRegion(640, 480, 100), TRegion(TRect{-19, -19, 646, 494}));
+  EXPECT_EQ(BuildBlockDissolveRegion(640, 480, 100, random), TRegion(TRect{-19, -19, 646, 494}));
 }
 
 TEST(ScatterRegions, EmptyPicturesGiveEmptyRegions) {
-  EXPECT_TRUE(BuildBlockDissolveRegion(0, 480, 50).IsEmpty());
-  EXPECT_TRUE(BuildBlockDissolveRegion(640, 0, 50).IsEmpty());
-  EXPECT_TRUE(BuildSparkleEdgeRegion(0, 0, 0, 0, 1, 2).IsEmpty());
+  TRandom random;
+  EXPECT_TRUE(BuildBlockDissolveRegion(0, 480, 50, random).IsEmpty());
+  EXPECT_TRUE(BuildBlockDissolveRegion(640, 0, 50, random).IsEmpty());
+  EXPECT_TRUE(BuildSparkleEdgeRegion(0, 0, 0, 0, 1, 2, random).IsEmpty());
 }
 
 }  // namespace

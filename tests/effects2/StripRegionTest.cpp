@@ -188,6 +188,7 @@ TEST(StripRegion, NoKindsGivesAnEmptyRegion) {
 
 // Rows are on a 5-pixel pitch and each is 5 + (height mod 5) thick.
 TEST(RaggedStripRegion, FullReachHasCleanEdges) {
+  TRandom random;
   struct TCase {
     int Kind;
     TSpans Row;
@@ -201,23 +202,25 @@ TEST(RaggedStripRegion, FullReachHasCleanEdges) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Kind);
-    const TRegion region = BuildRaggedStripRegion(41, 0, 41, 20, c.Kind, 0);
+    const TRegion region = BuildRaggedStripRegion(41, 0, 41, 20, c.Kind, 0, random);
     for (int y = 0; y < 20; ++y) EXPECT_EQ(RowSpans(region, y, -5, 50), c.Row) << y;
     EXPECT_EQ(ColumnSpans(region, 0, -5, 30), (TSpans{{0, 20}}));
   }
 }
 
 TEST(RaggedStripRegion, ThickRowsOverlapWhenTheHeightIsNotAMultipleOfFive) {
+  TRandom random;
   // Height 12: rows at 0, 5 and 10, each 7 thick, so the last ends at 17.
-  const TRegion region = BuildRaggedStripRegion(30, 0, 30, 12, 2, 0);
+  const TRegion region = BuildRaggedStripRegion(30, 0, 30, 12, 2, 0, random);
   EXPECT_EQ(ColumnSpans(region, 0, -5, 30), (TSpans{{0, 17}}));
-  const TRegion columns = BuildRaggedStripRegion(0, 30, 12, 30, 0, 1);
+  const TRegion columns = BuildRaggedStripRegion(0, 30, 12, 30, 0, 1, random);
   EXPECT_EQ(RowSpans(columns, 0, -5, 30), (TSpans{{0, 17}}));
 }
 
 // The torn front stays within the jitter (width div 7, so at most 9 pixels
 // either way for width 70) and really is torn.
 TEST(RaggedStripRegion, FrontJittersWithinASeventhOfTheWidth) {
+  TRandom random;
   struct TCase {
     int Kind;
     int Front;  // where the front would be without jitter
@@ -226,8 +229,8 @@ TEST(RaggedStripRegion, FrontJittersWithinASeventhOfTheWidth) {
     SCOPED_TRACE(c.Kind);
     int lowest = 70, highest = 0;
     for (uint32_t seed = 1; seed <= 50; ++seed) {
-      SetRandomSeed(seed);
-      const TRegion region = BuildRaggedStripRegion(30, 0, 70, 20, c.Kind, 0);
+      random.SetSeed(seed);
+      const TRegion region = BuildRaggedStripRegion(30, 0, 70, 20, c.Kind, 0, random);
       for (int y = 0; y < 20; ++y) {
         const TSpans spans = RowSpans(region, y, -20, 90);
         ASSERT_EQ(spans.size(), 1u);
@@ -248,10 +251,11 @@ TEST(RaggedStripRegion, FrontJittersWithinASeventhOfTheWidth) {
 // their sides swapped; they still cover the thin slivers between the jittered
 // edge and the centre line.
 TEST(RaggedStripRegion, SwappedHalvesLeaveSliversAtTheCentreLine) {
+  TRandom random;
   bool sawSliver = false;
   for (uint32_t seed = 1; seed <= 50; ++seed) {
-    SetRandomSeed(seed);
-    const TRegion region = BuildRaggedStripRegion(0, 0, 70, 20, 3, 0);
+    random.SetSeed(seed);
+    const TRegion region = BuildRaggedStripRegion(0, 0, 70, 20, 3, 0, random);
     for (int y = 0; y < 20; ++y) {
       for (const auto& [left, right] : RowSpans(region, y, -20, 90)) {
         EXPECT_GE(left, 30);

@@ -80,7 +80,8 @@ class MusicSetTest : public ::testing::Test {
   static bool Tools() { return HaveTool("sox") && HaveTool("lame"); }
 
   THeadlessLoop Loop;
-  TBackgroundMusic Music{Loop, moLoopClock};
+  TRandom Random;
+  TBackgroundMusic Music{Loop, Random, moLoopClock};
   std::vector<TStarted> Started;
   std::vector<std::string> MciLog;
 };

@@ -35,7 +35,7 @@ class TShowTest : public testing::Test {
     Settings.TransitionSet.reset(0);
     Settings.ImageInterval = 1;
     Settings.EffectSpeed = 1;
-    SetRandomSeed(7);
+    Random.SetSeed(7);
   }
   ~TShowTest() override {
     Show.reset();
@@ -53,7 +53,7 @@ class TShowTest : public testing::Test {
   void Start(bool preview = false) {
     Show.reset();
     Started = Loop.TickCount();
-    Show = std::make_unique<TRunVorelscreen>(Window, Settings, preview, Loop);
+    Show = std::make_unique<TRunVorelscreen>(Window, Settings, Random, preview, Loop);
     ASSERT_NE(Show->Viewer(), nullptr);
     TShowTrace& t = Show->Trace;
     t.Picture = [this](const std::string& path, bool loaded) {
@@ -89,6 +89,7 @@ class TShowTest : public testing::Test {
 
   fs::path FDir;
   TSaverSetting Settings;
+  TRandom Random;
   THeadlessLoop Loop;
   THeadlessWindow Window{ScreenW, ScreenH};
   std::unique_ptr<TRunVorelscreen> Show;

@@ -1,5 +1,6 @@
 // Caption placement for the position codes, with their clamping.
 #include "Fixture.h"
+#include "base/Random.h"
 #include "effects/StyleNames.h"
 
 namespace {
@@ -29,7 +30,8 @@ TEST(CaptionPlaceTest, PositionsOnA1024x768Control) {
       {"odd difference truncates", 4, 0, 0, 600, 101, 20, {461, 10}},
   };
   THeadlessLoop loop;
-  TVorelscreen vs(loop);
+  TRandom random;
+  TVorelscreen vs(loop, random);
   vs.SetAutoSize(false);
   vs.SetBounds(0, 0, 1024, 768);
   for (const TPlaceCase& c : cases) {

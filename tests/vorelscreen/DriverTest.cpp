@@ -44,7 +44,7 @@ class TDriverTest : public TComponentTest, public ::testing::WithParamInterface<
 TEST_P(TDriverTest, FrameSequences) {
   for (const TDriverCase& c : DriverCases) {
     SCOPED_TRACE(c.Name);
-    TVorelscreen vs(Loop);
+    TVorelscreen vs(Loop, Random);
     vs.SetParent(&Window);
     std::vector<int> frames;
     int completions = 0;
@@ -93,7 +93,7 @@ TEST_P(TDriverTest, LastFrameShowsTheNewPictureAndStaysAfterwards) {
 }
 
 TEST_P(TDriverTest, StartWithoutPictureOrWhileBusyDoesNothing) {
-  TVorelscreen empty(Loop);
+  TVorelscreen empty(Loop, Random);
   int events = 0;
   empty.OnProgress = [&](TCustomVorelscreen&) { ++events; };
   empty.OnComplete = [&](TCustomVorelscreen&) { ++events; };
@@ -284,7 +284,7 @@ TEST_P(TDriverTest, StopFromInsideAFrame) {
 TEST_P(TDriverTest, DestroyingDuringATransitionWaitsAndFiresNothing) {
   int completions = 0;
   {
-    TVorelscreen vs(Loop);
+    TVorelscreen vs(Loop, Random);
     vs.SetThreaded(GetParam());
     vs.SetPicture(&Pic);
     vs.SetManual(!GetParam());  // without a worker, a start would run to the end

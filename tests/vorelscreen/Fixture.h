@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Random.h"
+
 #include <vector>
 
 #include "platform/headless/HeadlessLoop.h"
@@ -51,8 +53,9 @@ class TComponentTest : public ::testing::Test {
   }
 
   THeadlessLoop Loop;
+  TRandom Random;
   THeadlessWindow Window;
-  TVorelscreen Vs{Loop};
+  TVorelscreen Vs{Loop, Random};
   std::vector<int> Frames;
   int Completions = 0;
 };

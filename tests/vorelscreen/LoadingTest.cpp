@@ -52,7 +52,8 @@ class TLoadingTest : public ::testing::Test {
 
   fs::path Dir;
   THeadlessLoop Loop;
-  TVorelscreen Vs{Loop};
+  TRandom Random;
+  TVorelscreen Vs{Loop, Random};
 };
 
 struct TFitCase {

@@ -33,7 +33,7 @@ class TPaintingTest : public TComponentTest {
 };
 
 TEST_F(TPaintingTest, InitialValues) {
-  TVorelscreen vs(Loop);
+  TVorelscreen vs(Loop, Random);
   EXPECT_TRUE(vs.AutoSize());
   EXPECT_EQ(vs.BgMode(), bmTiled);
   EXPECT_FALSE(vs.Center());
@@ -81,7 +81,7 @@ TEST_F(TPaintingTest, SettingPictureFiresOnChangeWithoutRepaint) {
 }
 
 TEST_F(TPaintingTest, AutoSizeFollowsThePictureOnlyWithoutAlign) {
-  TVorelscreen vs(Loop);
+  TVorelscreen vs(Loop, Random);
   TPictureObject p = PictureOf(Numbered(7, 3));
   vs.SetPicture(&p);
   EXPECT_EQ(vs.Width(), 7);
@@ -280,7 +280,7 @@ class TReentrantVorelscreen : public TVorelscreen {
 
 TEST_F(TPaintingTest, PaintsThatCannotRunNowStayInvalid) {
   THeadlessWindow w(6, 6);
-  TReentrantVorelscreen vs(Loop);
+  TReentrantVorelscreen vs(Loop, Random);
   vs.SetAlign(alClient);
   vs.SetParent(&w);
   w.Validate();

@@ -100,7 +100,7 @@ TEST_F(TPresentingTest, EveryFrameOfEveryStyleShowsWhatAWholeRepaintShows) {
       for (const bool reverse : {false, true}) {
         SCOPED_TRACE(std::string(layout.Name) + ", style " + std::to_string(style) +
                      (reverse ? ", reversed" : ""));
-        SetRandomSeed(static_cast<uint32_t>(style));
+        Random.SetSeed(static_cast<uint32_t>(style));
         Show(Numbered(layout.From.X, layout.From.Y, 0x100000));
         Paint();
         const TBitmap to = Numbered(layout.To.X, layout.To.Y, 0x200000);
@@ -116,13 +116,13 @@ TEST_F(TPresentingTest, EveryFrameOfEveryStyleShowsWhatAWholeRepaintShows) {
           const int next = reverse ? std::max(Vs.Progress() - 7, 0) : Vs.Progress() + 7;
           Shown = {};
           const auto seed = static_cast<uint32_t>(style * 1000 + n);
-          SetRandomSeed(seed);
+          Random.SetSeed(seed);
           Vs.SetProgress(static_cast<uint8_t>(std::min(next, 100)));
           // The frame does not depend on what the bitmap it is composed in
           // held before.
           TBitmap fresh(1, 1, 0xABCDEF);
-          SetRandomSeed(seed);
-          ComposeFrame(fresh, *Vs.OldBitmap(), *Vs.NewBitmap(), Vs.Progress(), style, 7);
+          Random.SetSeed(seed);
+          ComposeFrame(fresh, *Vs.OldBitmap(), *Vs.NewBitmap(), Vs.Progress(), style, 7, Random);
           ASSERT_EQ(FirstDifference(Vs.ScreenBitmap(), fresh), "") << "frame " << n;
           const std::string difference = CheckAgainstWholeRepaint(Shown);
           ASSERT_TRUE(difference.empty())
@@ -181,7 +181,7 @@ class TCaptionOverFramesTest : public TComponentTest {
 TEST_F(TCaptionOverFramesTest, TakenOffItLeavesWhatAWholeRepaintShows) {
   for (const int style : {1, 9, 58, 118}) {
     SCOPED_TRACE("style " + std::to_string(style));
-    SetRandomSeed(static_cast<uint32_t>(style));
+    Random.SetSeed(static_cast<uint32_t>(style));
     Vs.CaptionText = "Wg Caption";
     TPictureObject first = PictureOf(Numbered(160, 48, 0x100000));
     Vs.SetPicture(&first);

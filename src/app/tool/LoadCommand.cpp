@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/tool/Commands.h"
+#include "base/Random.h"
 #include "platform/PictureDecoder.h"
 #include "platform/headless/HeadlessLoop.h"
 #include "platform/headless/HeadlessWindow.h"
@@ -83,8 +84,9 @@ int LoadCommand(const TArgs& args) {
   TLoadOptions o;
   if (const std::string error = ParseLoadArgs(args, o); !error.empty()) return Fail(error, 2);
   THeadlessLoop loop;
+  TRandom random;  // loading draws nothing from it
   THeadlessWindow window(o.ControlW, o.ControlH);
-  TVorelscreen vs(loop);
+  TVorelscreen vs(loop, random);
   vs.SetAutoSize(false);
   vs.SetAlign(alClient);
   vs.SetParent(&window);

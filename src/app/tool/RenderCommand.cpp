@@ -27,7 +27,8 @@ int RenderCommand(const TArgs& args) {
   }
   TBitmap oldBitmap, newBitmap, frame;
   if (!LoadPicturePair(oldPath, newPath, command, oldBitmap, newBitmap)) return 1;
-  SetRandomSeed(static_cast<uint32_t>(seed));
-  ComposeFrame(frame, oldBitmap, newBitmap, progress, style, step);
+  TRandom random;
+  random.SetSeed(static_cast<uint32_t>(seed));
+  ComposeFrame(frame, oldBitmap, newBitmap, progress, style, step, random);
   return SavePng(outPath, frame, command) ? 0 : 1;
 }

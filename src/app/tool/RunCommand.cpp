@@ -12,7 +12,6 @@
 
 #include "app/tool/Commands.h"
 #include "base/Diagnostics.h"
-#include "base/Random.h"
 #include "platform/PictureDecoder.h"
 #include "platform/headless/HeadlessFormHost.h"
 #include "platform/headless/HeadlessLoop.h"
@@ -170,6 +169,7 @@ class TFailureLog {
 template <class TForm>
 void RunForm(TForm& form, const TRunOptions& run, THeadlessLoop& loop, TRunLog& log,
              bool& framesFailed) {
+  if (run.Seed >= 0) form.Random().SetSeed(static_cast<uint32_t>(run.Seed));
   form.Show();
   if (form.Slideshow()) Observe(*form.Slideshow(), log, form.Window(), run.FramesDir, framesFailed);
   loop.Advance(static_cast<uint64_t>(run.Seconds) * 1000);
@@ -183,7 +183,6 @@ int RunShow(const TRunOptions& run, std::FILE* logFile) {
   TRunLog log(loop, logFile);
   const TFailureLog failures(log);
   const TSaverStart start = LoadSaverSettings(run.SaverPath);
-  if (run.Seed >= 0) SetRandomSeed(static_cast<uint32_t>(run.Seed));
   THeadlessFormHost host(run.Width, run.Height);
   bool framesFailed = false;
   if (run.Preview) {

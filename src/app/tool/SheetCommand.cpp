@@ -73,9 +73,10 @@ int SheetCommand(const TArgs& args) {
   const int thumbH = std::max(1, MulDiv(newBitmap.Height(), thumbW, newBitmap.Width()));
   const int rows = (StyleCount + PerRow - 1) / PerRow;
   TBitmap sheet(Gap + PerRow * (thumbW + Gap), Gap + rows * (thumbH + Gap), GapColour);
-  SetRandomSeed(static_cast<uint32_t>(seed));
+  TRandom random;
+  random.SetSeed(static_cast<uint32_t>(seed));
   for (int style = 1; style <= StyleCount; ++style) {
-    ComposeFrame(frame, oldBitmap, newBitmap, progress, style, step);
+    ComposeFrame(frame, oldBitmap, newBitmap, progress, style, step, random);
     const int column = (style - 1) % PerRow;
     const int row = (style - 1) / PerRow;
     ShrinkInto(sheet, Gap + column * (thumbW + Gap), Gap + row * (thumbH + Gap), thumbW, thumbH,
