@@ -17,7 +17,7 @@ namespace {
 
 // The size FitPictureToControl gives a picture of size `p` on a control of
 // size `c`; the picture's own size when it stays as it is.
-TPictureSize FittedSize(TPictureSize p, TPictureSize c, bool enlarge) {
+TSize FittedSize(TSize p, TSize c, bool enlarge) {
   if (!enlarge && p.Width <= c.Width && p.Height <= c.Height) return p;
   const double rw = static_cast<double>(p.Width) / c.Width;
   const double rh = static_cast<double>(p.Height) / c.Height;
@@ -31,24 +31,24 @@ struct TLoadRequest {
   bool Fit = false;
   bool Enlarge = false;
   bool Smooth = false;
-  TPictureSize Control;
+  TSize Control;
   TPixel Background = 0;
 };
 
-TPictureSize Turned(TPictureSize s, int orientation) {
-  return SwapsSides(orientation) ? TPictureSize{s.Height, s.Width} : s;
+TSize Turned(TSize s, int orientation) {
+  return SwapsSides(orientation) ? TSize{s.Height, s.Width} : s;
 }
 
 // The size to decode a picture stored at `stored` at: its fitted size when
 // turned by `orientation` and fitted, turned back.
-TPictureSize StoredTarget(TPictureSize stored, int orientation, const TLoadRequest& request) {
-  const TPictureSize shown = Turned(stored, orientation);
+TSize StoredTarget(TSize stored, int orientation, const TLoadRequest& request) {
+  const TSize shown = Turned(stored, orientation);
   if (!request.Fit) return stored;
   return Turned(FittedSize(shown, request.Control, request.Enlarge), orientation);
 }
 
 // True when `target` is a real reduction of `full`.
-bool Shrinks(TPictureSize target, TPictureSize full) {
+bool Shrinks(TSize target, TSize full) {
   return target.Width > 0 && target.Height > 0 && target.Width <= full.Width &&
          target.Height <= full.Height && target != full;
 }
@@ -73,7 +73,7 @@ TDecoded<TBitmap> LoadJpeg(const TPictureSource& source, const TLoadRequest& req
   if (request.Fit) {
     const auto full = ReadJpegSize(source);
     if (!full.Ok()) return TDecoded<TBitmap>::Fail(full.Error());
-    const TPictureSize t = StoredTarget(full.Value(), orientation, request);
+    const TSize t = StoredTarget(full.Value(), orientation, request);
     if (Shrinks(t, full.Value()))
       return Shown(request.Smooth ? DecodeJpegSmooth(source, t) : DecodeJpegScaled(source, t),
                    orientation);
@@ -89,7 +89,7 @@ TDecoded<TBitmap> LoadWebp(const TPictureSource& source, const TLoadRequest& req
   if (request.Fit) {
     const auto full = ReadWebpSize(source);
     if (!full.Ok()) return TDecoded<TBitmap>::Fail(full.Error());
-    const TPictureSize t = StoredTarget(full.Value(), orientation, request);
+    const TSize t = StoredTarget(full.Value(), orientation, request);
     if (Shrinks(t, full.Value()))
       return Shown(DecodeWebpScaled(source, t), orientation, request.Background);
   }
@@ -116,7 +116,7 @@ TDecoded<TBitmap> LoadHeif(const TPictureSource& source, const TLoadRequest& req
 TDecoded<TBitmap> LoadMetafile(const TPictureSource& source, const TLoadRequest& request) {
   const auto size = ReadMetafileSize(source);
   if (!size.Ok()) return TDecoded<TBitmap>::Fail(size.Error());
-  const TPictureSize target =
+  const TSize target =
       request.Fit ? FittedSize(size.Value(), request.Control, request.Enlarge) : size.Value();
   return Shown(DecodeMetafile(source, target), 1, request.Background);
 }
@@ -146,7 +146,7 @@ const TPictureFormat* FindFormat(const std::string& upperExt) {
 
 // Scales `bitmap` to `size`: filtered, or the plain stretch (pixels dropped
 // or repeated).
-TBitmap Scaled(const TBitmap& bitmap, TPictureSize size, bool smooth) {
+TBitmap Scaled(const TBitmap& bitmap, TSize size, bool smooth) {
   TBitmap out(size.Width, size.Height);
   if (smooth && !out.IsEmpty() && !bitmap.IsEmpty())
     ResampleSmooth(bitmap, out);
@@ -177,9 +177,9 @@ std::string TCustomVorelscreen::TryLoadPictureFromFile(const std::string& fileNa
     TBitmap picture = std::move(decoded.Value());
     if (FShrinkToFit) picture = FittedToControl(std::move(picture), FEnlargeToFit);
     // The first picture is compared with itself, so it is never padded.
-    const TPictureSize previous =
-        FPreviousPicture ? TPictureSize{FPreviousPicture->Width(), FPreviousPicture->Height()}
-                         : TPictureSize{picture.Width(), picture.Height()};
+    const TSize previous = FPreviousPicture
+                               ? TSize{FPreviousPicture->Width(), FPreviousPicture->Height()}
+                               : TSize{picture.Width(), picture.Height()};
     ShowPadded(std::move(picture), previous);
     return "";
   } catch (const std::exception& e) {
@@ -190,10 +190,10 @@ std::string TCustomVorelscreen::TryLoadPictureFromFile(const std::string& fileNa
 }
 
 TBitmap TCustomVorelscreen::FittedToControl(TBitmap picture, bool enlarge) const {
-  const TPictureSize p{picture.Width(), picture.Height()};
-  const TPictureSize c{Width(), Height()};
+  const TSize p{picture.Width(), picture.Height()};
+  const TSize c{Width(), Height()};
   if (!enlarge && p.Width <= c.Width && p.Height <= c.Height) return picture;
-  const TPictureSize n = FittedSize(p, c, enlarge);
+  const TSize n = FittedSize(p, c, enlarge);
   if (n == p) return picture;
   return Scaled(picture, n, FSmoothStretch);
 }
@@ -206,16 +206,15 @@ void TCustomVorelscreen::FitPictureToControl(bool enlarge) {
 }
 
 void TCustomVorelscreen::PadPicture() {
-  const TPictureSize previous =
-      FPreviousPicture ? TPictureSize{FPreviousPicture->Width(), FPreviousPicture->Height()}
-                       : TPictureSize{};
+  const TSize previous =
+      FPreviousPicture ? TSize{FPreviousPicture->Width(), FPreviousPicture->Height()} : TSize{};
   ShowPadded(FPicture.Bitmap(), previous);
 }
 
 // Pads `picture` (fitted) with the background colour so that it covers the
 // previous picture (or the client area), records where it lies, keeps it as
 // the next load's previous picture and makes the result Picture: one change.
-void TCustomVorelscreen::ShowPadded(TBitmap picture, TPictureSize previous) {
+void TCustomVorelscreen::ShowPadded(TBitmap picture, TSize previous) {
   const int pw = picture.Width();
   const int ph = picture.Height();
   const TRect target = FPadToClient ? ClientRect() : TRect{0, 0, previous.Width, previous.Height};

@@ -162,33 +162,33 @@ TEST(ClaimedSize, FilesThatHoldTheirPicturesDecode) {
   const struct {
     const char* Name;
     std::vector<uint8_t> File;
-    std::function<TDecoded<TPictureSize>(const TPictureSource&)> Decode;
+    std::function<TDecoded<TSize>(const TPictureSource&)> Decode;
   } cases[] = {
       {"BMP 1 bit, last row unpadded",
        ClaimingBmp(200, 3000, 1, dsRgb, std::vector<uint8_t>(2999 * 28 + 25)),
-       [](const TPictureSource& s) -> TDecoded<TPictureSize> {
+       [](const TPictureSource& s) -> TDecoded<TSize> {
          auto d = DecodeBmp(s);
-         if (!d.Ok()) return TDecoded<TPictureSize>::Fail(d.Error());
-         return TPictureSize{d.Value().Width(), d.Value().Height()};
+         if (!d.Ok()) return TDecoded<TSize>::Fail(d.Error());
+         return TSize{d.Value().Width(), d.Value().Height()};
        }},
       {"BMP RLE8", ClaimingBmp(200, 3000, 8, dsRle8, rle),
-       [](const TPictureSource& s) -> TDecoded<TPictureSize> {
+       [](const TPictureSource& s) -> TDecoded<TSize> {
          auto d = DecodeBmp(s);
-         if (!d.Ok()) return TDecoded<TPictureSize>::Fail(d.Error());
-         return TPictureSize{d.Value().Width(), d.Value().Height()};
+         if (!d.Ok()) return TDecoded<TSize>::Fail(d.Error());
+         return TSize{d.Value().Width(), d.Value().Height()};
        }},
       {"PNG", ClaimingPng(200, 3000, 3000),
-       [](const TPictureSource& s) -> TDecoded<TPictureSize> {
+       [](const TPictureSource& s) -> TDecoded<TSize> {
          auto d = DecodePng(s);
-         if (!d.Ok()) return TDecoded<TPictureSize>::Fail(d.Error());
-         return TPictureSize{d.Value().Bitmap.Width(), d.Value().Bitmap.Height()};
+         if (!d.Ok()) return TDecoded<TSize>::Fail(d.Error());
+         return TSize{d.Value().Bitmap.Width(), d.Value().Bitmap.Height()};
        }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const auto size = c.Decode(TPictureSource::Memory(c.File));
     ASSERT_TRUE(size.Ok()) << size.Error();
-    EXPECT_EQ(size.Value(), (TPictureSize{200, 3000}));
+    EXPECT_EQ(size.Value(), (TSize{200, 3000}));
   }
 }
 

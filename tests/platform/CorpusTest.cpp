@@ -20,7 +20,7 @@ fs::path Corpus(const std::string& format) {
 
 struct TFormat {
   const char* Name;
-  std::function<TDecoded<TPictureSize>(const TPictureSource&)> Size;
+  std::function<TDecoded<TSize>(const TPictureSource&)> Size;
   std::function<TDecoded<TBitmap>(const TPictureSource&)> Decode;
 };
 

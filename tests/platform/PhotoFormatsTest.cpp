@@ -169,8 +169,8 @@ TEST(PhotoFormats, FixturesDecodeWithTheirColours) {
 TEST(PhotoFormats, HeaderSizes) {
   const struct {
     const char* File;
-    std::function<TDecoded<TPictureSize>(const TPictureSource&)> Read;
-    TPictureSize Size;
+    std::function<TDecoded<TSize>(const TPictureSource&)> Read;
+    TSize Size;
   } cases[] = {
       {"alpha.webp", ReadWebpSize, {32, 24}},
       {"orient6.webp", ReadWebpSize, {24, 32}},
@@ -251,7 +251,7 @@ namespace {
 TEST(PhotoFormats, SmoothJpegDecodeEqualsFilteringTheReducedPicture) {
   const struct {
     const char* File;
-    TPictureSize Target;
+    TSize Target;
   } cases[] = {
       {"cmyk.jpg", {16, 12}},  {"cmyk.jpg", {5, 9}},         {"progressive.jpg", {31, 23}},
       {"orient6.jpg", {3, 4}}, {"arithmetic.jpg", {32, 24}}, {"progressive.jpg", {1, 1}},

@@ -44,7 +44,7 @@ struct TCase {
   const char* File;
   TReader Reader;
   TTolerance Tolerance;
-  TPictureSize Target{};  // a JPEG's scaled decode to this size, if given
+  TSize Target{};  // a JPEG's scaled decode to this size, if given
 };
 
 const TCase kCases[] = {
@@ -124,7 +124,7 @@ TDecoded<TPicture> Decode(const TCase& c, const TPictureSource& source) {
   return TDecoded<TPicture>::Fail("no reader");
 }
 
-TDecoded<TPictureSize> ReadSize(TReader reader, const TPictureSource& source) {
+TDecoded<TSize> ReadSize(TReader reader, const TPictureSource& source) {
   switch (reader) {
     case rdJpeg:
     case rdJpegSmooth:
@@ -139,7 +139,7 @@ TDecoded<TPictureSize> ReadSize(TReader reader, const TPictureSource& source) {
     case rdIco:
       return ReadIcoSize(source);
   }
-  return TDecoded<TPictureSize>::Fail("no reader");
+  return TDecoded<TSize>::Fail("no reader");
 }
 
 // RGBA bytes, alpha 255 where the picture has none.
@@ -204,10 +204,10 @@ TEST(PictureGolden, EveryReaderGivesTheLinuxPixels) {
       continue;
     }
     // The header read agrees with the decode (a scaled decode: the full size).
-    const TDecoded<TPictureSize> size = ReadSize(c.Reader, TPictureSource::File(path));
+    const TDecoded<TSize> size = ReadSize(c.Reader, TPictureSource::File(path));
     ASSERT_TRUE(size.Ok()) << size.Error();
     if (c.Target.Width == 0) {
-      EXPECT_EQ(size.Value(), (TPictureSize{picture.Bitmap.Width(), picture.Bitmap.Height()}));
+      EXPECT_EQ(size.Value(), (TSize{picture.Bitmap.Width(), picture.Bitmap.Height()}));
     }
     // From memory the same pixels come out as from the file.
     TDecoded<TPicture> fromMemory = Decode(c, TPictureSource::Memory(bytes));
@@ -292,7 +292,7 @@ TEST(PictureGolden, NamesOutsideAsciiOpen) {
                                std::filesystem::copy_options::overwrite_existing);
     const std::u8string name = copy.u8string();
     const TPictureSource source = TPictureSource::File(std::string(name.begin(), name.end()));
-    const TDecoded<TPictureSize> size = ReadSize(c.Reader, source);
+    const TDecoded<TSize> size = ReadSize(c.Reader, source);
     EXPECT_TRUE(size.Ok()) << size.Error();
     const TDecoded<TPicture> picture = Decode({c.File, c.Reader, kExact}, source);
     EXPECT_TRUE(picture.Ok()) << picture.Error();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/portable/DecoderSupport.h"
+#include "system/Utf16.h"
 
 // A codec's reduced decode. mingw-w64's headers lack the interface; this is
 // its declaration from the Windows SDK.
@@ -28,15 +29,6 @@ __CRT_UUID_DECL(IWICBitmapSourceTransform, 0x3b16811b, 0x6a43, 0x4ec9, 0xb7, 0x1
                 0x13, 0xb9, 0x40)
 
 namespace {
-
-std::string Utf8FromWide(const wchar_t* text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  out.resize(static_cast<size_t>(n - 1));
-  return out;
-}
 
 // WIC's own codes, which the system's message table may not hold.
 struct TWicError {
@@ -76,15 +68,15 @@ void CmykToRgb(TBitmap& bitmap) {
 
 // The codec's reduced decode at the size PickReducedSize finds, if any.
 ComPtr<IWICBitmapSource> ReducedByCodec(const TWicSession& session, IWICBitmapFrameDecode* frame,
-                                        TPictureSize full, TPictureSize cover) {
+                                        TSize full, TSize cover) {
   ComPtr<IWICBitmapSourceTransform> transform;
   if (FAILED(frame->QueryInterface(IID_PPV_ARGS(&transform)))) return nullptr;
-  const std::optional<TPictureSize> size =
-      PickReducedSize(full, cover, [&](TPictureSize asked) -> std::optional<TPictureSize> {
+  const std::optional<TSize> size =
+      PickReducedSize(full, cover, [&](TSize asked) -> std::optional<TSize> {
         UINT w = static_cast<UINT>(asked.Width), h = static_cast<UINT>(asked.Height);
         if (FAILED(transform->GetClosestSize(&w, &h))) return std::nullopt;
-        return TPictureSize{static_cast<int>(std::min<UINT>(w, 0x7FFFFFFF)),
-                            static_cast<int>(std::min<UINT>(h, 0x7FFFFFFF))};
+        return TSize{static_cast<int>(std::min<UINT>(w, 0x7FFFFFFF)),
+                     static_cast<int>(std::min<UINT>(h, 0x7FFFFFFF))};
       });
   if (!size) return nullptr;
   const UINT w = static_cast<UINT>(size->Width), h = static_cast<UINT>(size->Height);
@@ -110,24 +102,23 @@ ComPtr<IWICBitmapSource> ReducedByCodec(const TWicSession& session, IWICBitmapFr
 
 }  // namespace
 
-TPictureSize ScaledSize(TPictureSize full, int n) {
+TSize ScaledSize(TSize full, int n) {
   return {static_cast<int>((int64_t{full.Width} * n + 7) / 8),
           static_cast<int>((int64_t{full.Height} * n + 7) / 8)};
 }
 
-int CoveringScale(TPictureSize full, TPictureSize cover) {
+int CoveringScale(TSize full, TSize cover) {
   for (int n = 1; n < 8; ++n) {
-    const TPictureSize s = ScaledSize(full, n);
+    const TSize s = ScaledSize(full, n);
     if (s.Width >= cover.Width && s.Height >= cover.Height) return n;
   }
   return 8;
 }
 
-std::optional<TPictureSize> PickReducedSize(
-    TPictureSize full, TPictureSize cover,
-    const std::function<std::optional<TPictureSize>(TPictureSize)>& closest) {
+std::optional<TSize> PickReducedSize(TSize full, TSize cover,
+                                     const std::function<std::optional<TSize>(TSize)>& closest) {
   for (int n = CoveringScale(full, cover); n < 8; ++n) {
-    const std::optional<TPictureSize> offered = closest(ScaledSize(full, n));
+    const std::optional<TSize> offered = closest(ScaledSize(full, n));
     if (!offered) return std::nullopt;
     const bool covers = offered->Width >= cover.Width && offered->Height >= cover.Height;
     const bool reduced = offered->Width < full.Width || offered->Height < full.Height;
@@ -135,16 +126,6 @@ std::optional<TPictureSize> PickReducedSize(
     if (covers && reduced && inside) return offered;
   }
   return std::nullopt;
-}
-
-std::wstring WicWidePath(const std::string& text) {
-  if (text.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
 }
 
 TWicSession::TWicSession() {
@@ -193,7 +174,7 @@ TDecoded<ComPtr<IWICStream>> OpenWicStream(const TWicSession& session,
       hr = stream->InitializeFromMemory(const_cast<BYTE*>(source.Bytes().data()),
                                         static_cast<DWORD>(source.Bytes().size()));
     else
-      hr = stream->InitializeFromFilename(WicWidePath(source.Path()).c_str(), GENERIC_READ);
+      hr = stream->InitializeFromFilename(WideFromUtf8(source.Path()).c_str(), GENERIC_READ);
   }
   if (FAILED(hr)) return TResult::Fail(WicMessage(hr));
   return stream;
@@ -265,12 +246,12 @@ TDecoded<TPicture> CopyWicPixels(const TWicSession& session, IWICBitmapSource* s
   return picture;
 }
 
-TDecoded<TBitmap> DecodeWicCovering(const TWicSession& session, const TWicImage& image,
-                                    TPictureSize cover, const TDecodeLimits& limits) {
+TDecoded<TBitmap> DecodeWicCovering(const TWicSession& session, const TWicImage& image, TSize cover,
+                                    const TDecodeLimits& limits) {
   using TResult = TDecoded<TBitmap>;
-  const TPictureSize full{image.Width, image.Height};
+  const TSize full{image.Width, image.Height};
   const int n = CoveringScale(full, cover);
-  const TPictureSize size = ScaledSize(full, n);
+  const TSize size = ScaledSize(full, n);
   if (auto e = CheckPictureSize(size.Width, size.Height, limits)) return TResult::Fail(*e);
   ComPtr<IWICBitmapSource> source = image.Frame;
   if (n < 8) {
