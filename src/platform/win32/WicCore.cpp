@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/portable/DecoderSupport.h"
+#include "platform/portable/ExifBlock.h"
 #include "system/Utf16.h"
 
 // A codec's reduced decode. mingw-w64's headers lack the interface; this is
@@ -321,18 +322,6 @@ std::optional<int> FrameOrientation(IWICBitmapFrameDecode* frame) {
   return std::nullopt;
 }
 
-std::vector<uint8_t> ReadAt(IStream* stream, uint64_t at, ULONG n) {
-  LARGE_INTEGER position;
-  position.QuadPart = static_cast<LONGLONG>(at);
-  std::vector<uint8_t> out(n);
-  ULONG got = 0;
-  if (FAILED(stream->Seek(position, STREAM_SEEK_SET, nullptr)) ||
-      FAILED(stream->Read(out.data(), n, &got)))
-    return {};
-  out.resize(got);
-  return out;
-}
-
 uint32_t BigEndian(const uint8_t* p, int bytes) {
   uint32_t v = 0;
   for (int i = 0; i < bytes; ++i) v = v << 8 | p[i];
@@ -341,63 +330,6 @@ uint32_t BigEndian(const uint8_t* p, int bytes) {
 
 uint32_t LittleEndian(const uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
-}
-
-// No EXIF block is larger than a JPEG segment allows, in any container.
-constexpr uint32_t kMaxExif = 1 << 20;
-
-// The TIFF data of a JPEG's APP1 "Exif" segment (before the scan), a PNG's
-// eXIf chunk or a WebP's EXIF chunk; empty when there is none. Only headers
-// are read.
-std::vector<uint8_t> ExifBlock(IStream* stream) {
-  const std::vector<uint8_t> magic = ReadAt(stream, 0, 12);
-  if (magic.size() >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
-    for (uint64_t at = 2;;) {
-      const std::vector<uint8_t> head = ReadAt(stream, at, 4);
-      if (head.size() < 4 || head[0] != 0xFF) return {};
-      const uint8_t marker = head[1];
-      if (marker == 0xFF || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-        at += marker == 0xFF ? 1 : 2;
-        continue;
-      }
-      if (marker == 0xDA || marker == 0xD9) return {};
-      const uint32_t length = BigEndian(head.data() + 2, 2);
-      if (length < 2) return {};
-      if (marker == 0xE1 && length >= 14) {
-        std::vector<uint8_t> data = ReadAt(stream, at + 4, length - 2);
-        if (data.size() >= 6 && std::memcmp(data.data(), "Exif\0\0", 6) == 0)
-          return {data.begin() + 6, data.end()};
-      }
-      at += 2 + length;
-    }
-  }
-  if (magic.size() >= 8 && std::memcmp(magic.data(), "\x89PNG\r\n\x1a\n", 8) == 0) {
-    for (uint64_t at = 8;;) {
-      const std::vector<uint8_t> head = ReadAt(stream, at, 8);
-      if (head.size() < 8 || std::memcmp(head.data() + 4, "IEND", 4) == 0) return {};
-      const uint32_t length = BigEndian(head.data(), 4);
-      if (std::memcmp(head.data() + 4, "eXIf", 4) == 0 && length <= kMaxExif)
-        return ReadAt(stream, at + 8, length);
-      at += uint64_t{12} + length;
-    }
-  }
-  if (magic.size() >= 12 && std::memcmp(magic.data(), "RIFF", 4) == 0 &&
-      std::memcmp(magic.data() + 8, "WEBP", 4) == 0) {
-    for (uint64_t at = 12;;) {
-      const std::vector<uint8_t> head = ReadAt(stream, at, 8);
-      if (head.size() < 8) return {};
-      const uint32_t length = LittleEndian(head.data() + 4);
-      if (std::memcmp(head.data(), "EXIF", 4) == 0 && length <= kMaxExif) {
-        std::vector<uint8_t> data = ReadAt(stream, at + 8, length);
-        // Some writers keep the JPEG segment's "Exif\0\0" in front.
-        if (data.size() >= 6 && std::memcmp(data.data(), "Exif\0\0", 6) == 0)
-          data.erase(data.begin(), data.begin() + 6);
-        return data;
-      }
-      at += uint64_t{8} + length + (length & 1);
-    }
-  }
-  return {};
 }
 
 // CLSID_WICIfdMetadataReader, which mingw-w64's import libraries lack.
@@ -443,7 +375,5 @@ int WicOrientation(const TWicSession& session, const TPictureSource& source) {
     if (image.Ok())
       if (const std::optional<int> o = FrameOrientation(image.Value().Frame.Get())) return *o;
   }
-  const TDecoded<ComPtr<IWICStream>> stream = OpenWicStream(session, source);
-  if (!stream.Ok()) return 1;
-  return TiffOrientation(session, ExifBlock(stream.Value().Get())).value_or(1);
+  return TiffOrientation(session, FindExifBlock(source)).value_or(1);
 }
