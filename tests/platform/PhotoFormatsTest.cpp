@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "common/SourceTree.h"
 #include "platform/PictureDecoder.h"
 #include "raster/Resample.h"
 
@@ -23,8 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Fixture(const std::string& name) {
-  const char* root = std::getenv("VS_SOURCE_DIR");
-  return (fs::path(root ? root : ".") / "tests" / "platform" / "fixtures" / name).string();
+  return SourcePath("tests/platform/fixtures/" + name);
 }
 
 std::vector<uint8_t> ReadFixture(const std::string& name) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "common/SourceTree.h"
 #include "platform/PictureDecoder.h"
 
 namespace {
@@ -80,8 +81,7 @@ const TCase kCases[] = {
 };
 
 std::string PicturePath(const std::string& name) {
-  const char* root = std::getenv("VS_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/tests/platform/pictures/" + name;
+  return SourcePath("tests/platform/pictures/" + name);
 }
 
 std::string GoldenName(const TCase& c) {
@@ -259,10 +259,9 @@ TEST(PictureGolden, ExifOrientation) {
       {"pictures/rgb24.bmp", 1},
       {"pictures/missing.jpg", 1},
   };
-  const char* root = std::getenv("VS_SOURCE_DIR");
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Path);
-    const std::string path = std::string(root ? root : ".") + "/tests/platform/" + c.Path;
+    const std::string path = SourcePath(std::string("tests/platform/") + c.Path);
     EXPECT_EQ(ReadExifOrientation(TPictureSource::File(path)), c.Orientation);
     const std::vector<uint8_t> bytes = ReadBytes(path);
     if (!bytes.empty()) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Fixture.h"
+#include "common/SourceTree.h"
 #include "common/TestSupport.h"
 #include "platform/PictureDecoder.h"
 
@@ -198,11 +199,7 @@ TEST_F(TLoadingTest, IconBecomesABitmapWithItsTransparentPartsInColor) {
 // JPEG and GIF by extension in any case; a shrunk JPEG comes out at the size
 // fitted from its full dimensions.
 TEST_F(TLoadingTest, JpegAndGifFiles) {
-  // ctest names the source tree; run by hand, this file's place does.
-  const char* source = std::getenv("VS_SOURCE_DIR");
-  const fs::path root =
-      source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path().parent_path();
-  const fs::path corpus = root / "fuzz" / "corpus";
+  const fs::path corpus = SourcePath("fuzz/corpus");
   struct TCase {
     fs::path From;
     const char* As;
@@ -232,10 +229,7 @@ TEST_F(TLoadingTest, JpegAndGifFiles) {
 // WebP and HEIC files, at full size and fitted (the fitted size, and with it
 // ImageRect, follow the turned picture), plain and smooth.
 TEST_F(TLoadingTest, PhotosShowUpright) {
-  const char* source = std::getenv("VS_SOURCE_DIR");
-  const fs::path fixtures =
-      (source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path().parent_path()) /
-      "tests" / "platform" / "fixtures";
+  const fs::path fixtures = SourcePath("tests/platform/fixtures");
   const char* files[] = {"orient1.jpg",  "orient2.jpg",  "orient3.jpg",           "orient4.jpg",
                          "orient5.jpg",  "orient6.jpg",  "orient7.jpg",           "orient8.jpg",
                          "orient6.png",  "orient6.webp", "orient8-lossless.webp", "orient6.heic",
@@ -291,10 +285,7 @@ TEST_F(TLoadingTest, HugeWebpDecodesAtItsFittedSize) {
 #elif defined(_WIN32)
   GTEST_SKIP() << "the memory limit needs a forked child with an address-space limit";
 #else
-  const char* source = std::getenv("VS_SOURCE_DIR");
-  const fs::path file =
-      (source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path().parent_path()) /
-      "tests" / "platform" / "fixtures" / "flat6000.webp";
+  const fs::path file = SourcePath("tests/platform/fixtures/flat6000.webp");
   Control(120, 90);
   Vs.SetShrinkToFit(true);
   for (bool smooth : {false, true}) {
