@@ -675,7 +675,7 @@ void TConfigDialogView::Command(int id, int code) {
   if (code != BN_CLICKED) return;
   if (control == ci_BtnOK) {
     OkClicked();
-  } else if (control == ciButton1) {
+  } else if (control == ciCancelButton) {
     FForm.Cancel();
     DestroyWindow(FWindow);
   } else if (const TCheckBinding* b = CheckBinding(control)) {
