@@ -37,7 +37,7 @@ std::vector<uint8_t> ClaimingPng(uint32_t width, uint32_t height, uint32_t rows)
   std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> ihdr;
   PutBE(ihdr, width), PutBE(ihdr, height);
-  for (uint8_t v : {8, 2, 0, 0, 0}) ihdr.push_back(v);  // 8 bits, RGB, no interlace
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, no interlace
   PngChunk(out, "IHDR", ihdr);
   const std::vector<uint8_t> raw(static_cast<size_t>(rows) * (3 * width + 1), 0);
   std::vector<uint8_t> packed(compressBound(static_cast<uLong>(raw.size())));
@@ -53,7 +53,9 @@ std::vector<uint8_t> ClaimingPng(uint32_t width, uint32_t height, uint32_t rows)
 // of image data.
 std::vector<uint8_t> ClaimingGif(uint16_t width, uint16_t height) {
   std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
-  auto u16 = [&](uint16_t v) { out.push_back(v & 0xFF), out.push_back(v >> 8); };
+  auto u16 = [&](uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v & 0xFF)), out.push_back(static_cast<uint8_t>(v >> 8));
+  };
   u16(width), u16(height);
   out.insert(out.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});  // two-colour table
   out.push_back(0x2C);

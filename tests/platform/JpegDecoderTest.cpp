@@ -37,7 +37,8 @@ std::vector<uint8_t> EncodeJpeg(const TBitmap& b, TJpegKind kind) {
   for (int y = 0; y < b.Height(); ++y) {
     for (int x = 0; x < b.Width(); ++x) {
       const TPixel p = b.At(x, y);
-      const uint8_t r = p >> 16, g = (p >> 8) & 0xFF, bl = p & 0xFF;
+      const auto r = static_cast<uint8_t>(p >> 16), g = static_cast<uint8_t>(p >> 8),
+                 bl = static_cast<uint8_t>(p);
       uint8_t* out = &row[static_cast<size_t>(x) * info.input_components];
       if (kind == jkGray) {
         out[0] = g;

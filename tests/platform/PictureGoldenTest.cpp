@@ -237,11 +237,11 @@ TEST(PictureGolden, EveryReaderGivesTheLinuxPixels) {
 // The EXIF orientation of the photo fixtures (stored turned, with the value
 // that shows them upright), and 1 for files that have none.
 TEST(PictureGolden, ExifOrientation) {
-  struct TCase {
+  struct TOrientationCase {
     const char* Path;  // under tests/platform
     int Orientation;
   };
-  const TCase cases[] = {
+  const TOrientationCase cases[] = {
       {"fixtures/orient1.jpg", 1},
       {"fixtures/orient2.jpg", 2},
       {"fixtures/orient3.jpg", 3},
@@ -259,7 +259,7 @@ TEST(PictureGolden, ExifOrientation) {
       {"pictures/rgb24.bmp", 1},
       {"pictures/missing.jpg", 1},
   };
-  for (const TCase& c : cases) {
+  for (const TOrientationCase& c : cases) {
     SCOPED_TRACE(c.Path);
     const std::string path = SourcePath(std::string("tests/platform/") + c.Path);
     EXPECT_EQ(ReadExifOrientation(TPictureSource::File(path)), c.Orientation);
@@ -301,10 +301,10 @@ TEST(PictureGolden, NamesOutsideAsciiOpen) {
 
 // What the tool writes reads back the same, and a bad path fails with it named.
 TEST(PictureGolden, PngFilesWriteAndReadBack) {
-  struct TCase {
+  struct TSizeCase {
     int Width, Height;
   };
-  for (const TCase c : {TCase{1, 1}, TCase{37, 5}, TCase{64, 48}}) {
+  for (const TSizeCase c : {TSizeCase{1, 1}, TSizeCase{37, 5}, TSizeCase{64, 48}}) {
     SCOPED_TRACE(c.Width);
     const TBitmap bitmap = PatternBitmap(c.Width, c.Height);
     const std::string path = TempPath("golden_roundtrip.png");

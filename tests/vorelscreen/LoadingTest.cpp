@@ -171,10 +171,12 @@ std::vector<uint8_t> TwoByTwoIcon() {
   u32(40), u32(2), u32(4), u16(1), u16(24), u32(0);  // header: height doubled
   u32(0), u32(0), u32(0), u32(0), u32(0);
   // Colour rows bottom-up, BGR, each padded to 8 bytes.
-  for (uint8_t v : {0x30, 0x20, 0x10, 0x60, 0x50, 0x40, 0, 0}) b.push_back(v);  // y = 1
-  for (uint8_t v : {0x90, 0x80, 0x70, 0xC0, 0xB0, 0xA0, 0, 0}) b.push_back(v);  // y = 0
+  for (uint8_t v : std::initializer_list<uint8_t>{0x30, 0x20, 0x10, 0x60, 0x50, 0x40, 0, 0})
+    b.push_back(v);  // y = 1
+  for (uint8_t v : std::initializer_list<uint8_t>{0x90, 0x80, 0x70, 0xC0, 0xB0, 0xA0, 0, 0})
+    b.push_back(v);  // y = 0
   // AND mask rows bottom-up, padded to 4 bytes: only (0, 0) is transparent.
-  for (uint8_t v : {0x00, 0, 0, 0, 0x80, 0, 0, 0}) b.push_back(v);
+  for (uint8_t v : std::initializer_list<uint8_t>{0x00, 0, 0, 0, 0x80, 0, 0, 0}) b.push_back(v);
   return b;
 }
 

@@ -364,7 +364,7 @@ RECT TConfigDialogView::PageRect() const {
   HWND tab = FControls[ciPageControl1];
   RECT r{};
   GetClientRect(tab, &r);
-  TabCtrl_AdjustRect(tab, FALSE, &r);
+  SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
   return r;
 }
 

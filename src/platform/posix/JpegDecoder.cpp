@@ -309,9 +309,9 @@ TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TSize target,
     JDIMENSION read = 0;
     if (!ReadStep(info, r.Error(), pointers.data(), bandRows, read) || read == 0) break;
     for (; y < target.Height && rows[y] < first + static_cast<int>(read); ++y) {
-      TPixel* source = band.data() + static_cast<size_t>(rows[y] - first) * sw;
+      const TPixel* in = band.data() + static_cast<size_t>(rows[y] - first) * sw;
       TPixel* out = bitmap.Row(y);
-      for (int x = 0; x < target.Width; ++x) out[x] = source[columns[x]];
+      for (int x = 0; x < target.Width; ++x) out[x] = in[columns[x]];
       FinishRow(out, target.Width, IsCmyk(info), info.saw_Adobe_marker);
     }
   }

@@ -14,7 +14,11 @@
 #include "system/Utf16.h"
 
 // A codec's reduced decode. mingw-w64's headers lack the interface; this is
-// its declaration from the Windows SDK.
+// its declaration from the Windows SDK. A COM object is freed by its own
+// Release, never deleted through an interface, so interfaces have no virtual
+// destructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 MIDL_INTERFACE("3b16811b-6a43-4ec9-b713-3d5a0c13b940")
 IWICBitmapSourceTransform : public IUnknown {
  public:
@@ -26,6 +30,7 @@ IWICBitmapSourceTransform : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE DoesSupportTransform(WICBitmapTransformOptions transform,
                                                          BOOL * supported) = 0;
 };
+#pragma GCC diagnostic pop
 __CRT_UUID_DECL(IWICBitmapSourceTransform, 0x3b16811b, 0x6a43, 0x4ec9, 0xb7, 0x13, 0x3d, 0x5a, 0x0c,
                 0x13, 0xb9, 0x40)
 
