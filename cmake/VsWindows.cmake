@@ -97,7 +97,7 @@ set(VS_WINE_GUI_PREFIX ${CMAKE_BINARY_DIR}/wineprefix-gui)
 set(VS_WINE_GUI_RUN ${CMAKE_COMMAND} -E env VS_WINEPREFIX=${VS_WINE_GUI_PREFIX} VS_WINE_DISPLAY=1
     ${CMAKE_SOURCE_DIR}/scripts/wine-run)
 add_subdirectory(tests/common)
-foreach(_sub base raster effects effects2 config mpegdll shell music win32 tool vorelscreen show)
+foreach(_sub base raster effects effects_regions config mpegdll shell music win32 tool vorelscreen show)
   add_subdirectory(tests/${_sub})
 endforeach()
 # The settings dialog's Win32 view, driven under wine with a display.

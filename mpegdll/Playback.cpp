@@ -5,7 +5,7 @@
 #include <chrono>
 #include <vector>
 
-#include "ThreadPriority.h"
+#include "system/ThreadPriority.h"
 
 namespace {
 
@@ -165,5 +165,8 @@ void TPlayback::StopThread() {
 }
 
 void TPlayback::ApplyPriority() const {
-  if (FThreadId != 0) SetThreadPriorityOf(FThreadId, FPriority);
+  // The protocol gives Windows' own levels: -15 and 15 are idle and time
+  // critical, the rest clamp to the five steps between.
+  const int level = FPriority <= -15 ? -3 : FPriority >= 15 ? 3 : std::clamp<int>(FPriority, -2, 2);
+  if (FThreadId != 0) SetThreadPriorityOf(FThreadId, level);
 }

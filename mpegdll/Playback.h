@@ -56,5 +56,5 @@ class TPlayback {
   std::mutex FMutex;
   std::condition_variable FEnded;
   bool FRunning = false;  // the thread has not finished yet
-  std::atomic<int> FThreadId{0};
+  std::atomic<long> FThreadId{0};
 };

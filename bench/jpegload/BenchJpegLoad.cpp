@@ -41,7 +41,7 @@ constexpr const char* kSimdNames[] = {"portable", "sse2", "avx2"};
 
 // The resample the loader runs after the reduced decode, against copying
 // one frame of the control's size.
-int TimeResample(const char* file, TPictureSize control, int runs) {
+int TimeResample(const char* file, TSize control, int runs) {
   THeadlessLoop loop;
   TRandom random;
   TVorelscreen vs(loop, random);
@@ -53,7 +53,7 @@ int TimeResample(const char* file, TPictureSize control, int runs) {
     std::fprintf(stderr, "error: %s\n", e.c_str());
     return 1;
   }
-  const TPictureSize fitted{vs.Picture().Width(), vs.Picture().Height()};
+  const TSize fitted{vs.Picture().Width(), vs.Picture().Height()};
   const auto reduced = DecodeJpegCovering(TPictureSource::File(file), fitted);
   if (!reduced.Ok()) {
     std::fprintf(stderr, "error: %s\n", reduced.Error().c_str());
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     std::printf("jpegload: measured by bench/jpegload/run.sh BUILD_DIR\n");
     return 0;
   }
-  TPictureSize control{1920, 1080};
+  TSize control{1920, 1080};
   if (argc >= 3 && std::sscanf(argv[2], "%dx%d", &control.Width, &control.Height) != 2) {
     std::fprintf(stderr, "usage: bench_jpegload FILE WxH [N] [--plain | --resample]\n");
     return 2;
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 1;
   }
-  const TPictureSize picture{vs.Picture().Width(), vs.Picture().Height()};
+  const TSize picture{vs.Picture().Width(), vs.Picture().Height()};
   std::printf("load_ms=%.1f picture=%dx%d\n", ms, picture.Width, picture.Height);
   return 0;
 }

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto source = TPictureSource::Memory({data, size});
   (void)ReadJpegSize(source);
   (void)DecodeJpeg(source, kFuzzLimits);
-  const TPictureSize target{size > 0 ? 1 + data[size - 1] : 1, size > 1 ? 1 + data[size - 2] : 1};
+  const TSize target{size > 0 ? 1 + data[size - 1] : 1, size > 1 ? 1 + data[size - 2] : 1};
   const auto scaled = DecodeJpegScaled(source, target, kFuzzLimits);
   if (scaled.Ok() &&
       (scaled.Value().Width() != target.Width || scaled.Value().Height() != target.Height))

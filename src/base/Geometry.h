@@ -1,4 +1,4 @@
-// Points and half-open rectangles: Right and Bottom lie just outside.
+// Points, sizes and half-open rectangles: Right and Bottom lie just outside.
 #pragma once
 
 #include <algorithm>
@@ -7,6 +7,13 @@ struct TPoint {
   int X = 0;
   int Y = 0;
   friend bool operator==(const TPoint&, const TPoint&) = default;
+};
+
+// A width and a height: pictures, text extents, what a rectangle spans.
+struct TSize {
+  int Width = 0;
+  int Height = 0;
+  friend bool operator==(const TSize&, const TSize&) = default;
 };
 
 struct TRect {
@@ -20,6 +27,7 @@ struct TRect {
   }
   [[nodiscard]] constexpr int Width() const { return Right - Left; }
   [[nodiscard]] constexpr int Height() const { return Bottom - Top; }
+  [[nodiscard]] constexpr TSize Size() const { return {Width(), Height()}; }
   // Empty also when inverted: such a rectangle covers no pixel.
   [[nodiscard]] constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
   [[nodiscard]] constexpr bool Contains(int x, int y) const {

@@ -15,7 +15,8 @@ constexpr std::array<TControlLayout, ciControlCount> Layout = {{
     {ciTitlePanel, "TitlePanel", ckPanel, ciDistributeConfigForm, R(8, 8, 397, 45), "", tlTitle},
     {ciPageControl1, "PageControl1", ckPageControl, ciDistributeConfigForm, R(8, 62, 397, 201), ""},
     {ci_BtnOK, "_BtnOK", ckButton, ciDistributeConfigForm, R(244, 272, 73, 25), "&OK"},
-    {ciButton1, "Button1", ckButton, ciDistributeConfigForm, R(324, 272, 73, 25), "&Cancel"},
+    // The form names its Cancel button Button1.
+    {ciCancelButton, "Button1", ckButton, ciDistributeConfigForm, R(324, 272, 73, 25), "&Cancel"},
 
     {ciTabSheet1, "TabSheet1", ckPage, ciPageControl1, R(0, 0), "Options"},
     {ciFlatGroupBox5, "FlatGroupBox5", ckGroupBox, ciTabSheet1, R(10, 15, 191, 102),

@@ -28,7 +28,7 @@ enum TControlId {
   ciTitlePanel,
   ciPageControl1,
   ci_BtnOK,
-  ciButton1,
+  ciCancelButton,
   ciTabSheet1,
   ciFlatGroupBox5,
   ciLabel5,

@@ -58,12 +58,6 @@ class TDecoded {
   std::variant<T, std::string> FState;
 };
 
-struct TPictureSize {
-  int Width = 0;
-  int Height = 0;
-  friend bool operator==(const TPictureSize&, const TPictureSize&) = default;
-};
-
 // A picture that may have transparent parts (icons, PNG with alpha). Alpha is
 // empty when every pixel is opaque, else one byte per pixel, row by row
 // (0 transparent, 255 opaque). Bitmap holds the colour without blending.
@@ -90,55 +84,55 @@ struct TDecodeLimits {
 // nearest-neighbour stretch, decoding at the smallest DCT scale whose output
 // still covers `target`, one row band at a time: the full-size picture is
 // never held in memory.
-[[nodiscard]] TDecoded<TPictureSize> ReadJpegSize(const TPictureSource& source);
+[[nodiscard]] TDecoded<TSize> ReadJpegSize(const TPictureSource& source);
 [[nodiscard]] TDecoded<TBitmap> DecodeJpeg(const TPictureSource& source,
                                            const TDecodeLimits& limits = {});
 // The picture at the smallest DCT scale n/8 whose output still covers
 // `cover` in both dimensions (at most full size), for a filtered resample
 // to follow.
-[[nodiscard]] TDecoded<TBitmap> DecodeJpegCovering(const TPictureSource& source, TPictureSize cover,
+[[nodiscard]] TDecoded<TBitmap> DecodeJpegCovering(const TPictureSource& source, TSize cover,
                                                    const TDecodeLimits& limits = {});
 // Exactly `target` size, filtered (see ResampleSmooth in raster/Resample.h):
 // decoded at the scale DecodeJpegCovering picks, each row fed to the filter
 // as it comes, so neither the full nor the reduced picture is held.
-[[nodiscard]] TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TPictureSize target,
+[[nodiscard]] TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TSize target,
                                                  const TDecodeLimits& limits = {});
-[[nodiscard]] TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TPictureSize target,
+[[nodiscard]] TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TSize target,
                                                  const TDecodeLimits& limits = {});
 
 // GIF (giflib): the first image on a bitmap of the logical screen's size.
-[[nodiscard]] TDecoded<TPictureSize> ReadGifSize(const TPictureSource& source);
+[[nodiscard]] TDecoded<TSize> ReadGifSize(const TPictureSource& source);
 [[nodiscard]] TDecoded<TBitmap> DecodeGif(const TPictureSource& source,
                                           const TDecodeLimits& limits = {});
 
 // Windows bitmap: 1, 4, 8, 16, 24 and 32 bits per pixel, RLE4 and RLE8.
-[[nodiscard]] TDecoded<TPictureSize> ReadBmpSize(const TPictureSource& source);
+[[nodiscard]] TDecoded<TSize> ReadBmpSize(const TPictureSource& source);
 [[nodiscard]] TDecoded<TBitmap> DecodeBmp(const TPictureSource& source,
                                           const TDecodeLimits& limits = {});
 
 // Windows icon: the best entry (largest, then deepest colour), with its
 // transparent parts in Alpha.
-[[nodiscard]] TDecoded<TPictureSize> ReadIcoSize(const TPictureSource& source);
+[[nodiscard]] TDecoded<TSize> ReadIcoSize(const TPictureSource& source);
 [[nodiscard]] TDecoded<TPicture> DecodeIco(const TPictureSource& source,
                                            const TDecodeLimits& limits = {});
 
 // PNG (libpng): any bit depth and colour type, as 8-bit colour plus alpha.
-[[nodiscard]] TDecoded<TPictureSize> ReadPngSize(const TPictureSource& source);
+[[nodiscard]] TDecoded<TSize> ReadPngSize(const TPictureSource& source);
 [[nodiscard]] TDecoded<TPicture> DecodePng(const TPictureSource& source,
                                            const TDecodeLimits& limits = {});
 // WebP (libwebp): lossy and lossless stills with their alpha; animations
 // fail. The scaled decode produces exactly `target` size, scaling while it
 // decodes (area averaging).
-[[nodiscard]] TDecoded<TPictureSize> ReadWebpSize(const TPictureSource& source);
+[[nodiscard]] TDecoded<TSize> ReadWebpSize(const TPictureSource& source);
 [[nodiscard]] TDecoded<TPicture> DecodeWebp(const TPictureSource& source,
                                             const TDecodeLimits& limits = {});
-[[nodiscard]] TDecoded<TPicture> DecodeWebpScaled(const TPictureSource& source, TPictureSize target,
+[[nodiscard]] TDecoded<TPicture> DecodeWebpScaled(const TPictureSource& source, TSize target,
                                                   const TDecodeLimits& limits = {});
 
 // HEIF and HEIC (libheif): the primary image with its alpha, turned by the
 // file's transformations unless it has an EXIF orientation (then as stored,
 // for the caller to turn like a JPEG).
-[[nodiscard]] TDecoded<TPictureSize> ReadHeifSize(const TPictureSource& source);
+[[nodiscard]] TDecoded<TSize> ReadHeifSize(const TPictureSource& source);
 [[nodiscard]] TDecoded<TPicture> DecodeHeif(const TPictureSource& source,
                                             const TDecodeLimits& limits = {});
 
@@ -148,10 +142,10 @@ struct TDecodeLimits {
 // fail with their reason. A metafile is drawing commands, so it is drawn at
 // the size it will be shown at instead of being scaled afterwards. The size
 // is an EMF's frame or a WMF's box at 96 pixels per inch.
-[[nodiscard]] TDecoded<TPictureSize> ReadMetafileSize(const TPictureSource& source);
+[[nodiscard]] TDecoded<TSize> ReadMetafileSize(const TPictureSource& source);
 // The metafile drawn to fill exactly `target`; what it leaves undrawn is
 // transparent in Alpha.
-[[nodiscard]] TDecoded<TPicture> DecodeMetafile(const TPictureSource& source, TPictureSize target,
+[[nodiscard]] TDecoded<TPicture> DecodeMetafile(const TPictureSource& source, TSize target,
                                                 const TDecodeLimits& limits = {});
 
 // How a JPEG, PNG, WebP or HEIF file asks to be shown: its EXIF

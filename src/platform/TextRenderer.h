@@ -25,20 +25,14 @@ struct TFontSpec {
   friend bool operator==(const TFontSpec&, const TFontSpec&) = default;
 };
 
-// Width: the sum of the characters' advances. Height: the font's cell height
-// (ascent plus descent), the same for every text in that font.
-struct TTextExtent {
-  int Width = 0;
-  int Height = 0;
-  friend bool operator==(const TTextExtent&, const TTextExtent&) = default;
-};
-
 class TTextRenderer {
  public:
   virtual ~TTextRenderer() = default;
 
   // `text` is UTF-8; bytes that are not valid UTF-8 count as Windows-1252.
-  [[nodiscard]] virtual TTextExtent Measure(const TFontSpec& font, std::string_view text) = 0;
+  // Width: the sum of the characters' advances. Height: the font's cell height
+  // (ascent plus descent), the same for every text in that font.
+  [[nodiscard]] virtual TSize Measure(const TFontSpec& font, std::string_view text) = 0;
 
   // Writes `text` with the top-left corner of its cell at (x, y), in the
   // font's colour, with no background, touching only pixels inside `clip`

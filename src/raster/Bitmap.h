@@ -20,6 +20,7 @@ class TBitmap {
   [[nodiscard]] int Height() const { return FHeight; }
   [[nodiscard]] bool IsEmpty() const { return FWidth == 0 || FHeight == 0; }
   [[nodiscard]] TRect Bounds() const { return {0, 0, FWidth, FHeight}; }
+  [[nodiscard]] TSize Size() const { return {FWidth, FHeight}; }
 
   [[nodiscard]] TPixel* Row(int y) { return FPixels.data() + static_cast<size_t>(y) * FWidth; }
   [[nodiscard]] const TPixel* Row(int y) const {

@@ -57,7 +57,7 @@ void TCustomVorelscreen::DrawCaption() {
   FCaptionInk = {};
   if (!CaptionText.empty() && CaptionPosition != 0) {
     if (!FTextRenderer) FTextRenderer = CreateTextRenderer();
-    const TTextExtent extent = FTextRenderer->Measure(CaptionFont, CaptionText);
+    const TSize extent = FTextRenderer->Measure(CaptionFont, CaptionText);
     const TPoint at = CaptionPlace(extent.Width, extent.Height);
     // The ink, not the advance box: glyphs may reach past it.
     FCaptionInk = FTextRenderer->Draw(host.Surface(), bounds, Left() + at.X, Top() + at.Y,

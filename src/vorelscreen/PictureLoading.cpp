@@ -1,152 +1,20 @@
-// Loading a picture file into Picture in one pass: the extension picks a
-// row of the format table, the decoder delivers the picture at the size it
-// will be shown at where it can (a JPEG or WebP shrinks while it decodes),
-// the transparent parts are blended onto the background colour, the picture
-// is turned upright as its EXIF orientation says, fitted to the control and
-// padded to the previous picture. Picture changes once, at the end.
+// Loading a picture file into Picture: the platform's format table decodes
+// it, then it is fitted to the control and padded to the previous picture.
+// Picture changes once, at the end.
 
 #include <algorithm>
 
 #include "base/Paths.h"
-#include "base/StrUtil.h"
+#include "platform/PictureFormats.h"
 #include "raster/Blit.h"
 #include "raster/Resample.h"
 #include "vorelscreen/Vorelscreen.h"
 
 namespace {
 
-// The size FitPictureToControl gives a picture of size `p` on a control of
-// size `c`; the picture's own size when it stays as it is.
-TPictureSize FittedSize(TPictureSize p, TPictureSize c, bool enlarge) {
-  if (!enlarge && p.Width <= c.Width && p.Height <= c.Height) return p;
-  const double rw = static_cast<double>(p.Width) / c.Width;
-  const double rh = static_cast<double>(p.Height) / c.Height;
-  if (rw > rh) return {c.Width, static_cast<int>(p.Height / rw)};
-  return {static_cast<int>(p.Width / rh), c.Height};
-}
-
-// What the loader asks of a decoder: fit into `Control` (when `Fit`), with a
-// filtered resample (when `Smooth`), transparent parts on `Background`.
-struct TLoadRequest {
-  bool Fit = false;
-  bool Enlarge = false;
-  bool Smooth = false;
-  TPictureSize Control;
-  TPixel Background = 0;
-};
-
-TPictureSize Turned(TPictureSize s, int orientation) {
-  return SwapsSides(orientation) ? TPictureSize{s.Height, s.Width} : s;
-}
-
-// The size to decode a picture stored at `stored` at: its fitted size when
-// turned by `orientation` and fitted, turned back.
-TPictureSize StoredTarget(TPictureSize stored, int orientation, const TLoadRequest& request) {
-  const TPictureSize shown = Turned(stored, orientation);
-  if (!request.Fit) return stored;
-  return Turned(FittedSize(shown, request.Control, request.Enlarge), orientation);
-}
-
-// True when `target` is a real reduction of `full`.
-bool Shrinks(TPictureSize target, TPictureSize full) {
-  return target.Width > 0 && target.Height > 0 && target.Width <= full.Width &&
-         target.Height <= full.Height && target != full;
-}
-
-// The decoded picture, blended onto the background and turned upright.
-TDecoded<TBitmap> Shown(TDecoded<TPicture> decoded, int orientation, TPixel background) {
-  if (!decoded.Ok()) return TDecoded<TBitmap>::Fail(decoded.Error());
-  return Oriented(FlattenPicture(std::move(decoded.Value()), background), orientation);
-}
-
-TDecoded<TBitmap> Shown(TDecoded<TBitmap> decoded, int orientation) {
-  if (!decoded.Ok()) return decoded;
-  return Oriented(std::move(decoded.Value()), orientation);
-}
-
-// A JPEG that will be shrunk is decoded at its fitted size (smooth: through
-// the filter as its rows come), so the full-size picture is never held; the fitted size is
-// the one computed from the full dimensions, and fitting then finds nothing
-// to do.
-TDecoded<TBitmap> LoadJpeg(const TPictureSource& source, const TLoadRequest& request) {
-  const int orientation = ReadExifOrientation(source);
-  if (request.Fit) {
-    const auto full = ReadJpegSize(source);
-    if (!full.Ok()) return TDecoded<TBitmap>::Fail(full.Error());
-    const TPictureSize t = StoredTarget(full.Value(), orientation, request);
-    if (Shrinks(t, full.Value()))
-      return Shown(request.Smooth ? DecodeJpegSmooth(source, t) : DecodeJpegScaled(source, t),
-                   orientation);
-  }
-  return Shown(DecodeJpeg(source), orientation);
-}
-
-// A WebP that will be shrunk is scaled by libwebp while it decodes (area
-// averaging, also with the plain stretch), so neither the full-size picture
-// nor a header claiming a huge one costs more than the fitted size.
-TDecoded<TBitmap> LoadWebp(const TPictureSource& source, const TLoadRequest& request) {
-  const int orientation = ReadExifOrientation(source);
-  if (request.Fit) {
-    const auto full = ReadWebpSize(source);
-    if (!full.Ok()) return TDecoded<TBitmap>::Fail(full.Error());
-    const TPictureSize t = StoredTarget(full.Value(), orientation, request);
-    if (Shrinks(t, full.Value()))
-      return Shown(DecodeWebpScaled(source, t), orientation, request.Background);
-  }
-  return Shown(DecodeWebp(source), orientation, request.Background);
-}
-
-TDecoded<TBitmap> LoadGif(const TPictureSource& source, const TLoadRequest&) {
-  return DecodeGif(source);
-}
-TDecoded<TBitmap> LoadBmp(const TPictureSource& source, const TLoadRequest&) {
-  return DecodeBmp(source);
-}
-TDecoded<TBitmap> LoadIco(const TPictureSource& source, const TLoadRequest& request) {
-  return Shown(DecodeIco(source), 1, request.Background);
-}
-TDecoded<TBitmap> LoadPng(const TPictureSource& source, const TLoadRequest& request) {
-  return Shown(DecodePng(source), ReadExifOrientation(source), request.Background);
-}
-TDecoded<TBitmap> LoadHeif(const TPictureSource& source, const TLoadRequest& request) {
-  return Shown(DecodeHeif(source), ReadExifOrientation(source), request.Background);
-}
-// A metafile is drawn at the size it is shown at, so fitting finds nothing
-// left to do.
-TDecoded<TBitmap> LoadMetafile(const TPictureSource& source, const TLoadRequest& request) {
-  const auto size = ReadMetafileSize(source);
-  if (!size.Ok()) return TDecoded<TBitmap>::Fail(size.Error());
-  const TPictureSize target =
-      request.Fit ? FittedSize(size.Value(), request.Control, request.Enlarge) : size.Value();
-  return Shown(DecodeMetafile(source, target), 1, request.Background);
-}
-
-// One row per extension the loader knows, compared in upper case, so any
-// mix of cases matches. `MakesBitmap`: the picture's graphic becomes a bitmap
-// before decoding, so a failure leaves an empty bitmap where another kind of
-// graphic was; the other rows leave the graphic as it was.
-struct TPictureFormat {
-  const char* Extension;
-  TDecoded<TBitmap> (*Load)(const TPictureSource&, const TLoadRequest&);
-  bool MakesBitmap;
-};
-
-constexpr TPictureFormat kPictureFormats[] = {
-    {".JPG", LoadJpeg, true},      {".JPEG", LoadJpeg, true},     {".GIF", LoadGif, true},
-    {".BMP", LoadBmp, false},      {".ICO", LoadIco, false},      {".PNG", LoadPng, false},
-    {".WEBP", LoadWebp, false},    {".HEIC", LoadHeif, false},    {".HEIF", LoadHeif, false},
-    {".WMF", LoadMetafile, false}, {".EMF", LoadMetafile, false},
-};
-
-const TPictureFormat* FindFormat(const std::string& upperExt) {
-  for (const TPictureFormat& f : kPictureFormats)
-    if (upperExt == f.Extension) return &f;
-  return nullptr;
-}
-
 // Scales `bitmap` to `size`: filtered, or the plain stretch (pixels dropped
 // or repeated).
-TBitmap Scaled(const TBitmap& bitmap, TPictureSize size, bool smooth) {
+TBitmap Scaled(const TBitmap& bitmap, TSize size, bool smooth) {
   TBitmap out(size.Width, size.Height);
   if (smooth && !out.IsEmpty() && !bitmap.IsEmpty())
     ResampleSmooth(bitmap, out);
@@ -164,7 +32,7 @@ void TCustomVorelscreen::LoadPictureFromFile(const std::string& fileName) {
 std::string TCustomVorelscreen::TryLoadPictureFromFile(const std::string& fileName) {
   try {
     const std::string ext = ExtractFileExt(fileName);
-    const TPictureFormat* format = FindFormat(UpperCase(ext));
+    const TPictureFormat* format = FindPictureFormat(ext);
     if (!format)
       return "Unknown picture file extension (." + (ext.empty() ? ext : ext.substr(1)) + ")";
     const TLoadRequest request{
@@ -177,9 +45,9 @@ std::string TCustomVorelscreen::TryLoadPictureFromFile(const std::string& fileNa
     TBitmap picture = std::move(decoded.Value());
     if (FShrinkToFit) picture = FittedToControl(std::move(picture), FEnlargeToFit);
     // The first picture is compared with itself, so it is never padded.
-    const TPictureSize previous =
-        FPreviousPicture ? TPictureSize{FPreviousPicture->Width(), FPreviousPicture->Height()}
-                         : TPictureSize{picture.Width(), picture.Height()};
+    const TSize previous = FPreviousPicture
+                               ? TSize{FPreviousPicture->Width(), FPreviousPicture->Height()}
+                               : TSize{picture.Width(), picture.Height()};
     ShowPadded(std::move(picture), previous);
     return "";
   } catch (const std::exception& e) {
@@ -190,10 +58,10 @@ std::string TCustomVorelscreen::TryLoadPictureFromFile(const std::string& fileNa
 }
 
 TBitmap TCustomVorelscreen::FittedToControl(TBitmap picture, bool enlarge) const {
-  const TPictureSize p{picture.Width(), picture.Height()};
-  const TPictureSize c{Width(), Height()};
+  const TSize p{picture.Width(), picture.Height()};
+  const TSize c{Width(), Height()};
   if (!enlarge && p.Width <= c.Width && p.Height <= c.Height) return picture;
-  const TPictureSize n = FittedSize(p, c, enlarge);
+  const TSize n = FittedSize(p, c, enlarge);
   if (n == p) return picture;
   return Scaled(picture, n, FSmoothStretch);
 }
@@ -206,16 +74,15 @@ void TCustomVorelscreen::FitPictureToControl(bool enlarge) {
 }
 
 void TCustomVorelscreen::PadPicture() {
-  const TPictureSize previous =
-      FPreviousPicture ? TPictureSize{FPreviousPicture->Width(), FPreviousPicture->Height()}
-                       : TPictureSize{};
+  const TSize previous =
+      FPreviousPicture ? TSize{FPreviousPicture->Width(), FPreviousPicture->Height()} : TSize{};
   ShowPadded(FPicture.Bitmap(), previous);
 }
 
 // Pads `picture` (fitted) with the background colour so that it covers the
 // previous picture (or the client area), records where it lies, keeps it as
 // the next load's previous picture and makes the result Picture: one change.
-void TCustomVorelscreen::ShowPadded(TBitmap picture, TPictureSize previous) {
+void TCustomVorelscreen::ShowPadded(TBitmap picture, TSize previous) {
   const int pw = picture.Width();
   const int ph = picture.Height();
   const TRect target = FPadToClient ? ClientRect() : TRect{0, 0, previous.Width, previous.Height};

@@ -1,20 +1,7 @@
 #include "vorelscreen/PictureObject.h"
 
+#include "raster/Blend.h"
 #include "raster/Blit.h"
-
-namespace {
-
-TPixel Blend(TPixel src, TPixel dst, unsigned a) {
-  TPixel out = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const unsigned s = (src >> shift) & 0xFF;
-    const unsigned d = (dst >> shift) & 0xFF;
-    out |= ((s * a + d * (255 - a) + 127) / 255) << shift;
-  }
-  return out;
-}
-
-}  // namespace
 
 void TPictureObject::Assign(const TPictureObject* source) {
   if (source == this) return;
@@ -62,7 +49,7 @@ void TPictureObject::Draw(TBitmap& dst, TPoint at, const TRect& clip) const {
     const uint8_t* alpha = FGraphic.Alpha.data() + static_cast<size_t>(sy) * src.Width();
     for (int x = target.Left; x < target.Right; ++x) {
       const int sx = x - at.X;
-      if (alpha[sx] != 0) dst.At(x, y) = Blend(src.At(sx, sy), dst.At(x, y), alpha[sx]);
+      if (alpha[sx] != 0) dst.At(x, y) = BlendPixel(src.At(sx, sy), dst.At(x, y), alpha[sx]);
     }
   }
 }
@@ -81,7 +68,7 @@ void TPictureObject::StretchDraw(TBitmap& dst, const TRect& r, const TRect& clip
     for (int x = target.Left; x < target.Right; ++x) {
       const int sx = static_cast<int>(int64_t{x - r.Left} * src.Width() / r.Width());
       const unsigned a = FGraphic.Alpha[static_cast<size_t>(sy) * src.Width() + sx];
-      if (a != 0) dst.At(x, y) = Blend(src.At(sx, sy), dst.At(x, y), a);
+      if (a != 0) dst.At(x, y) = BlendPixel(src.At(sx, sy), dst.At(x, y), a);
     }
   }
 }

@@ -216,7 +216,7 @@ class TCustomVorelscreen : public TGraphicControl {
   void ReleaseTransitionBitmaps();
   // `picture` scaled to fit the control, as FitPictureToControl does.
   [[nodiscard]] TBitmap FittedToControl(TBitmap picture, bool enlarge) const;
-  void ShowPadded(TBitmap picture, TPictureSize previous);
+  void ShowPadded(TBitmap picture, TSize previous);
   [[nodiscard]] bool AtEnd() const { return FProgress == (FReverse ? 0 : 100); }
   // At the end, or a run that can never get there was cut short.
   [[nodiscard]] bool TransitionEnded() const { return AtEnd() || FEndAtOnce; }

@@ -78,7 +78,7 @@ TEST(BmpDecoder, DecodesEveryDepthAndLayout) {
     SCOPED_TRACE(c.Name);
     const auto size = ReadBmpSize(TPictureSource::Memory(c.File));
     ASSERT_TRUE(size.Ok()) << size.Error();
-    EXPECT_EQ(size.Value(), (TPictureSize{c.Width, c.Height}));
+    EXPECT_EQ(size.Value(), (TSize{c.Width, c.Height}));
     const auto decoded = DecodeBmp(TPictureSource::Memory(c.File));
     ASSERT_TRUE(decoded.Ok()) << decoded.Error();
     const TBitmap& b = decoded.Value();

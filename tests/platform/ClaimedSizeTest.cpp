@@ -37,7 +37,7 @@ std::vector<uint8_t> ClaimingPng(uint32_t width, uint32_t height, uint32_t rows)
   std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> ihdr;
   PutBE(ihdr, width), PutBE(ihdr, height);
-  for (uint8_t v : {8, 2, 0, 0, 0}) ihdr.push_back(v);  // 8 bits, RGB, no interlace
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, no interlace
   PngChunk(out, "IHDR", ihdr);
   const std::vector<uint8_t> raw(static_cast<size_t>(rows) * (3 * width + 1), 0);
   std::vector<uint8_t> packed(compressBound(static_cast<uLong>(raw.size())));
@@ -53,7 +53,9 @@ std::vector<uint8_t> ClaimingPng(uint32_t width, uint32_t height, uint32_t rows)
 // of image data.
 std::vector<uint8_t> ClaimingGif(uint16_t width, uint16_t height) {
   std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
-  auto u16 = [&](uint16_t v) { out.push_back(v & 0xFF), out.push_back(v >> 8); };
+  auto u16 = [&](uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v & 0xFF)), out.push_back(static_cast<uint8_t>(v >> 8));
+  };
   u16(width), u16(height);
   out.insert(out.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});  // two-colour table
   out.push_back(0x2C);
@@ -162,33 +164,33 @@ TEST(ClaimedSize, FilesThatHoldTheirPicturesDecode) {
   const struct {
     const char* Name;
     std::vector<uint8_t> File;
-    std::function<TDecoded<TPictureSize>(const TPictureSource&)> Decode;
+    std::function<TDecoded<TSize>(const TPictureSource&)> Decode;
   } cases[] = {
       {"BMP 1 bit, last row unpadded",
        ClaimingBmp(200, 3000, 1, dsRgb, std::vector<uint8_t>(2999 * 28 + 25)),
-       [](const TPictureSource& s) -> TDecoded<TPictureSize> {
+       [](const TPictureSource& s) -> TDecoded<TSize> {
          auto d = DecodeBmp(s);
-         if (!d.Ok()) return TDecoded<TPictureSize>::Fail(d.Error());
-         return TPictureSize{d.Value().Width(), d.Value().Height()};
+         if (!d.Ok()) return TDecoded<TSize>::Fail(d.Error());
+         return TSize{d.Value().Width(), d.Value().Height()};
        }},
       {"BMP RLE8", ClaimingBmp(200, 3000, 8, dsRle8, rle),
-       [](const TPictureSource& s) -> TDecoded<TPictureSize> {
+       [](const TPictureSource& s) -> TDecoded<TSize> {
          auto d = DecodeBmp(s);
-         if (!d.Ok()) return TDecoded<TPictureSize>::Fail(d.Error());
-         return TPictureSize{d.Value().Width(), d.Value().Height()};
+         if (!d.Ok()) return TDecoded<TSize>::Fail(d.Error());
+         return TSize{d.Value().Width(), d.Value().Height()};
        }},
       {"PNG", ClaimingPng(200, 3000, 3000),
-       [](const TPictureSource& s) -> TDecoded<TPictureSize> {
+       [](const TPictureSource& s) -> TDecoded<TSize> {
          auto d = DecodePng(s);
-         if (!d.Ok()) return TDecoded<TPictureSize>::Fail(d.Error());
-         return TPictureSize{d.Value().Bitmap.Width(), d.Value().Bitmap.Height()};
+         if (!d.Ok()) return TDecoded<TSize>::Fail(d.Error());
+         return TSize{d.Value().Bitmap.Width(), d.Value().Bitmap.Height()};
        }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const auto size = c.Decode(TPictureSource::Memory(c.File));
     ASSERT_TRUE(size.Ok()) << size.Error();
-    EXPECT_EQ(size.Value(), (TPictureSize{200, 3000}));
+    EXPECT_EQ(size.Value(), (TSize{200, 3000}));
   }
 }
 

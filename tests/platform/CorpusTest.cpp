@@ -2,11 +2,11 @@
 // decode, and the lossless ones must agree with each other.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "common/SourceTree.h"
 #include "platform/PictureDecoder.h"
 
 namespace {
@@ -14,13 +14,12 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path Corpus(const std::string& format) {
-  const char* root = std::getenv("VS_SOURCE_DIR");
-  return fs::path(root ? root : ".") / "fuzz" / "corpus" / format;
+  return SourcePath("fuzz/corpus/" + format);
 }
 
 struct TFormat {
   const char* Name;
-  std::function<TDecoded<TPictureSize>(const TPictureSource&)> Size;
+  std::function<TDecoded<TSize>(const TPictureSource&)> Size;
   std::function<TDecoded<TBitmap>(const TPictureSource&)> Decode;
 };
 

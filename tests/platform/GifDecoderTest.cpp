@@ -108,7 +108,7 @@ TEST(GifDecoder, FirstImageOnTheLogicalScreen) {
     SCOPED_TRACE(c.Name);
     const auto size = ReadGifSize(TPictureSource::Memory(c.Gif));
     ASSERT_TRUE(size.Ok()) << size.Error();
-    EXPECT_EQ(size.Value(), (TPictureSize{c.Width, c.Height}));
+    EXPECT_EQ(size.Value(), (TSize{c.Width, c.Height}));
     const auto decoded = DecodeGif(TPictureSource::Memory(c.Gif));
     ASSERT_TRUE(decoded.Ok()) << decoded.Error();
     ASSERT_EQ(decoded.Value().Width(), c.Width);
@@ -125,7 +125,7 @@ TEST(GifDecoder, BadInputFailsOrKeepsTheDecodedRows) {
 
   std::vector<uint8_t> huge = good;
   huge[6] = huge[7] = huge[8] = huge[9] = 0xFF;  // 65535 x 65535 screen
-  EXPECT_EQ(ReadGifSize(TPictureSource::Memory(huge)).Value(), (TPictureSize{65535, 65535}));
+  EXPECT_EQ(ReadGifSize(TPictureSource::Memory(huge)).Value(), (TSize{65535, 65535}));
   EXPECT_FALSE(DecodeGif(TPictureSource::Memory(huge)).Ok());
 
   std::vector<uint8_t> noImage(good.begin(), good.begin() + 13 + 12);

@@ -48,7 +48,7 @@ std::vector<uint8_t> ThirtyTwoBitIcon(int size, uint8_t alpha) {
 
 TEST(IcoDecoder, MaskMakesTransparentPixels) {
   const std::vector<uint8_t> ico = MakeIco({FourBitIcon(0x40, 0x80)});
-  EXPECT_EQ(ReadIcoSize(TPictureSource::Memory(ico)).Value(), (TPictureSize{2, 2}));
+  EXPECT_EQ(ReadIcoSize(TPictureSource::Memory(ico)).Value(), (TSize{2, 2}));
   const auto decoded = DecodeIco(TPictureSource::Memory(ico));
   ASSERT_TRUE(decoded.Ok()) << decoded.Error();
   const TPicture& p = decoded.Value();
@@ -90,13 +90,13 @@ TEST(IcoDecoder, PicksTheLargestThenTheDeepestImage) {
   fourBit3.Rows.assign(6, {0, 0});
   const std::vector<uint8_t> ico =
       MakeIco({FourBitIcon(0, 0), MakeDib(fourBit3), ThirtyTwoBitIcon(3, 255), FourBitIcon(0, 0)});
-  EXPECT_EQ(ReadIcoSize(TPictureSource::Memory(ico)).Value(), (TPictureSize{3, 3}));
+  EXPECT_EQ(ReadIcoSize(TPictureSource::Memory(ico)).Value(), (TSize{3, 3}));
   const auto decoded = DecodeIco(TPictureSource::Memory(ico));
   ASSERT_TRUE(decoded.Ok()) << decoded.Error();
   EXPECT_EQ(decoded.Value().Bitmap.At(0, 0), R);  // the 32-bit one
 
   const std::vector<uint8_t> withPng = MakeIco({ThirtyTwoBitIcon(3, 255), png});
-  EXPECT_EQ(ReadIcoSize(TPictureSource::Memory(withPng)).Value(), (TPictureSize{5, 5}));
+  EXPECT_EQ(ReadIcoSize(TPictureSource::Memory(withPng)).Value(), (TSize{5, 5}));
   const auto fromPng = DecodeIco(TPictureSource::Memory(withPng));
   ASSERT_TRUE(fromPng.Ok()) << fromPng.Error();
   EXPECT_EQ(fromPng.Value().Bitmap, PatternBitmap(5, 5));

@@ -37,7 +37,8 @@ std::vector<uint8_t> EncodeJpeg(const TBitmap& b, TJpegKind kind) {
   for (int y = 0; y < b.Height(); ++y) {
     for (int x = 0; x < b.Width(); ++x) {
       const TPixel p = b.At(x, y);
-      const uint8_t r = p >> 16, g = (p >> 8) & 0xFF, bl = p & 0xFF;
+      const auto r = static_cast<uint8_t>(p >> 16), g = static_cast<uint8_t>(p >> 8),
+                 bl = static_cast<uint8_t>(p);
       uint8_t* out = &row[static_cast<size_t>(x) * info.input_components];
       if (kind == jkGray) {
         out[0] = g;
@@ -98,7 +99,7 @@ TEST(JpegDecoder, DecodesEachColourLayout) {
     const std::vector<uint8_t> jpeg = EncodeJpeg(picture, c.Kind);
     const auto size = ReadJpegSize(TPictureSource::Memory(jpeg));
     ASSERT_TRUE(size.Ok()) << size.Error();
-    EXPECT_EQ(size.Value(), (TPictureSize{32, 32}));
+    EXPECT_EQ(size.Value(), (TSize{32, 32}));
     const auto decoded = DecodeJpeg(TPictureSource::Memory(jpeg));
     ASSERT_TRUE(decoded.Ok()) << decoded.Error();
     ASSERT_EQ(decoded.Value().Width(), 32);
@@ -110,9 +111,8 @@ TEST(JpegDecoder, DecodesEachColourLayout) {
 TEST(JpegDecoder, ScaledDecodeGivesTheTargetSize) {
   const std::vector<uint8_t> jpeg = EncodeJpeg(Quadrants(96, 64), jkColor420);
   const std::vector<TPixel> expected(kQuadrants, kQuadrants + 4);
-  for (const TPictureSize target :
-       {TPictureSize{12, 8}, TPictureSize{13, 9}, TPictureSize{40, 27}, TPictureSize{96, 64},
-        TPictureSize{95, 63}, TPictureSize{200, 100}, TPictureSize{1, 1}}) {
+  for (const TSize target : {TSize{12, 8}, TSize{13, 9}, TSize{40, 27}, TSize{96, 64},
+                             TSize{95, 63}, TSize{200, 100}, TSize{1, 1}}) {
     SCOPED_TRACE(testing::Message() << target.Width << "x" << target.Height);
     const auto scaled = DecodeJpegScaled(TPictureSource::Memory(jpeg), target);
     ASSERT_TRUE(scaled.Ok()) << scaled.Error();
@@ -168,7 +168,7 @@ TEST(JpegDecoder, FilesDecodeAsMemoryDoes) {
     ASSERT_TRUE(fileScaled.Ok() && memoryScaled.Ok()) << fileScaled.Error();
     EXPECT_EQ(fileScaled.Value(), memoryScaled.Value());
   }
-  EXPECT_EQ(ReadJpegSize(TPictureSource::File(path)).Value(), (TPictureSize{400, 300}));
+  EXPECT_EQ(ReadJpegSize(TPictureSource::File(path)).Value(), (TSize{400, 300}));
   std::remove(path.c_str());
   EXPECT_FALSE(DecodeJpeg(TPictureSource::File(path)).Ok());
   EXPECT_FALSE(ReadJpegSize(TPictureSource::File(path)).Ok());
@@ -180,7 +180,7 @@ TEST(JpegDecoder, BadInputFailsOrKeepsTheDecodedRows) {
   const size_t at = MarkerOffset(huge, 0xC0) + 5;  // the frame's height
   huge[at] = huge[at + 2] = 0xFD;                  // 65000 x 65000
   huge[at + 1] = huge[at + 3] = 0xE8;
-  EXPECT_EQ(ReadJpegSize(TPictureSource::Memory(huge)).Value(), (TPictureSize{65000, 65000}));
+  EXPECT_EQ(ReadJpegSize(TPictureSource::Memory(huge)).Value(), (TSize{65000, 65000}));
   const auto hugeFull = DecodeJpeg(TPictureSource::Memory(huge));
   ASSERT_FALSE(hugeFull.Ok());
   EXPECT_NE(hugeFull.Error().find("too large"), std::string::npos) << hugeFull.Error();

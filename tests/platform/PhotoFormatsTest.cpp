@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "common/SourceTree.h"
 #include "platform/PictureDecoder.h"
 #include "raster/Resample.h"
 
@@ -23,8 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Fixture(const std::string& name) {
-  const char* root = std::getenv("VS_SOURCE_DIR");
-  return (fs::path(root ? root : ".") / "tests" / "platform" / "fixtures" / name).string();
+  return SourcePath("tests/platform/fixtures/" + name);
 }
 
 std::vector<uint8_t> ReadFixture(const std::string& name) {
@@ -169,8 +169,8 @@ TEST(PhotoFormats, FixturesDecodeWithTheirColours) {
 TEST(PhotoFormats, HeaderSizes) {
   const struct {
     const char* File;
-    std::function<TDecoded<TPictureSize>(const TPictureSource&)> Read;
-    TPictureSize Size;
+    std::function<TDecoded<TSize>(const TPictureSource&)> Read;
+    TSize Size;
   } cases[] = {
       {"alpha.webp", ReadWebpSize, {32, 24}},
       {"orient6.webp", ReadWebpSize, {24, 32}},
@@ -218,23 +218,29 @@ TEST(PhotoFormats, BadInputFails) {
   const std::vector<uint8_t> garbage(300, 0x5A);
   const TDecodeLimits small{16, 256};
   using TCheck = std::function<bool(const TPictureSource&, const TDecodeLimits&)>;
-  const TCheck Webp = [](const auto& s, const auto& l) { return DecodeWebp(s, l).Ok(); };
-  const TCheck Heif = [](const auto& s, const auto& l) { return DecodeHeif(s, l).Ok(); };
+  const TCheck WebpWithin = [](const auto& s, const auto& l) { return DecodeWebp(s, l).Ok(); };
+  const TCheck HeifWithin = [](const auto& s, const auto& l) { return DecodeHeif(s, l).Ok(); };
   const struct {
     const char* Name;
     std::vector<uint8_t> Bytes;
     TCheck Decodes;
     TDecodeLimits Limits;
   } cases[] = {
-      {"WebP empty", {}, Webp, {}},
-      {"WebP garbage", garbage, Webp, {}},
-      {"WebP cut", std::vector<uint8_t>(webp.begin(), webp.begin() + webp.size() / 2), Webp, {}},
-      {"WebP header only", std::vector<uint8_t>(webp.begin(), webp.begin() + 30), Webp, {}},
-      {"WebP beyond the limits", webp, Webp, small},
-      {"HEIC empty", {}, Heif, {}},
-      {"HEIC garbage", garbage, Heif, {}},
-      {"HEIC cut", std::vector<uint8_t>(heic.begin(), heic.begin() + heic.size() / 2), Heif, {}},
-      {"HEIC beyond the limits", heic, Heif, small},
+      {"WebP empty", {}, WebpWithin, {}},
+      {"WebP garbage", garbage, WebpWithin, {}},
+      {"WebP cut",
+       std::vector<uint8_t>(webp.begin(), webp.begin() + webp.size() / 2),
+       WebpWithin,
+       {}},
+      {"WebP header only", std::vector<uint8_t>(webp.begin(), webp.begin() + 30), WebpWithin, {}},
+      {"WebP beyond the limits", webp, WebpWithin, small},
+      {"HEIC empty", {}, HeifWithin, {}},
+      {"HEIC garbage", garbage, HeifWithin, {}},
+      {"HEIC cut",
+       std::vector<uint8_t>(heic.begin(), heic.begin() + heic.size() / 2),
+       HeifWithin,
+       {}},
+      {"HEIC beyond the limits", heic, HeifWithin, small},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -251,7 +257,7 @@ namespace {
 TEST(PhotoFormats, SmoothJpegDecodeEqualsFilteringTheReducedPicture) {
   const struct {
     const char* File;
-    TPictureSize Target;
+    TSize Target;
   } cases[] = {
       {"cmyk.jpg", {16, 12}},  {"cmyk.jpg", {5, 9}},         {"progressive.jpg", {31, 23}},
       {"orient6.jpg", {3, 4}}, {"arithmetic.jpg", {32, 24}}, {"progressive.jpg", {1, 1}},

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "common/SourceTree.h"
 #include "platform/PictureDecoder.h"
 
 namespace {
@@ -44,7 +45,7 @@ struct TCase {
   const char* File;
   TReader Reader;
   TTolerance Tolerance;
-  TPictureSize Target{};  // a JPEG's scaled decode to this size, if given
+  TSize Target{};  // a JPEG's scaled decode to this size, if given
 };
 
 const TCase kCases[] = {
@@ -80,8 +81,7 @@ const TCase kCases[] = {
 };
 
 std::string PicturePath(const std::string& name) {
-  const char* root = std::getenv("VS_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/tests/platform/pictures/" + name;
+  return SourcePath("tests/platform/pictures/" + name);
 }
 
 std::string GoldenName(const TCase& c) {
@@ -124,7 +124,7 @@ TDecoded<TPicture> Decode(const TCase& c, const TPictureSource& source) {
   return TDecoded<TPicture>::Fail("no reader");
 }
 
-TDecoded<TPictureSize> ReadSize(TReader reader, const TPictureSource& source) {
+TDecoded<TSize> ReadSize(TReader reader, const TPictureSource& source) {
   switch (reader) {
     case rdJpeg:
     case rdJpegSmooth:
@@ -139,7 +139,7 @@ TDecoded<TPictureSize> ReadSize(TReader reader, const TPictureSource& source) {
     case rdIco:
       return ReadIcoSize(source);
   }
-  return TDecoded<TPictureSize>::Fail("no reader");
+  return TDecoded<TSize>::Fail("no reader");
 }
 
 // RGBA bytes, alpha 255 where the picture has none.
@@ -204,10 +204,10 @@ TEST(PictureGolden, EveryReaderGivesTheLinuxPixels) {
       continue;
     }
     // The header read agrees with the decode (a scaled decode: the full size).
-    const TDecoded<TPictureSize> size = ReadSize(c.Reader, TPictureSource::File(path));
+    const TDecoded<TSize> size = ReadSize(c.Reader, TPictureSource::File(path));
     ASSERT_TRUE(size.Ok()) << size.Error();
     if (c.Target.Width == 0) {
-      EXPECT_EQ(size.Value(), (TPictureSize{picture.Bitmap.Width(), picture.Bitmap.Height()}));
+      EXPECT_EQ(size.Value(), (TSize{picture.Bitmap.Width(), picture.Bitmap.Height()}));
     }
     // From memory the same pixels come out as from the file.
     TDecoded<TPicture> fromMemory = Decode(c, TPictureSource::Memory(bytes));
@@ -237,11 +237,11 @@ TEST(PictureGolden, EveryReaderGivesTheLinuxPixels) {
 // The EXIF orientation of the photo fixtures (stored turned, with the value
 // that shows them upright), and 1 for files that have none.
 TEST(PictureGolden, ExifOrientation) {
-  struct TCase {
+  struct TOrientationCase {
     const char* Path;  // under tests/platform
     int Orientation;
   };
-  const TCase cases[] = {
+  const TOrientationCase cases[] = {
       {"fixtures/orient1.jpg", 1},
       {"fixtures/orient2.jpg", 2},
       {"fixtures/orient3.jpg", 3},
@@ -259,10 +259,9 @@ TEST(PictureGolden, ExifOrientation) {
       {"pictures/rgb24.bmp", 1},
       {"pictures/missing.jpg", 1},
   };
-  const char* root = std::getenv("VS_SOURCE_DIR");
-  for (const TCase& c : cases) {
+  for (const TOrientationCase& c : cases) {
     SCOPED_TRACE(c.Path);
-    const std::string path = std::string(root ? root : ".") + "/tests/platform/" + c.Path;
+    const std::string path = SourcePath(std::string("tests/platform/") + c.Path);
     EXPECT_EQ(ReadExifOrientation(TPictureSource::File(path)), c.Orientation);
     const std::vector<uint8_t> bytes = ReadBytes(path);
     if (!bytes.empty()) {
@@ -292,7 +291,7 @@ TEST(PictureGolden, NamesOutsideAsciiOpen) {
                                std::filesystem::copy_options::overwrite_existing);
     const std::u8string name = copy.u8string();
     const TPictureSource source = TPictureSource::File(std::string(name.begin(), name.end()));
-    const TDecoded<TPictureSize> size = ReadSize(c.Reader, source);
+    const TDecoded<TSize> size = ReadSize(c.Reader, source);
     EXPECT_TRUE(size.Ok()) << size.Error();
     const TDecoded<TPicture> picture = Decode({c.File, c.Reader, kExact}, source);
     EXPECT_TRUE(picture.Ok()) << picture.Error();
@@ -302,10 +301,10 @@ TEST(PictureGolden, NamesOutsideAsciiOpen) {
 
 // What the tool writes reads back the same, and a bad path fails with it named.
 TEST(PictureGolden, PngFilesWriteAndReadBack) {
-  struct TCase {
+  struct TSizeCase {
     int Width, Height;
   };
-  for (const TCase c : {TCase{1, 1}, TCase{37, 5}, TCase{64, 48}}) {
+  for (const TSizeCase c : {TSizeCase{1, 1}, TSizeCase{37, 5}, TSizeCase{64, 48}}) {
     SCOPED_TRACE(c.Width);
     const TBitmap bitmap = PatternBitmap(c.Width, c.Height);
     const std::string path = TempPath("golden_roundtrip.png");

@@ -60,7 +60,7 @@ TEST(PngCodec, WriteThenReadGivesTheSamePixels) {
   ASSERT_EQ(WritePngFile(path, bitmap), "");
   const auto size = ReadPngSize(TPictureSource::File(path));
   ASSERT_TRUE(size.Ok()) << size.Error();
-  EXPECT_EQ(size.Value(), (TPictureSize{10, 7}));
+  EXPECT_EQ(size.Value(), (TSize{10, 7}));
   const auto read = ReadPngFile(path);
   ASSERT_TRUE(read.Ok()) << read.Error();
   EXPECT_EQ(read.Value(), bitmap);
@@ -204,7 +204,7 @@ TEST(PngCodec, BadInputFailsOrKeepsTheDecodedRows) {
   for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
   const auto hugeSize = ReadPngSize(TPictureSource::Memory(huge));
   ASSERT_TRUE(hugeSize.Ok()) << hugeSize.Error();
-  EXPECT_EQ(hugeSize.Value(), (TPictureSize{100000, 100000}));
+  EXPECT_EQ(hugeSize.Value(), (TSize{100000, 100000}));
   const auto hugeResult = DecodePng(TPictureSource::Memory(huge));
   ASSERT_FALSE(hugeResult.Ok());
   EXPECT_NE(hugeResult.Error().find("too large"), std::string::npos) << hugeResult.Error();

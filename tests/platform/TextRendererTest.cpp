@@ -48,13 +48,13 @@ class TextRenderer : public testing::Test {
 };
 
 TEST_F(TextRenderer, MeasuresWidthAndCellHeight) {
-  const TTextExtent hello = FText->Measure(Font(), "Hello");
-  const TTextExtent longer = FText->Measure(Font(), "Hello, world");
+  const TSize hello = FText->Measure(Font(), "Hello");
+  const TSize longer = FText->Measure(Font(), "Hello, world");
   EXPECT_GT(hello.Width, 20);
   EXPECT_GT(longer.Width, hello.Width);
   EXPECT_EQ(longer.Height, hello.Height);  // the cell, whatever the letters
   EXPECT_EQ(FText->Measure(Font(), "..").Height, hello.Height);
-  EXPECT_EQ(FText->Measure(Font(), ""), (TTextExtent{0, hello.Height}));
+  EXPECT_EQ(FText->Measure(Font(), ""), (TSize{0, hello.Height}));
   // 16 points at 96 dpi is a 21-pixel em; the cell is a little taller.
   EXPECT_GE(hello.Height, 21);
   EXPECT_LE(hello.Height, 32);
@@ -85,7 +85,7 @@ TEST_F(TextRenderer, WindowsFaceNamesResolve) {
 TEST_F(TextRenderer, DrawsInTheFontColourWithoutBackground) {
   TBitmap before = PatternBitmap(160, 40);
   TBitmap after = before;
-  const TTextExtent e = FText->Measure(Font(), "Hxlg");
+  const TSize e = FText->Measure(Font(), "Hxlg");
   FText->Draw(after, after.Bounds(), 10, 5, Font(), "Hxlg");
   const TRect changed = Changed(before, after);
   ASSERT_FALSE(changed.IsEmpty());
@@ -171,7 +171,7 @@ TEST_F(TextRenderer, DrawReturnsTheBoundsOfItsInk) {
 }
 
 TEST_F(TextRenderer, UnderlineAndStrikeOutDrawFullLines) {
-  const TTextExtent e = FText->Measure(Font(), "a b");
+  const TSize e = FText->Measure(Font(), "a b");
   const int x = 4, y = 2;
   auto render = [&](bool underline, bool strike) {
     TFontSpec f = Font();

@@ -139,7 +139,7 @@ class TCaptionFramesTest : public TComponentTest {
   // The background with the caption drawn once, where the component puts it.
   TBitmap CaptionOnce() {
     TBitmap b(W, H, kGroundPixel);
-    const TTextExtent e = FText->Measure(Vs.CaptionFont, Vs.CaptionText);
+    const TSize e = FText->Measure(Vs.CaptionFont, Vs.CaptionText);
     const TPoint at = Vs.CaptionPlace(e.Width, e.Height);
     FText->Draw(b, b.Bounds(), at.X, at.Y, Vs.CaptionFont, Vs.CaptionText);
     return b;
@@ -249,7 +249,7 @@ TEST_F(TCaptionFramesTest, InkOutsideTheTextBoxIsPresented) {
     const TBitmap before = Window.Surface();
     presented = {};
     Vs.DrawCaption();
-    const TTextExtent e = FText->Measure(Vs.CaptionFont, Vs.CaptionText);
+    const TSize e = FText->Measure(Vs.CaptionFont, Vs.CaptionText);
     const TRect box = TRect::FromSize(40, 30, e.Width, e.Height);
     int outside = 0;
     for (int y = 0; y < H; ++y) {

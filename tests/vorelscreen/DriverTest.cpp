@@ -298,6 +298,6 @@ TEST_P(TDriverTest, DestroyingDuringATransitionWaitsAndFiresNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Driver, TDriverTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Threaded" : "Stepping"; });
+                         [](const auto& test) { return test.param ? "Threaded" : "Stepping"; });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Fixture.h"
+#include "common/SourceTree.h"
 #include "common/TestSupport.h"
 #include "platform/PictureDecoder.h"
 
@@ -171,10 +172,12 @@ std::vector<uint8_t> TwoByTwoIcon() {
   u32(40), u32(2), u32(4), u16(1), u16(24), u32(0);  // header: height doubled
   u32(0), u32(0), u32(0), u32(0), u32(0);
   // Colour rows bottom-up, BGR, each padded to 8 bytes.
-  for (uint8_t v : {0x30, 0x20, 0x10, 0x60, 0x50, 0x40, 0, 0}) b.push_back(v);  // y = 1
-  for (uint8_t v : {0x90, 0x80, 0x70, 0xC0, 0xB0, 0xA0, 0, 0}) b.push_back(v);  // y = 0
+  for (uint8_t v : std::initializer_list<uint8_t>{0x30, 0x20, 0x10, 0x60, 0x50, 0x40, 0, 0})
+    b.push_back(v);  // y = 1
+  for (uint8_t v : std::initializer_list<uint8_t>{0x90, 0x80, 0x70, 0xC0, 0xB0, 0xA0, 0, 0})
+    b.push_back(v);  // y = 0
   // AND mask rows bottom-up, padded to 4 bytes: only (0, 0) is transparent.
-  for (uint8_t v : {0x00, 0, 0, 0, 0x80, 0, 0, 0}) b.push_back(v);
+  for (uint8_t v : std::initializer_list<uint8_t>{0x00, 0, 0, 0, 0x80, 0, 0, 0}) b.push_back(v);
   return b;
 }
 
@@ -199,11 +202,7 @@ TEST_F(TLoadingTest, IconBecomesABitmapWithItsTransparentPartsInColor) {
 // JPEG and GIF by extension in any case; a shrunk JPEG comes out at the size
 // fitted from its full dimensions.
 TEST_F(TLoadingTest, JpegAndGifFiles) {
-  // ctest names the source tree; run by hand, this file's place does.
-  const char* source = std::getenv("VS_SOURCE_DIR");
-  const fs::path root =
-      source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path().parent_path();
-  const fs::path corpus = root / "fuzz" / "corpus";
+  const fs::path corpus = SourcePath("fuzz/corpus");
   struct TCase {
     fs::path From;
     const char* As;
@@ -233,10 +232,7 @@ TEST_F(TLoadingTest, JpegAndGifFiles) {
 // WebP and HEIC files, at full size and fitted (the fitted size, and with it
 // ImageRect, follow the turned picture), plain and smooth.
 TEST_F(TLoadingTest, PhotosShowUpright) {
-  const char* source = std::getenv("VS_SOURCE_DIR");
-  const fs::path fixtures =
-      (source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path().parent_path()) /
-      "tests" / "platform" / "fixtures";
+  const fs::path fixtures = SourcePath("tests/platform/fixtures");
   const char* files[] = {"orient1.jpg",  "orient2.jpg",  "orient3.jpg",           "orient4.jpg",
                          "orient5.jpg",  "orient6.jpg",  "orient7.jpg",           "orient8.jpg",
                          "orient6.png",  "orient6.webp", "orient8-lossless.webp", "orient6.heic",
@@ -292,10 +288,7 @@ TEST_F(TLoadingTest, HugeWebpDecodesAtItsFittedSize) {
 #elif defined(_WIN32)
   GTEST_SKIP() << "the memory limit needs a forked child with an address-space limit";
 #else
-  const char* source = std::getenv("VS_SOURCE_DIR");
-  const fs::path file =
-      (source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path().parent_path()) /
-      "tests" / "platform" / "fixtures" / "flat6000.webp";
+  const fs::path file = SourcePath("tests/platform/fixtures/flat6000.webp");
   Control(120, 90);
   Vs.SetShrinkToFit(true);
   for (bool smooth : {false, true}) {

@@ -15,7 +15,7 @@ host=$3
 settings KeyboardPress=1 MousePress=0 MouseMove=0 ShowCursor=0
 start_saver /s
 expect_picture 320x240+160+120 76000 "no picture in the middle of the screen"
-[ "$(count_red 640x120+0+0)" = 0 ] || fail "picture pixels above the picture"
+[ "$(count_picture 640x120+0+0)" = 0 ] || fail "picture pixels above the picture"
 win=$(xdotool search --name '^Screen Show$' | head -n1)
 [ -n "$win" ] || fail "no window titled Screen Show"
 eval "$(xdotool getwindowgeometry --shell "$win")"

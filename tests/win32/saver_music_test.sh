@@ -77,7 +77,7 @@ expect_whole count_blue "[$case] the first picture never showed"
 expect_reports "$reports"
 shoot
 if [ "$(count_blue 160x120+240+180)" -ge 19200 ]; then
-  expect_whole count_red "[$case] no picture change after the music ended"
+  expect_whole count_picture "[$case] no picture change after the music ended"
 else
   expect_whole count_blue "[$case] no picture change after the music ended"
 fi

@@ -172,7 +172,7 @@ TEST_F(TConfigDialogViewTest, WindowAndControlsSitWhereTheLayoutPutsThem) {
   };
   const TPlace places[] = {
       {ci_BtnOK, {244, 272, 244 + 73, 272 + 25}},
-      {ciButton1, {324, 272, 324 + 73, 272 + 25}},
+      {ciCancelButton, {324, 272, 324 + 73, 272 + 25}},
       {ciTitlePanel, {8, 8, 8 + 397, 8 + 45}},
       {ciStretchRadio, {210 + 92, 15 + 24, 210 + 92 + 65, 15 + 24 + 17}},
       {ciBackcolorCb, {10 + 112, 15 + 19, 10 + 112 + 69, 15 + 19 + 22}},
@@ -275,7 +275,7 @@ TEST_F(TConfigDialogViewTest, ControlsShowTheSettings) {
       EXPECT_EQ(IsWindowEnabled(d[ciMouseMoveCheck]) != 0, c.MouseEnabled);
       EXPECT_EQ(IsWindowEnabled(d[ciMousePressCheck]) != 0, c.MouseEnabled);
       EXPECT_EQ(Shown(d[ciAlertLabel]), c.AlertShown);
-      Click(d[ciButton1]);
+      Click(d[ciCancelButton]);
     });
     EXPECT_EQ(FWrites, 0);
     FSettings = before;
@@ -340,7 +340,7 @@ TEST_F(TConfigDialogViewTest, OnlyOkAndEnterWrite) {
   };
   const TCase cases[] = {
       {"OK", [](const TDialog& d) { Click(d[ci_BtnOK]); }, 1},
-      {"Cancel", [](const TDialog& d) { Click(d[ciButton1]); }, 0},
+      {"Cancel", [](const TDialog& d) { Click(d[ciCancelButton]); }, 0},
       {"close box", [](const TDialog& d) { SendMessageW(d.Window, WM_CLOSE, 0, 0); }, 0},
       // Esc is bound to nothing: had it closed the dialog, Enter would
       // find no dialog to write from.
@@ -380,7 +380,7 @@ TEST_F(TConfigDialogViewTest, RefusedWriteShowsWhyAndKeepsTheDialog) {
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(IsWindow(d.Window));
     EXPECT_TRUE(Checked(d[ciStretchRadio]));
-    Click(d[ciButton1]);
+    Click(d[ciCancelButton]);
   });
   EXPECT_EQ(FWrites, 1);
 }
@@ -405,7 +405,7 @@ TEST_F(TConfigDialogViewTest, LinksOpenOnlyWebAddresses) {
       ChoosePage(d, cpAbout);
       ClickLink(d[ciWebsiteLabel]);
       ClickLink(d[ci_TextWebsite]);
-      Click(d[ciButton1]);
+      Click(d[ciCancelButton]);
     });
     EXPECT_EQ(FOpened, c.Opened);
   }

@@ -65,7 +65,7 @@ TEST(GdiMetafile, SizeFromTheHeaderAndDrawingAtTheAskedSize) {
   struct TCase {
     const char* Name;
     std::vector<uint8_t> Bytes;
-    TPictureSize Target;
+    TSize Target;
   };
   const TCase cases[] = {
       {"EMF at its size", RedLeftHalfEmf(), {96, 48}},
@@ -77,9 +77,9 @@ TEST(GdiMetafile, SizeFromTheHeaderAndDrawingAtTheAskedSize) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const TPictureSource source = TPictureSource::Memory(c.Bytes);
-    const TDecoded<TPictureSize> size = ReadMetafileSize(source);
+    const TDecoded<TSize> size = ReadMetafileSize(source);
     ASSERT_TRUE(size.Ok()) << size.Error();
-    EXPECT_EQ(size.Value(), (TPictureSize{96, 48}));
+    EXPECT_EQ(size.Value(), (TSize{96, 48}));
     const TDecoded<TPicture> picture = DecodeMetafile(source, c.Target);
     ASSERT_TRUE(picture.Ok()) << picture.Error();
     const TPicture& p = picture.Value();
@@ -106,7 +106,7 @@ TEST(GdiMetafile, BadInputFails) {
   struct TCase {
     const char* Name;
     std::vector<uint8_t> Bytes;
-    TPictureSize Target;
+    TSize Target;
     TDecodeLimits Limits;
   };
   const TCase cases[] = {

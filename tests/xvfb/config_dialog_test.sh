@@ -23,7 +23,7 @@ fail() {
 }
 
 # Our own server on a free display number.
-. "$(dirname "$0")/xvfb_server.sh"
+. "$(dirname "$0")/../common/xvfb_server.sh"
 start_xvfb 800x600
 
 # The builder's folder comes from the emulated registry.

@@ -218,7 +218,7 @@ void TConfigDialogView::Connect() {
 
   g_signal_connect_swapped(FWidgets[ci_BtnOK], "clicked",
                            G_CALLBACK(+[](TConfigDialogView* self) { self->OkClicked(); }), this);
-  g_signal_connect_swapped(FWidgets[ciButton1], "clicked", G_CALLBACK(+[](TConfigDialogView* self) {
+  g_signal_connect_swapped(FWidgets[ciCancelButton], "clicked", G_CALLBACK(+[](TConfigDialogView* self) {
                              self->FForm.Cancel();
                              self->CloseWindow();
                            }),

@@ -28,8 +28,10 @@ struct TLoadOptions {
   TColor Color = 0;
 };
 
+constexpr std::string_view Command = "load";
+
 int Fail(const std::string& message, int status) {
-  std::fprintf(stderr, "error: %s\n", message.c_str());
+  ReportError(Command, message);
   return status;
 }
 
@@ -45,44 +47,49 @@ bool ParseColor(const std::string& text, TColor& color) {
   return true;
 }
 
-// Returns an error message, empty when the arguments are complete.
-std::string ParseLoadArgs(const TArgs& args, TLoadOptions& o) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--shrink") {
-      o.Shrink = true;
-    } else if (a == "--enlarge") {
-      o.Enlarge = true;
-    } else if (a == "--plain-stretch") {
-      o.Plain = true;
-    } else if (a == "--pad-to-client") {
-      o.PadToClient = true;
-    } else if (a == "--control" && hasValue) {
-      if (!ParseSize(args[++i], 32767, o.ControlW, o.ControlH)) return "--control must be WxH";
-    } else if (a == "--previous" && hasValue) {
-      if (!ParseSize(args[++i], 32767, o.PreviousW, o.PreviousH)) return "--previous must be WxH";
-    } else if (a == "--color" && hasValue) {
-      if (!ParseColor(args[++i], o.Color)) return "--color must be a colour 0x00BBGGRR";
-    } else if (a == "--out" && hasValue) {
-      o.Out = args[++i];
-    } else if (!a.starts_with("--") && o.File.empty()) {
-      o.File = a;
-    } else {
-      return "unexpected argument '" + a + "'";
-    }
+// Reports a mistake and returns false.
+bool ParseLoadArgs(const TArgs& args, TLoadOptions& o) {
+  TOptions options;
+  TArgs positional;
+  if (!ParseOptions(args, Command,
+                    {.Flags = {"shrink", "enlarge", "plain-stretch", "pad-to-client"},
+                     .Repeatable = {},
+                     .Positional = 1},
+                    options, positional) ||
+      !TakePositional(positional, Command, 0, "FILE", o.File)) {
+    return false;
   }
-  if (o.File.empty()) return "FILE is missing";
-  if (o.ControlW < 0) return "--control is missing";
-  if (o.Out.empty()) return "--out is missing";
-  return "";
+  o.Shrink = TakeFlag(options, "shrink");
+  o.Enlarge = TakeFlag(options, "enlarge");
+  o.Plain = TakeFlag(options, "plain-stretch");
+  o.PadToClient = TakeFlag(options, "pad-to-client");
+  std::string control, previous, color;
+  if (!TakeText(options, Command, "control", control) ||
+      !TakeOptionalText(options, Command, "previous", previous) ||
+      !TakeOptionalText(options, Command, "color", color) ||
+      !TakeText(options, Command, "out", o.Out) || !NoOptionsLeft(options, Command)) {
+    return false;
+  }
+  if (!ParseSize(control, 32767, o.ControlW, o.ControlH)) {
+    ReportError(Command, "--control must be WxH");
+    return false;
+  }
+  if (!previous.empty() && !ParseSize(previous, 32767, o.PreviousW, o.PreviousH)) {
+    ReportError(Command, "--previous must be WxH");
+    return false;
+  }
+  if (!color.empty() && !ParseColor(color, o.Color)) {
+    ReportError(Command, "--color must be a colour 0x00BBGGRR");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int LoadCommand(const TArgs& args) {
   TLoadOptions o;
-  if (const std::string error = ParseLoadArgs(args, o); !error.empty()) return Fail(error, 2);
+  if (!ParseLoadArgs(args, o)) return 2;
   THeadlessLoop loop;
   TRandom random;  // loading draws nothing from it
   THeadlessWindow window(o.ControlW, o.ControlH);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <tuple>
 
 #include "app/tool/Commands.h"
 #include "base/IniFile.h"
@@ -48,7 +49,7 @@ struct TNewSaver {
 };
 
 bool Fail(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", Command, message.c_str());
+  ReportError(Command, message);
   return false;
 }
 
@@ -91,54 +92,36 @@ bool MediaEntry(const std::string& option, const std::string& given, bool folder
   return true;
 }
 
-bool TakeInt(const TArgs& args, size_t& i, int low, int high, int& value) {
-  const std::string& option = args[i];
-  if (i + 1 >= args.size()) return Fail(option + " needs a value");
-  const std::string& text = args[++i];
-  char* end = nullptr;
-  const long parsed = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || parsed < low || parsed > high) {
-    return Fail(option + " must be a number from " + std::to_string(low) + " to " +
-                std::to_string(high) + ", not '" + text + "'");
-  }
-  value = static_cast<int>(parsed);
-  return true;
-}
-
 bool ParseNew(const TArgs& args, TNewSaver& n) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--random") {
-      n.Random = true;
-    } else if (a == "--interval") {
-      // The show's timer never fires with an interval of 0.
-      if (!TakeInt(args, i, 1, MaxInterval, n.Interval)) return false;
-    } else if (a == "--speed") {
-      if (!TakeInt(args, i, 1, 5, n.Speed)) return false;
-    } else if (a == "--dir" || a == "--saver" || a == "--pictures" || a == "--music") {
-      if (!hasValue || args[i + 1].empty()) return Fail(a + " needs a value");
-      const std::string& value = args[++i];
-      if (a == "--dir") {
-        n.Dir = value;
-      } else if (a == "--saver") {
-        n.Saver = value;
-      } else {
-        std::string entry;
-        if (!MediaEntry(a.substr(2), value, a == "--pictures", entry)) return false;
-        (a == "--pictures" ? n.Pictures : n.Music).push_back(entry);
-      }
-    } else if (a.starts_with("--")) {
-      return Fail("unknown option '" + a + "'");
-    } else if (n.Name.empty()) {
-      if (!ValidName(a))
-        return Fail("'" + a + "' cannot be a saver's name (no '/', '\\', ':' or '~')");
-      n.Name = a;
-    } else {
-      return Fail("unexpected argument '" + a + "'");
+  TOptions options;
+  TArgs positional;
+  TStringList pictures, music;
+  if (!ParseOptions(args, Command,
+                    {.Flags = {"random"}, .Repeatable = {"pictures", "music"}, .Positional = 1},
+                    options, positional) ||
+      !TakePositional(positional, Command, 0, "NAME", n.Name)) {
+    return false;
+  }
+  n.Random = TakeFlag(options, "random");
+  // The show's timer never fires with an interval of 0.
+  if (!TakeNumber(options, Command, "interval", 1, MaxInterval, n.Interval) ||
+      !TakeNumber(options, Command, "speed", 1, 5, n.Speed) ||
+      !TakeOptionalText(options, Command, "dir", n.Dir) ||
+      !TakeOptionalText(options, Command, "saver", n.Saver) ||
+      !TakeAll(options, Command, "pictures", pictures) ||
+      !TakeAll(options, Command, "music", music) || !NoOptionsLeft(options, Command)) {
+    return false;
+  }
+  if (!ValidName(n.Name))
+    return Fail("'" + n.Name + "' cannot be a saver's name (no '/', '\\', ':' or '~')");
+  for (const auto& [option, given, target] :
+       {std::tuple{"pictures", &pictures, &n.Pictures}, {"music", &music, &n.Music}}) {
+    for (const std::string& path : *given) {
+      std::string entry;
+      if (!MediaEntry(option, path, target == &n.Pictures, entry)) return false;
+      target->push_back(entry);
     }
   }
-  if (n.Name.empty()) return Fail("missing NAME");
   return true;
 }
 

@@ -22,7 +22,7 @@ int RenderCommand(const TArgs& args) {
     return 1;
   }
   if (style < 0 || progress < 0) {
-    std::fprintf(stderr, "render: --%s is missing\n", style < 0 ? "style" : "progress");
+    ReportError(command, style < 0 ? "--style is missing" : "--progress is missing");
     return 1;
   }
   TBitmap oldBitmap, newBitmap, frame;

@@ -30,22 +30,17 @@ void PrintList(const char* name, const TStringList& list) {
 }  // namespace
 
 int SettingsCommand(const TArgs& args) {
-  bool write = false;
+  constexpr std::string_view command = "settings";
+  TOptions options;
+  TArgs positional;
   std::string saverPath;
-  for (const std::string& a : args) {
-    if (a == "--write") {
-      write = true;
-    } else if (saverPath.empty() && !a.starts_with("--")) {
-      saverPath = a;
-    } else {
-      std::fprintf(stderr, "settings: unexpected argument '%s'\n", a.c_str());
-      return 2;
-    }
-  }
-  if (saverPath.empty()) {
-    std::fputs("settings: missing SAVER_PATH\n", stderr);
+  if (!ParseOptions(args, command, {.Flags = {"write"}, .Repeatable = {}, .Positional = 1}, options,
+                    positional) ||
+      !TakePositional(positional, command, 0, "SAVER_PATH", saverPath)) {
     return 2;
   }
+  const bool write = TakeFlag(options, "write");
+  if (!NoOptionsLeft(options, command)) return 2;
   const TSaverStart start = LoadSaverSettings(saverPath);
   const TSaverPaths& paths = start.Paths;
   const TSaverSetting& settings = start.Settings;
@@ -68,7 +63,7 @@ int SettingsCommand(const TArgs& args) {
   try {
     WriteSettings(paths.SettingsFile, settings);
   } catch (const TSettingsWriteError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    ReportError(command, e.what());
     return 1;
   }
   return 0;

@@ -60,13 +60,13 @@ int SheetCommand(const TArgs& args) {
     return 1;
   }
   if (progress < 0) {
-    std::fputs("sheet: --progress is missing\n", stderr);
+    ReportError(command, "--progress is missing");
     return 1;
   }
   TBitmap oldBitmap, newBitmap, frame;
   if (!LoadPicturePair(oldPath, newPath, command, oldBitmap, newBitmap)) return 1;
   if (newBitmap.IsEmpty()) {
-    std::fputs("sheet: the pictures are empty\n", stderr);
+    ReportError(command, "the pictures are empty");
     return 1;
   }
   const int thumbW = std::min(newBitmap.Width(), MaxThumbWidth);

@@ -5,10 +5,8 @@
 #include "effects/StyleNames.h"
 
 int StylesCommand(const TArgs& args) {
-  if (!args.empty()) {
-    std::fprintf(stderr, "styles: unexpected argument '%s'\n", args[0].c_str());
-    return 1;
-  }
+  TOptions options;
+  if (!ParseOptions(args, "styles", options) || !NoOptionsLeft(options, "styles")) return 1;
   for (int n = 1; n <= StyleCount; ++n) {
     const std::string_view name = StyleName(n);
     std::printf("%d %.*s\n", n, int(name.size()), name.data());

@@ -1,4 +1,5 @@
 // Option, size and picture reading shared by the tool's commands.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -28,17 +29,40 @@ TDecoded<TBitmap> DecodeAny(const std::string& path) {
 
 }  // namespace
 
-bool ParseOptions(const TArgs& args, std::string_view command, TOptions& options) {
-  for (size_t i = 0; i < args.size(); i += 2) {
-    const std::string& key = args[i];
-    if (!key.starts_with("--") || i + 1 >= args.size()) {
-      std::fprintf(stderr, "%.*s: unexpected argument '%s'\n", int(command.size()), command.data(),
-                   key.c_str());
+void ReportError(std::string_view command, const std::string& message) {
+  std::fprintf(stderr, "%.*s: %s\n", int(command.size()), command.data(), message.c_str());
+}
+
+bool ParseOptions(const TArgs& args, std::string_view command, const TOptionSyntax& syntax,
+                  TOptions& options, TArgs& positional) {
+  const auto listed = [](const std::vector<std::string_view>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (!word.starts_with("--")) {
+      if (positional.size() >= syntax.Positional) {
+        ReportError(command, "unexpected argument '" + word + "'");
+        return false;
+      }
+      positional.push_back(word);
+      continue;
+    }
+    const std::string name = word.substr(2);
+    const bool flag = listed(syntax.Flags, name);
+    if (!flag && i + 1 >= args.size()) {
+      ReportError(command, word + " needs a value");
       return false;
     }
-    options[key.substr(2)] = args[i + 1];
+    if (!listed(syntax.Repeatable, name)) options.erase(name);
+    options.emplace(name, flag ? std::string() : args[++i]);
   }
   return true;
+}
+
+bool ParseOptions(const TArgs& args, std::string_view command, TOptions& options) {
+  TArgs positional;
+  return ParseOptions(args, command, TOptionSyntax{}, options, positional);
 }
 
 bool TakeNumber(TOptions& options, std::string_view command, const std::string& key, int low,
@@ -49,8 +73,8 @@ bool TakeNumber(TOptions& options, std::string_view command, const std::string& 
   long long parsed = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
   if (ec != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high) {
-    std::fprintf(stderr, "%.*s: --%s must be a number from %d to %d, not '%s'\n",
-                 int(command.size()), command.data(), key.c_str(), low, high, text.c_str());
+    ReportError(command, "--" + key + " must be a number from " + std::to_string(low) + " to " +
+                             std::to_string(high) + ", not '" + text + "'");
     return false;
   }
   value = static_cast<int>(parsed);
@@ -62,8 +86,7 @@ bool TakeText(TOptions& options, std::string_view command, const std::string& ke
               std::string& value) {
   const auto it = options.find(key);
   if (it == options.end()) {
-    std::fprintf(stderr, "%.*s: --%s is missing\n", int(command.size()), command.data(),
-                 key.c_str());
+    ReportError(command, "--" + key + " is missing");
     return false;
   }
   value = it->second;
@@ -71,10 +94,50 @@ bool TakeText(TOptions& options, std::string_view command, const std::string& ke
   return true;
 }
 
+bool TakeOptionalText(TOptions& options, std::string_view command, const std::string& key,
+                      std::string& value) {
+  const auto it = options.find(key);
+  if (it == options.end()) return true;
+  if (it->second.empty()) {
+    ReportError(command, "--" + key + " needs a value");
+    return false;
+  }
+  value = it->second;
+  options.erase(it);
+  return true;
+}
+
+bool TakeAll(TOptions& options, std::string_view command, const std::string& key,
+             std::vector<std::string>& values) {
+  const auto [first, last] = options.equal_range(key);
+  for (auto it = first; it != last; ++it) {
+    if (it->second.empty()) {
+      ReportError(command, "--" + key + " needs a value");
+      return false;
+    }
+    values.push_back(it->second);
+  }
+  options.erase(first, last);
+  return true;
+}
+
+bool TakeFlag(TOptions& options, const std::string& key) {
+  return options.erase(key) > 0;
+}
+
+bool TakePositional(const TArgs& positional, std::string_view command, size_t index,
+                    std::string_view name, std::string& value) {
+  if (index >= positional.size()) {
+    ReportError(command, "missing " + std::string(name));
+    return false;
+  }
+  value = positional[index];
+  return true;
+}
+
 bool NoOptionsLeft(const TOptions& options, std::string_view command) {
   if (options.empty()) return true;
-  std::fprintf(stderr, "%.*s: unknown option '--%s'\n", int(command.size()), command.data(),
-               options.begin()->first.c_str());
+  ReportError(command, "unknown option '--" + options.begin()->first + "'");
   return false;
 }
 
@@ -83,16 +146,16 @@ bool LoadPicturePair(const std::string& oldPath, const std::string& newPath,
   for (const auto& [path, target] : {std::pair{&oldPath, &oldBitmap}, {&newPath, &newBitmap}}) {
     TDecoded<TBitmap> picture = DecodeAny(*path);
     if (!picture.Ok()) {
-      std::fprintf(stderr, "%.*s: %s\n", int(command.size()), command.data(),
-                   picture.Error().c_str());
+      ReportError(command, picture.Error());
       return false;
     }
     *target = std::move(picture.Value());
   }
-  if (oldBitmap.Width() != newBitmap.Width() || oldBitmap.Height() != newBitmap.Height()) {
-    std::fprintf(stderr, "%.*s: the pictures differ in size (%dx%d and %dx%d)\n",
-                 int(command.size()), command.data(), oldBitmap.Width(), oldBitmap.Height(),
-                 newBitmap.Width(), newBitmap.Height());
+  if (oldBitmap.Size() != newBitmap.Size()) {
+    char sizes[80];
+    std::snprintf(sizes, sizeof sizes, "(%dx%d and %dx%d)", oldBitmap.Width(), oldBitmap.Height(),
+                  newBitmap.Width(), newBitmap.Height());
+    ReportError(command, std::string("the pictures differ in size ") + sizes);
     return false;
   }
   return true;
@@ -101,7 +164,7 @@ bool LoadPicturePair(const std::string& oldPath, const std::string& newPath,
 bool SavePng(const std::string& path, const TBitmap& bitmap, std::string_view command) {
   const std::string error = WritePngFile(path, bitmap);
   if (error.empty()) return true;
-  std::fprintf(stderr, "%.*s: %s\n", int(command.size()), command.data(), error.c_str());
+  ReportError(command, error);
   return false;
 }
 

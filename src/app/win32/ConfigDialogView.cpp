@@ -364,7 +364,7 @@ RECT TConfigDialogView::PageRect() const {
   HWND tab = FControls[ciPageControl1];
   RECT r{};
   GetClientRect(tab, &r);
-  TabCtrl_AdjustRect(tab, FALSE, &r);
+  SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
   return r;
 }
 
@@ -675,7 +675,7 @@ void TConfigDialogView::Command(int id, int code) {
   if (code != BN_CLICKED) return;
   if (control == ci_BtnOK) {
     OkClicked();
-  } else if (control == ciButton1) {
+  } else if (control == ciCancelButton) {
     FForm.Cancel();
     DestroyWindow(FWindow);
   } else if (const TCheckBinding* b = CheckBinding(control)) {

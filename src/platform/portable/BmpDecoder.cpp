@@ -18,13 +18,13 @@ TDecoded<TDibHeader> ParseFile(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-TDecoded<TPictureSize> ReadBmpSize(const TPictureSource& source) {
+TDecoded<TSize> ReadBmpSize(const TPictureSource& source) {
   std::vector<uint8_t> storage;
   const auto bytes = SourceBytes(source, storage, kHeaderBytes);
-  if (!bytes.Ok()) return TDecoded<TPictureSize>::Fail(bytes.Error());
+  if (!bytes.Ok()) return TDecoded<TSize>::Fail(bytes.Error());
   const auto header = ParseFile(bytes.Value());
-  if (!header.Ok()) return TDecoded<TPictureSize>::Fail(header.Error());
-  return TPictureSize{header.Value().Width, header.Value().Height};
+  if (!header.Ok()) return TDecoded<TSize>::Fail(header.Error());
+  return TSize{header.Value().Width, header.Value().Height};
 }
 
 TDecoded<TBitmap> DecodeBmp(const TPictureSource& source, const TDecodeLimits& limits) {

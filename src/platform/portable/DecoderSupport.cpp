@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "raster/Blend.h"
 #include "system/Files.h"
 
 std::optional<std::string> CheckPictureSize(int64_t width, int64_t height,
@@ -51,13 +52,7 @@ TBitmap FlattenPicture(TPicture picture, TPixel background) {
   for (size_t i = 0; i < n && i < picture.Alpha.size(); ++i) {
     const uint32_t a = picture.Alpha[i];
     if (a == 255) continue;
-    TPixel blended = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-      const uint32_t f = (p[i] >> shift) & 0xFF;
-      const uint32_t b = (background >> shift) & 0xFF;
-      blended |= ((f * a + b * (255 - a) + 127) / 255) << shift;
-    }
-    p[i] = blended;
+    p[i] = BlendPixel(p[i], background, a);
   }
   return out;
 }

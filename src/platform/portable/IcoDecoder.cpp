@@ -111,13 +111,13 @@ TDecoded<std::span<const uint8_t>> ChosenData(const TPictureSource& source,
 
 }  // namespace
 
-TDecoded<TPictureSize> ReadIcoSize(const TPictureSource& source) {
+TDecoded<TSize> ReadIcoSize(const TPictureSource& source) {
   std::vector<uint8_t> storage;
   const auto data = ChosenData(source, storage);
-  if (!data.Ok()) return TDecoded<TPictureSize>::Fail(data.Error());
+  if (!data.Ok()) return TDecoded<TSize>::Fail(data.Error());
   if (IsPng(data.Value())) return ReadPngSize(TPictureSource::Memory(data.Value()));
   const auto header = ParseDibHeader(data.Value(), true);
-  return TPictureSize{header.Value().Width, header.Value().Height};
+  return TSize{header.Value().Width, header.Value().Height};
 }
 
 TDecoded<TPicture> DecodeIco(const TPictureSource& source, const TDecodeLimits& limits) {

@@ -20,6 +20,7 @@
 #include "base/Arith.h"
 #include "platform/TextRenderer.h"
 #include "platform/portable/TextDecoding.h"
+#include "raster/Blend.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ class TFreeTypeText final : public TTextRenderer {
   TFreeTypeText(const TFreeTypeText&) = delete;
   TFreeTypeText& operator=(const TFreeTypeText&) = delete;
 
-  TTextExtent Measure(const TFontSpec& font, std::string_view text) override;
+  TSize Measure(const TFontSpec& font, std::string_view text) override;
   TRect Draw(TBitmap& target, const TRect& clip, int x, int y, const TFontSpec& font,
              std::string_view text) override;
 
@@ -265,12 +266,12 @@ const TGlyph& TFreeTypeText::Glyph(const TResolvedFace& f, int pixels, char32_t 
   return g;
 }
 
-TTextExtent TFreeTypeText::Measure(const TFontSpec& font, std::string_view text) {
+TSize TFreeTypeText::Measure(const TFontSpec& font, std::string_view text) {
   const TResolvedFace face = Resolve(font);
   if (!face.Face) return {};
   const int pixels = PixelSize(face.Face, font);
   const TLineMetrics m = Metrics(face.Face, pixels);
-  TTextExtent extent{0, m.Ascent + m.Descent};
+  TSize extent{0, m.Ascent + m.Descent};
   for (char32_t c : DecodeText(text)) extent.Width += Glyph(face, pixels, c).Advance;
   return extent;
 }
@@ -284,12 +285,7 @@ void TFreeTypeText::DrawGlyph(TBitmap& target, const TRect& clip, int x, int y, 
     for (int px = area.Left; px < area.Right; ++px) {
       const uint32_t a = coverage[px - x];
       if (a == 0) continue;
-      TPixel out = 0;
-      for (int shift = 0; shift <= 16; shift += 8) {
-        const uint32_t d = (row[px] >> shift) & 0xFF, s = (color >> shift) & 0xFF;
-        out |= ((s * a + d * (255 - a) + 127) / 255) << shift;
-      }
-      row[px] = out;
+      row[px] = BlendPixel(color, row[px], a);
     }
   }
 }

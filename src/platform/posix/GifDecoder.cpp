@@ -127,11 +127,11 @@ std::optional<std::string> CheckGifData(const TPictureSource& source, const GifF
 
 }  // namespace
 
-TDecoded<TPictureSize> ReadGifSize(const TPictureSource& source) {
+TDecoded<TSize> ReadGifSize(const TPictureSource& source) {
   TMemoryInput memory;
   auto gif = Open(source, memory);
-  if (!gif.Ok()) return TDecoded<TPictureSize>::Fail(gif.Error());
-  return TPictureSize{gif.Value()->SWidth, gif.Value()->SHeight};
+  if (!gif.Ok()) return TDecoded<TSize>::Fail(gif.Error());
+  return TSize{gif.Value()->SWidth, gif.Value()->SHeight};
 }
 
 TDecoded<TBitmap> DecodeGif(const TPictureSource& source, const TDecodeLimits& limits) {

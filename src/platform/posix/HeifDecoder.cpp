@@ -66,7 +66,7 @@ int Orientation(const heif_image_handle* h) {
 }
 
 // The size DecodeHeif gives: as stored when an EXIF orientation turns it.
-TPictureSize SizeOf(const heif_image_handle* h) {
+TSize SizeOf(const heif_image_handle* h) {
   if (Orientation(h) != 1)
     return {heif_image_handle_get_ispe_width(h), heif_image_handle_get_ispe_height(h)};
   return {heif_image_handle_get_width(h), heif_image_handle_get_height(h)};
@@ -84,16 +84,16 @@ int HeifOrientation(const TPictureSource& source) {
   return Orientation(file.Primary.get());
 }
 
-TDecoded<TPictureSize> ReadHeifSize(const TPictureSource& source) {
+TDecoded<TSize> ReadHeifSize(const TPictureSource& source) {
   THeifFile file;
-  if (auto o = Open(source, {}, file); !o.Ok()) return TDecoded<TPictureSize>::Fail(o.Error());
+  if (auto o = Open(source, {}, file); !o.Ok()) return TDecoded<TSize>::Fail(o.Error());
   return SizeOf(file.Primary.get());
 }
 
 TDecoded<TPicture> DecodeHeif(const TPictureSource& source, const TDecodeLimits& limits) {
   THeifFile file;
   if (auto o = Open(source, limits, file); !o.Ok()) return TDecoded<TPicture>::Fail(o.Error());
-  const TPictureSize size = SizeOf(file.Primary.get());
+  const TSize size = SizeOf(file.Primary.get());
   if (auto e = CheckPictureSize(size.Width, size.Height, limits))
     return TDecoded<TPicture>::Fail(*e);
   const bool alpha = heif_image_handle_has_alpha_channel(file.Primary.get());

@@ -180,7 +180,7 @@ bool IsCmyk(const jpeg_decompress_struct& info) {
 }
 
 // The smallest scale n/8 whose output still covers `target`.
-unsigned ChooseScale(const jpeg_decompress_struct& info, TPictureSize target) {
+unsigned ChooseScale(const jpeg_decompress_struct& info, TSize target) {
   for (unsigned n = 1; n < 8; ++n) {
     const int64_t w = (int64_t{info.image_width} * n + 7) / 8;
     const int64_t h = (int64_t{info.image_height} * n + 7) / 8;
@@ -199,11 +199,10 @@ std::vector<int> SampleMap(int from, int to) {
 
 }  // namespace
 
-TDecoded<TPictureSize> ReadJpegSize(const TPictureSource& source) {
+TDecoded<TSize> ReadJpegSize(const TPictureSource& source) {
   TJpegReader r;
-  if (auto e = Open(r, source, {})) return TDecoded<TPictureSize>::Fail(*e);
-  return TPictureSize{static_cast<int>(r.Info().image_width),
-                      static_cast<int>(r.Info().image_height)};
+  if (auto e = Open(r, source, {})) return TDecoded<TSize>::Fail(*e);
+  return TSize{static_cast<int>(r.Info().image_width), static_cast<int>(r.Info().image_height)};
 }
 
 namespace {
@@ -211,7 +210,7 @@ namespace {
 // The whole picture at `scale`/8, or at the smallest scale that covers
 // `cover` when given. Only the sides of the source are capped when it is
 // scaled down; the output is checked against `limits`.
-TDecoded<TBitmap> DecodeWhole(const TPictureSource& source, const TPictureSize* cover,
+TDecoded<TBitmap> DecodeWhole(const TPictureSource& source, const TSize* cover,
                               const TDecodeLimits& limits) {
   TJpegReader r;
   if (auto e = Open(r, source, limits)) return TDecoded<TBitmap>::Fail(*e);
@@ -240,8 +239,8 @@ TDecoded<TBitmap> DecodeWhole(const TPictureSource& source, const TPictureSize* 
 // Opens `source` on `r` and starts decoding at the smallest DCT scale whose
 // output still covers `target`. The full-size picture is never held, so
 // only its sides are capped.
-std::optional<std::string> StartReduced(TJpegReader& r, const TPictureSource& source,
-                                        TPictureSize target, const TDecodeLimits& limits) {
+std::optional<std::string> StartReduced(TJpegReader& r, const TPictureSource& source, TSize target,
+                                        const TDecodeLimits& limits) {
   if (auto e = CheckPictureSize(target.Width, target.Height, limits)) return e;
   if (auto e = Open(r, source, limits)) return e;
   jpeg_decompress_struct& info = r.Info();
@@ -259,7 +258,7 @@ TDecoded<TBitmap> DecodeJpeg(const TPictureSource& source, const TDecodeLimits& 
   return DecodeWhole(source, nullptr, limits);
 }
 
-TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TPictureSize target,
+TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TSize target,
                                    const TDecodeLimits& limits) {
   TJpegReader r;
   if (auto e = StartReduced(r, source, target, limits)) return TDecoded<TBitmap>::Fail(*e);
@@ -280,14 +279,14 @@ TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TPictureSize ta
   return bitmap;
 }
 
-TDecoded<TBitmap> DecodeJpegCovering(const TPictureSource& source, TPictureSize cover,
+TDecoded<TBitmap> DecodeJpegCovering(const TPictureSource& source, TSize cover,
                                      const TDecodeLimits& limits) {
   if (auto e = CheckPictureSize(cover.Width, cover.Height, limits))
     return TDecoded<TBitmap>::Fail(*e);
   return DecodeWhole(source, &cover, limits);
 }
 
-TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TPictureSize target,
+TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TSize target,
                                    const TDecodeLimits& limits) {
   TJpegReader r;
   if (auto e = StartReduced(r, source, target, limits)) return TDecoded<TBitmap>::Fail(*e);
@@ -310,9 +309,9 @@ TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TPictureSize ta
     JDIMENSION read = 0;
     if (!ReadStep(info, r.Error(), pointers.data(), bandRows, read) || read == 0) break;
     for (; y < target.Height && rows[y] < first + static_cast<int>(read); ++y) {
-      TPixel* source = band.data() + static_cast<size_t>(rows[y] - first) * sw;
+      const TPixel* in = band.data() + static_cast<size_t>(rows[y] - first) * sw;
       TPixel* out = bitmap.Row(y);
-      for (int x = 0; x < target.Width; ++x) out[x] = source[columns[x]];
+      for (int x = 0; x < target.Width; ++x) out[x] = in[columns[x]];
       FinishRow(out, target.Width, IsCmyk(info), info.saw_Adobe_marker);
     }
   }

@@ -7,10 +7,10 @@ namespace {
 constexpr const char* kNoPlayback = "metafiles are drawn only on Windows";
 }
 
-TDecoded<TPictureSize> ReadMetafileSize(const TPictureSource&) {
-  return TDecoded<TPictureSize>::Fail(kNoPlayback);
+TDecoded<TSize> ReadMetafileSize(const TPictureSource&) {
+  return TDecoded<TSize>::Fail(kNoPlayback);
 }
 
-TDecoded<TPicture> DecodeMetafile(const TPictureSource&, TPictureSize, const TDecodeLimits&) {
+TDecoded<TPicture> DecodeMetafile(const TPictureSource&, TSize, const TDecodeLimits&) {
   return TDecoded<TPicture>::Fail(kNoPlayback);
 }

@@ -181,15 +181,15 @@ TDecoded<TPicture> DecodeAttached(TPngReader& r, const TPictureSource& source,
 
 }  // namespace
 
-TDecoded<TPictureSize> ReadPngSize(const TPictureSource& source) {
+TDecoded<TSize> ReadPngSize(const TPictureSource& source) {
   TPngReader r;
   TFileHandle file;
   TMemoryInput memory;
-  if (auto e = Attach(r, source, file, memory)) return TDecoded<TPictureSize>::Fail(*e);
+  if (auto e = Attach(r, source, file, memory)) return TDecoded<TSize>::Fail(*e);
   if (!ReadHeaderStep(r.Png(), r.Info(), r.Context()))
-    return TDecoded<TPictureSize>::Fail(r.Context().Message);
-  return TPictureSize{static_cast<int>(std::min<png_uint_32>(r.Context().Width, 0x7FFFFFFF)),
-                      static_cast<int>(std::min<png_uint_32>(r.Context().Height, 0x7FFFFFFF))};
+    return TDecoded<TSize>::Fail(r.Context().Message);
+  return TSize{static_cast<int>(std::min<png_uint_32>(r.Context().Width, 0x7FFFFFFF)),
+               static_cast<int>(std::min<png_uint_32>(r.Context().Height, 0x7FFFFFFF))};
 }
 
 TDecoded<TPicture> DecodePng(const TPictureSource& source, const TDecodeLimits& limits) {

@@ -27,7 +27,7 @@ std::string StatusText(VP8StatusCode status) {
   }
 }
 
-TDecoded<TPicture> Decode(const TPictureSource& source, const TPictureSize* scaleTo,
+TDecoded<TPicture> Decode(const TPictureSource& source, const TSize* scaleTo,
                           const TDecodeLimits& limits) {
   std::vector<uint8_t> storage;
   const auto read = SourceBytes(source, storage);
@@ -40,7 +40,7 @@ TDecoded<TPicture> Decode(const TPictureSource& source, const TPictureSize* scal
   if (config.input.has_animation) return TDecoded<TPicture>::Fail("animated WebP");
   if (auto e = CheckPictureSize(config.input.width, config.input.height, limits))
     return TDecoded<TPicture>::Fail(*e);
-  TPictureSize out{config.input.width, config.input.height};
+  TSize out{config.input.width, config.input.height};
   if (scaleTo) {
     if (auto e = CheckPictureSize(scaleTo->Width, scaleTo->Height, limits))
       return TDecoded<TPicture>::Fail(*e);
@@ -66,21 +66,21 @@ TDecoded<TPicture> Decode(const TPictureSource& source, const TPictureSize* scal
 
 }  // namespace
 
-TDecoded<TPictureSize> ReadWebpSize(const TPictureSource& source) {
+TDecoded<TSize> ReadWebpSize(const TPictureSource& source) {
   std::vector<uint8_t> storage;
   const auto bytes = SourceBytes(source, storage, kHeaderBytes);
-  if (!bytes.Ok()) return TDecoded<TPictureSize>::Fail(bytes.Error());
+  if (!bytes.Ok()) return TDecoded<TSize>::Fail(bytes.Error());
   int width = 0, height = 0;
   if (!WebPGetInfo(bytes.Value().data(), bytes.Value().size(), &width, &height))
-    return TDecoded<TPictureSize>::Fail("not a WebP file");
-  return TPictureSize{width, height};
+    return TDecoded<TSize>::Fail("not a WebP file");
+  return TSize{width, height};
 }
 
 TDecoded<TPicture> DecodeWebp(const TPictureSource& source, const TDecodeLimits& limits) {
   return Decode(source, nullptr, limits);
 }
 
-TDecoded<TPicture> DecodeWebpScaled(const TPictureSource& source, TPictureSize target,
+TDecoded<TPicture> DecodeWebpScaled(const TPictureSource& source, TSize target,
                                     const TDecodeLimits& limits) {
   return Decode(source, &target, limits);
 }

@@ -35,7 +35,7 @@ enum TKind { mkEnhanced, mkPlaceable };
 // a WMF its box in hundredths of a millimetre, which playback needs.
 struct THeader {
   TKind Kind = mkEnhanced;
-  TPictureSize Size;
+  TSize Size;
   int MmWidth = 0;
   int MmHeight = 0;
 };
@@ -84,7 +84,7 @@ TMetafile Load(std::span<const uint8_t> b, const THeader& header) {
 }
 
 // The metafile played onto a `size` bitmap filled with `background`.
-bool Play(HENHMETAFILE metafile, TPictureSize size, TPixel background, TBitmap& out) {
+bool Play(HENHMETAFILE metafile, TSize size, TPixel background, TBitmap& out) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = size.Width;
@@ -112,18 +112,18 @@ bool Play(HENHMETAFILE metafile, TPictureSize size, TPixel background, TBitmap& 
 
 }  // namespace
 
-TDecoded<TPictureSize> ReadMetafileSize(const TPictureSource& source) {
+TDecoded<TSize> ReadMetafileSize(const TPictureSource& source) {
   std::vector<uint8_t> storage;
   const auto bytes = SourceBytes(source, storage, kEmfHeader);
-  if (!bytes.Ok()) return TDecoded<TPictureSize>::Fail(bytes.Error());
+  if (!bytes.Ok()) return TDecoded<TSize>::Fail(bytes.Error());
   const TDecoded<THeader> header = ReadHeader(bytes.Value());
-  if (!header.Ok()) return TDecoded<TPictureSize>::Fail(header.Error());
+  if (!header.Ok()) return TDecoded<TSize>::Fail(header.Error());
   return header.Value().Size;
 }
 
 // Played twice, on white and on black: where both agree the metafile drew
 // (opaque); where they differ by the whole range it left the background.
-TDecoded<TPicture> DecodeMetafile(const TPictureSource& source, TPictureSize target,
+TDecoded<TPicture> DecodeMetafile(const TPictureSource& source, TSize target,
                                   const TDecodeLimits& limits) {
   using TResult = TDecoded<TPicture>;
   if (auto e = CheckPictureSize(target.Width, target.Height, limits)) return TResult::Fail(*e);

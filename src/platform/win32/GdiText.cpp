@@ -15,6 +15,7 @@
 
 #include "platform/TextRenderer.h"
 #include "platform/portable/TextDecoding.h"
+#include "raster/Blend.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ using TFontKey = std::tuple<std::string, int, bool, bool, bool, bool>;
 
 class TGdiText final : public TTextRenderer {
  public:
-  TTextExtent Measure(const TFontSpec& font, std::string_view text) override;
+  TSize Measure(const TFontSpec& font, std::string_view text) override;
   TRect Draw(TBitmap& target, const TRect& clip, int x, int y, const TFontSpec& font,
              std::string_view text) override;
 
@@ -152,7 +153,7 @@ HFONT TGdiText::Font(const TFontSpec& font) {
   return result;
 }
 
-TTextExtent TGdiText::Measure(const TFontSpec& font, std::string_view text) {
+TSize TGdiText::Measure(const TFontSpec& font, std::string_view text) {
   HFONT handle = Font(font);
   if (!FDc || !handle) return {};
   const TSelection selected(FDc.get(), handle);
@@ -221,12 +222,7 @@ TRect TGdiText::Draw(TBitmap& target, const TRect& clip, int x, int y, const TFo
       const uint32_t c = in[px - box.Left];
       const uint32_t a = std::max({c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF});
       if (a == 0) continue;
-      TPixel out = 0;
-      for (int shift = 0; shift <= 16; shift += 8) {
-        const uint32_t d = (row[px] >> shift) & 0xFF, s = (color >> shift) & 0xFF;
-        out |= ((s * a + d * (255 - a) + 127) / 255) << shift;
-      }
-      row[px] = out;
+      row[px] = BlendPixel(color, row[px], a);
       ink = ink.United({px, py, px + 1, py + 1});
     }
   }

@@ -10,9 +10,15 @@
 #include <vector>
 
 #include "platform/portable/DecoderSupport.h"
+#include "platform/portable/ExifBlock.h"
+#include "system/Utf16.h"
 
 // A codec's reduced decode. mingw-w64's headers lack the interface; this is
-// its declaration from the Windows SDK.
+// its declaration from the Windows SDK. A COM object is freed by its own
+// Release, never deleted through an interface, so interfaces have no virtual
+// destructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 MIDL_INTERFACE("3b16811b-6a43-4ec9-b713-3d5a0c13b940")
 IWICBitmapSourceTransform : public IUnknown {
  public:
@@ -24,19 +30,11 @@ IWICBitmapSourceTransform : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE DoesSupportTransform(WICBitmapTransformOptions transform,
                                                          BOOL * supported) = 0;
 };
+#pragma GCC diagnostic pop
 __CRT_UUID_DECL(IWICBitmapSourceTransform, 0x3b16811b, 0x6a43, 0x4ec9, 0xb7, 0x13, 0x3d, 0x5a, 0x0c,
                 0x13, 0xb9, 0x40)
 
 namespace {
-
-std::string Utf8FromWide(const wchar_t* text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  out.resize(static_cast<size_t>(n - 1));
-  return out;
-}
 
 // WIC's own codes, which the system's message table may not hold.
 struct TWicError {
@@ -76,15 +74,15 @@ void CmykToRgb(TBitmap& bitmap) {
 
 // The codec's reduced decode at the size PickReducedSize finds, if any.
 ComPtr<IWICBitmapSource> ReducedByCodec(const TWicSession& session, IWICBitmapFrameDecode* frame,
-                                        TPictureSize full, TPictureSize cover) {
+                                        TSize full, TSize cover) {
   ComPtr<IWICBitmapSourceTransform> transform;
   if (FAILED(frame->QueryInterface(IID_PPV_ARGS(&transform)))) return nullptr;
-  const std::optional<TPictureSize> size =
-      PickReducedSize(full, cover, [&](TPictureSize asked) -> std::optional<TPictureSize> {
+  const std::optional<TSize> size =
+      PickReducedSize(full, cover, [&](TSize asked) -> std::optional<TSize> {
         UINT w = static_cast<UINT>(asked.Width), h = static_cast<UINT>(asked.Height);
         if (FAILED(transform->GetClosestSize(&w, &h))) return std::nullopt;
-        return TPictureSize{static_cast<int>(std::min<UINT>(w, 0x7FFFFFFF)),
-                            static_cast<int>(std::min<UINT>(h, 0x7FFFFFFF))};
+        return TSize{static_cast<int>(std::min<UINT>(w, 0x7FFFFFFF)),
+                     static_cast<int>(std::min<UINT>(h, 0x7FFFFFFF))};
       });
   if (!size) return nullptr;
   const UINT w = static_cast<UINT>(size->Width), h = static_cast<UINT>(size->Height);
@@ -110,24 +108,23 @@ ComPtr<IWICBitmapSource> ReducedByCodec(const TWicSession& session, IWICBitmapFr
 
 }  // namespace
 
-TPictureSize ScaledSize(TPictureSize full, int n) {
+TSize ScaledSize(TSize full, int n) {
   return {static_cast<int>((int64_t{full.Width} * n + 7) / 8),
           static_cast<int>((int64_t{full.Height} * n + 7) / 8)};
 }
 
-int CoveringScale(TPictureSize full, TPictureSize cover) {
+int CoveringScale(TSize full, TSize cover) {
   for (int n = 1; n < 8; ++n) {
-    const TPictureSize s = ScaledSize(full, n);
+    const TSize s = ScaledSize(full, n);
     if (s.Width >= cover.Width && s.Height >= cover.Height) return n;
   }
   return 8;
 }
 
-std::optional<TPictureSize> PickReducedSize(
-    TPictureSize full, TPictureSize cover,
-    const std::function<std::optional<TPictureSize>(TPictureSize)>& closest) {
+std::optional<TSize> PickReducedSize(TSize full, TSize cover,
+                                     const std::function<std::optional<TSize>(TSize)>& closest) {
   for (int n = CoveringScale(full, cover); n < 8; ++n) {
-    const std::optional<TPictureSize> offered = closest(ScaledSize(full, n));
+    const std::optional<TSize> offered = closest(ScaledSize(full, n));
     if (!offered) return std::nullopt;
     const bool covers = offered->Width >= cover.Width && offered->Height >= cover.Height;
     const bool reduced = offered->Width < full.Width || offered->Height < full.Height;
@@ -135,16 +132,6 @@ std::optional<TPictureSize> PickReducedSize(
     if (covers && reduced && inside) return offered;
   }
   return std::nullopt;
-}
-
-std::wstring WicWidePath(const std::string& text) {
-  if (text.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
 }
 
 TWicSession::TWicSession() {
@@ -193,7 +180,7 @@ TDecoded<ComPtr<IWICStream>> OpenWicStream(const TWicSession& session,
       hr = stream->InitializeFromMemory(const_cast<BYTE*>(source.Bytes().data()),
                                         static_cast<DWORD>(source.Bytes().size()));
     else
-      hr = stream->InitializeFromFilename(WicWidePath(source.Path()).c_str(), GENERIC_READ);
+      hr = stream->InitializeFromFilename(WideFromUtf8(source.Path()).c_str(), GENERIC_READ);
   }
   if (FAILED(hr)) return TResult::Fail(WicMessage(hr));
   return stream;
@@ -265,12 +252,12 @@ TDecoded<TPicture> CopyWicPixels(const TWicSession& session, IWICBitmapSource* s
   return picture;
 }
 
-TDecoded<TBitmap> DecodeWicCovering(const TWicSession& session, const TWicImage& image,
-                                    TPictureSize cover, const TDecodeLimits& limits) {
+TDecoded<TBitmap> DecodeWicCovering(const TWicSession& session, const TWicImage& image, TSize cover,
+                                    const TDecodeLimits& limits) {
   using TResult = TDecoded<TBitmap>;
-  const TPictureSize full{image.Width, image.Height};
+  const TSize full{image.Width, image.Height};
   const int n = CoveringScale(full, cover);
-  const TPictureSize size = ScaledSize(full, n);
+  const TSize size = ScaledSize(full, n);
   if (auto e = CheckPictureSize(size.Width, size.Height, limits)) return TResult::Fail(*e);
   ComPtr<IWICBitmapSource> source = image.Frame;
   if (n < 8) {
@@ -340,18 +327,6 @@ std::optional<int> FrameOrientation(IWICBitmapFrameDecode* frame) {
   return std::nullopt;
 }
 
-std::vector<uint8_t> ReadAt(IStream* stream, uint64_t at, ULONG n) {
-  LARGE_INTEGER position;
-  position.QuadPart = static_cast<LONGLONG>(at);
-  std::vector<uint8_t> out(n);
-  ULONG got = 0;
-  if (FAILED(stream->Seek(position, STREAM_SEEK_SET, nullptr)) ||
-      FAILED(stream->Read(out.data(), n, &got)))
-    return {};
-  out.resize(got);
-  return out;
-}
-
 uint32_t BigEndian(const uint8_t* p, int bytes) {
   uint32_t v = 0;
   for (int i = 0; i < bytes; ++i) v = v << 8 | p[i];
@@ -360,63 +335,6 @@ uint32_t BigEndian(const uint8_t* p, int bytes) {
 
 uint32_t LittleEndian(const uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
-}
-
-// No EXIF block is larger than a JPEG segment allows, in any container.
-constexpr uint32_t kMaxExif = 1 << 20;
-
-// The TIFF data of a JPEG's APP1 "Exif" segment (before the scan), a PNG's
-// eXIf chunk or a WebP's EXIF chunk; empty when there is none. Only headers
-// are read.
-std::vector<uint8_t> ExifBlock(IStream* stream) {
-  const std::vector<uint8_t> magic = ReadAt(stream, 0, 12);
-  if (magic.size() >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
-    for (uint64_t at = 2;;) {
-      const std::vector<uint8_t> head = ReadAt(stream, at, 4);
-      if (head.size() < 4 || head[0] != 0xFF) return {};
-      const uint8_t marker = head[1];
-      if (marker == 0xFF || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-        at += marker == 0xFF ? 1 : 2;
-        continue;
-      }
-      if (marker == 0xDA || marker == 0xD9) return {};
-      const uint32_t length = BigEndian(head.data() + 2, 2);
-      if (length < 2) return {};
-      if (marker == 0xE1 && length >= 14) {
-        std::vector<uint8_t> data = ReadAt(stream, at + 4, length - 2);
-        if (data.size() >= 6 && std::memcmp(data.data(), "Exif\0\0", 6) == 0)
-          return {data.begin() + 6, data.end()};
-      }
-      at += 2 + length;
-    }
-  }
-  if (magic.size() >= 8 && std::memcmp(magic.data(), "\x89PNG\r\n\x1a\n", 8) == 0) {
-    for (uint64_t at = 8;;) {
-      const std::vector<uint8_t> head = ReadAt(stream, at, 8);
-      if (head.size() < 8 || std::memcmp(head.data() + 4, "IEND", 4) == 0) return {};
-      const uint32_t length = BigEndian(head.data(), 4);
-      if (std::memcmp(head.data() + 4, "eXIf", 4) == 0 && length <= kMaxExif)
-        return ReadAt(stream, at + 8, length);
-      at += uint64_t{12} + length;
-    }
-  }
-  if (magic.size() >= 12 && std::memcmp(magic.data(), "RIFF", 4) == 0 &&
-      std::memcmp(magic.data() + 8, "WEBP", 4) == 0) {
-    for (uint64_t at = 12;;) {
-      const std::vector<uint8_t> head = ReadAt(stream, at, 8);
-      if (head.size() < 8) return {};
-      const uint32_t length = LittleEndian(head.data() + 4);
-      if (std::memcmp(head.data(), "EXIF", 4) == 0 && length <= kMaxExif) {
-        std::vector<uint8_t> data = ReadAt(stream, at + 8, length);
-        // Some writers keep the JPEG segment's "Exif\0\0" in front.
-        if (data.size() >= 6 && std::memcmp(data.data(), "Exif\0\0", 6) == 0)
-          data.erase(data.begin(), data.begin() + 6);
-        return data;
-      }
-      at += uint64_t{8} + length + (length & 1);
-    }
-  }
-  return {};
 }
 
 // CLSID_WICIfdMetadataReader, which mingw-w64's import libraries lack.
@@ -462,7 +380,5 @@ int WicOrientation(const TWicSession& session, const TPictureSource& source) {
     if (image.Ok())
       if (const std::optional<int> o = FrameOrientation(image.Value().Frame.Get())) return *o;
   }
-  const TDecoded<ComPtr<IWICStream>> stream = OpenWicStream(session, source);
-  if (!stream.Ok()) return 1;
-  return TiffOrientation(session, ExifBlock(stream.Value().Get())).value_or(1);
+  return TiffOrientation(session, FindExifBlock(source)).value_or(1);
 }

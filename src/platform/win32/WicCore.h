@@ -45,9 +45,6 @@ struct TWicImage {
   int Height = 0;
 };
 
-// A UTF-8 path as the wide-character API takes it.
-[[nodiscard]] std::wstring WicWidePath(const std::string& path);
-
 // One line for a failed call: the system's text, else the code.
 [[nodiscard]] std::string WicMessage(HRESULT hr);
 
@@ -68,23 +65,22 @@ struct TWicImage {
                                                const TDecodeLimits& limits);
 
 // A picture's sides at scale n/8, rounded up as a JPEG reader's are.
-[[nodiscard]] TPictureSize ScaledSize(TPictureSize full, int n);
+[[nodiscard]] TSize ScaledSize(TSize full, int n);
 // The smallest scale n (of 8) whose size covers `cover`; 8 when none below.
-[[nodiscard]] int CoveringScale(TPictureSize full, TPictureSize cover);
+[[nodiscard]] int CoveringScale(TSize full, TSize cover);
 // The size to ask a codec's reduced decode for. From the covering scale
 // upwards, each n/8 size is offered to `closest` (the codec's answer: the
 // nearest size it can decode to, which with coarser steps, halves or
 // quarters, may be smaller); the first answer that covers `cover` and is
 // below full size wins. None when the codec has nothing between.
-[[nodiscard]] std::optional<TPictureSize> PickReducedSize(
-    TPictureSize full, TPictureSize cover,
-    const std::function<std::optional<TPictureSize>(TPictureSize)>& closest);
+[[nodiscard]] std::optional<TSize> PickReducedSize(
+    TSize full, TSize cover, const std::function<std::optional<TSize>(TSize)>& closest);
 
 // The picture reduced to the smallest of the sizes ceil(side * n / 8) that
 // still covers `cover` (full size at most): the codec's own reduced decode
 // where it offers one, else WIC's scaler on the full decode.
 [[nodiscard]] TDecoded<TBitmap> DecodeWicCovering(const TWicSession& session,
-                                                  const TWicImage& image, TPictureSize cover,
+                                                  const TWicImage& image, TSize cover,
                                                   const TDecodeLimits& limits);
 
 // A number from a metadata query ("/logscrdesc/Width"), if present.

@@ -16,6 +16,7 @@
 #include "platform/portable/PngWriter.h"
 #include "platform/win32/WicCore.h"
 #include "raster/Resample.h"
+#include "system/Utf16.h"
 
 namespace {
 
@@ -24,11 +25,11 @@ TDecoded<T> Failed(const std::string& message) {
   return TDecoded<T>::Fail(message);
 }
 
-TDecoded<TPictureSize> ReadSize(const TPictureSource& source, const GUID& container) {
+TDecoded<TSize> ReadSize(const TPictureSource& source, const GUID& container) {
   TWicSession session;
   const TDecoded<TWicImage> image = OpenWicImage(session, source, &container);
-  if (!image.Ok()) return Failed<TPictureSize>(image.Error());
-  return TPictureSize{image.Value().Width, image.Value().Height};
+  if (!image.Ok()) return Failed<TSize>(image.Error());
+  return TSize{image.Value().Width, image.Value().Height};
 }
 
 TDecoded<TPicture> DecodeWhole(const TPictureSource& source, const GUID& container,
@@ -47,7 +48,7 @@ std::vector<int> SampleMap(int from, int to) {
   return map;
 }
 
-TBitmap Stretched(const TBitmap& source, TPictureSize target) {
+TBitmap Stretched(const TBitmap& source, TSize target) {
   const std::vector<int> columns = SampleMap(source.Width(), target.Width);
   const std::vector<int> rows = SampleMap(source.Height(), target.Height);
   TBitmap out(target.Width, target.Height);
@@ -150,7 +151,7 @@ std::optional<std::string> DrawGifFrame(const TWicSession& session, const TWicIm
 
 }  // namespace
 
-TDecoded<TPictureSize> ReadJpegSize(const TPictureSource& source) {
+TDecoded<TSize> ReadJpegSize(const TPictureSource& source) {
   return ReadSize(source, GUID_ContainerFormatJpeg);
 }
 
@@ -160,7 +161,7 @@ TDecoded<TBitmap> DecodeJpeg(const TPictureSource& source, const TDecodeLimits& 
   return std::move(picture.Value().Bitmap);
 }
 
-TDecoded<TBitmap> DecodeJpegCovering(const TPictureSource& source, TPictureSize cover,
+TDecoded<TBitmap> DecodeJpegCovering(const TPictureSource& source, TSize cover,
                                      const TDecodeLimits& limits) {
   if (auto e = CheckPictureSize(cover.Width, cover.Height, limits)) return Failed<TBitmap>(*e);
   TWicSession session;
@@ -174,7 +175,7 @@ TDecoded<TBitmap> DecodeJpegCovering(const TPictureSource& source, TPictureSize 
   return DecodeWicCovering(session, i, cover, limits);
 }
 
-TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TPictureSize target,
+TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TSize target,
                                    const TDecodeLimits& limits) {
   TDecoded<TBitmap> covering = DecodeJpegCovering(source, target, limits);
   if (!covering.Ok()) return covering;
@@ -183,20 +184,20 @@ TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TPictureSize ta
   return out;
 }
 
-TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TPictureSize target,
+TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TSize target,
                                    const TDecodeLimits& limits) {
   const TDecoded<TBitmap> covering = DecodeJpegCovering(source, target, limits);
   if (!covering.Ok()) return covering;
   return Stretched(covering.Value(), target);
 }
 
-TDecoded<TPictureSize> ReadGifSize(const TPictureSource& source) {
+TDecoded<TSize> ReadGifSize(const TPictureSource& source) {
   TWicSession session;
   const TDecoded<TWicImage> image = OpenWicImage(session, source, &GUID_ContainerFormatGif);
-  if (!image.Ok()) return Failed<TPictureSize>(image.Error());
+  if (!image.Ok()) return Failed<TSize>(image.Error());
   const TDecoded<TGifScreen> screen = ReadGifScreen(session, image.Value());
-  if (!screen.Ok()) return Failed<TPictureSize>(screen.Error());
-  return TPictureSize{screen.Value().Width, screen.Value().Height};
+  if (!screen.Ok()) return Failed<TSize>(screen.Error());
+  return TSize{screen.Value().Width, screen.Value().Height};
 }
 
 TDecoded<TBitmap> DecodeGif(const TPictureSource& source, const TDecodeLimits& limits) {
@@ -214,7 +215,7 @@ TDecoded<TBitmap> DecodeGif(const TPictureSource& source, const TDecodeLimits& l
   return bitmap;
 }
 
-TDecoded<TPictureSize> ReadPngSize(const TPictureSource& source) {
+TDecoded<TSize> ReadPngSize(const TPictureSource& source) {
   return ReadSize(source, GUID_ContainerFormatPng);
 }
 
@@ -228,7 +229,7 @@ TDecoded<TBitmap> ReadPngFile(const std::string& path) {
   return FlattenPicture(std::move(picture.Value()), 0);
 }
 
-TDecoded<TPictureSize> ReadWebpSize(const TPictureSource& source) {
+TDecoded<TSize> ReadWebpSize(const TPictureSource& source) {
   return ReadSize(source, GUID_ContainerFormatWebp);
 }
 
@@ -238,7 +239,7 @@ TDecoded<TPicture> DecodeWebp(const TPictureSource& source, const TDecodeLimits&
 
 // WIC's scaler averages the area of each target pixel (Fant) as libwebp's
 // scaling does.
-TDecoded<TPicture> DecodeWebpScaled(const TPictureSource& source, TPictureSize target,
+TDecoded<TPicture> DecodeWebpScaled(const TPictureSource& source, TSize target,
                                     const TDecodeLimits& limits) {
   if (auto e = CheckPictureSize(target.Width, target.Height, limits)) return Failed<TPicture>(*e);
   TWicSession session;
@@ -257,7 +258,7 @@ TDecoded<TPicture> DecodeWebpScaled(const TPictureSource& source, TPictureSize t
   return CopyWicPixels(session, scaler.Get(), limits);
 }
 
-TDecoded<TPictureSize> ReadHeifSize(const TPictureSource& source) {
+TDecoded<TSize> ReadHeifSize(const TPictureSource& source) {
   return ReadSize(source, GUID_ContainerFormatHeif);
 }
 
@@ -278,7 +279,7 @@ std::string WritePngFile(const std::string& path, const TBitmap& bitmap) {
   std::string error;
   const std::vector<uint8_t> bytes = EncodePng(bitmap, error);
   if (bytes.empty()) return error;
-  const std::wstring wide = WicWidePath(path);
+  const std::wstring wide = WideFromUtf8(path);
   std::unique_ptr<FILE, int (*)(FILE*)> file(_wfopen(wide.c_str(), L"wb"), &std::fclose);
   if (!file) return path + ": " + std::strerror(errno);
   if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())

@@ -13,6 +13,8 @@
 #include <exception>
 #include <random>
 
+#include "system/TemporaryNames.h"
+
 namespace {
 
 // Closes a descriptor when it goes out of scope.
@@ -109,18 +111,9 @@ std::string FollowLinks(std::string path) {
   return {};
 }
 
-std::string TemporaryPrefix(const std::string& path) {
-  return path + ".tmp-";
-}
-
-// A name our writers give their temporary files: the prefix, then the
-// writer's process id and a random part.
+// A name our writers give their temporary files.
 bool IsTemporaryName(std::string_view name, std::string_view prefix) {
-  if (!name.starts_with(prefix) || name.size() == prefix.size()) return false;
-  name.remove_prefix(prefix.size());
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-';
-  });
+  return name.starts_with(prefix) && IsTemporaryTail(name.substr(prefix.size()));
 }
 
 // A writer holds a lock on its temporary file until the file has taken the
@@ -243,10 +236,8 @@ bool ReplaceFileContent(const std::string& path, std::string_view content) {
   RemoveStaleTemporaries(target);
   std::random_device random;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    char unique[40];
-    std::snprintf(unique, sizeof unique, "%ld-%08x%08x", static_cast<long>(::getpid()), random(),
-                  random());
-    const std::string temp = TemporaryPrefix(target) + unique;
+    const std::string temp =
+        TemporaryName(target, static_cast<unsigned long>(::getpid()), random(), random());
     const TFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.Get() < 0) {
       if (errno == EEXIST) continue;

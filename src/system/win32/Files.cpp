@@ -12,6 +12,7 @@
 #include <random>
 #include <utility>
 
+#include "system/TemporaryNames.h"
 #include "system/Utf16.h"
 
 namespace {
@@ -112,12 +113,7 @@ std::wstring FinalTarget(const std::wstring& path) {
   }
 }
 
-std::wstring TemporaryPrefix(const std::wstring& path) {
-  return path + L".tmp-";
-}
-
-// A name our writers give their temporary files: the prefix, then the
-// writer's process id and a random part.
+// A name our writers give their temporary files.
 bool IsTemporaryName(std::wstring_view name, std::wstring_view prefix) {
   // Names compare as the file system compares them, without regard to case.
   if (name.size() <= prefix.size() ||
@@ -125,10 +121,7 @@ bool IsTemporaryName(std::wstring_view name, std::wstring_view prefix) {
                              static_cast<int>(prefix.size()), TRUE) != CSTR_EQUAL) {
     return false;
   }
-  name.remove_prefix(prefix.size());
-  return std::all_of(name.begin(), name.end(), [](wchar_t c) {
-    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || c == L'-';
-  });
+  return IsTemporaryTail(name.substr(prefix.size()));
 }
 
 // Share modes of a writer's temporary file: its own handle stays open until
@@ -192,10 +185,9 @@ bool CopyAttributes(HANDLE file, DWORD attributes) {
 // place. Empty when the name was taken (try another); otherwise the result.
 std::optional<bool> WriteAndReplace(const std::wstring& target, DWORD targetAttributes,
                                     std::string_view content, std::mt19937& random) {
-  wchar_t unique[40];
-  std::swprintf(unique, std::size(unique), L"%lu-%08x%08x", ::GetCurrentProcessId(), random(),
-                random());
-  const std::wstring temp = TemporaryPrefix(target) + unique;
+  const std::wstring temp =
+      TemporaryName(target, ::GetCurrentProcessId(), static_cast<uint32_t>(random()),
+                    static_cast<uint32_t>(random()));
   THandle file(::CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kWriterShare,
                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) {

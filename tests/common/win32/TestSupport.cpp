@@ -11,23 +11,9 @@
 #include <random>
 #include <sstream>
 
+#include "system/Utf16.h"
+
 namespace {
-
-std::wstring Wide(const std::string& s) {
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), wide.data(), n);
-  return wide;
-}
-
-std::string Utf8(const std::wstring& s) {
-  const int n = ::WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0,
-                                      nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(n), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), utf8.data(), n, nullptr,
-                        nullptr);
-  return utf8;
-}
 
 // The scratch key that stands in for HKEY_CURRENT_USER, below the real one.
 std::wstring ScratchKeyPath() {
@@ -51,7 +37,7 @@ std::string MakeScratchFolder() {
     const auto path = std::filesystem::temp_directory_path() /
                       ("vs-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
                        std::to_string(seed() % 1000000));
-    if (::CreateDirectoryW(path.c_str(), nullptr)) return Utf8(path.wstring());
+    if (::CreateDirectoryW(path.c_str(), nullptr)) return Utf8FromWide(path.wstring());
   }
   return {};
 }
@@ -74,7 +60,7 @@ bool RunsUnderWine() {
 }
 
 void MarkReadOnly(const std::string& path) {
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = WideFromUtf8(path);
   ::SetFileAttributesW(wide.c_str(), ::GetFileAttributesW(wide.c_str()) | FILE_ATTRIBUTE_READONLY);
 }
 
@@ -105,14 +91,14 @@ void TScratchRegistry::Set(const std::string& keys) {
   while (std::getline(in, line)) {
     if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
       if (key != nullptr) ::RegCloseKey(key);
-      key = OpenOrCreate(HKEY_CURRENT_USER, Wide(line.substr(1, line.size() - 2)));
+      key = OpenOrCreate(HKEY_CURRENT_USER, WideFromUtf8(line.substr(1, line.size() - 2)));
       continue;
     }
     const size_t equals = line.find('=');
     if (key == nullptr || equals == std::string::npos) continue;
     const std::string name = line.substr(0, equals);
-    const std::wstring value = Wide(line.substr(equals + 1));
-    ::RegSetValueExW(key, name == "@" ? nullptr : Wide(name).c_str(), 0, REG_SZ,
+    const std::wstring value = WideFromUtf8(line.substr(equals + 1));
+    ::RegSetValueExW(key, name == "@" ? nullptr : WideFromUtf8(name).c_str(), 0, REG_SZ,
                      reinterpret_cast<const BYTE*>(value.c_str()),
                      static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   }
@@ -122,7 +108,7 @@ void TScratchRegistry::Set(const std::string& keys) {
 // Writers keep their temporary file open, sharing it, until it has taken the
 // original's place.
 THeldFile::THeldFile(const std::string& path) {
-  const HANDLE h = ::CreateFileW(Wide(path).c_str(), GENERIC_READ,
+  const HANDLE h = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   FHandle = reinterpret_cast<intptr_t>(h);
@@ -161,8 +147,9 @@ bool StartTestAgain(const std::string& argument, PROCESS_INFORMATION& info) {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::wstring program(MAX_PATH, L'\0');
   program.resize(::GetModuleFileNameW(nullptr, program.data(), MAX_PATH));
-  std::wstring commandLine = L"\"" + program + L"\" --gtest_filter=" +
-                             Wide(std::string(test->test_suite_name()) + "." + test->name());
+  std::wstring commandLine =
+      L"\"" + program + L"\" --gtest_filter=" +
+      WideFromUtf8(std::string(test->test_suite_name()) + "." + test->name());
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const HANDLE nul = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    &inherit, OPEN_EXISTING, 0, nullptr);

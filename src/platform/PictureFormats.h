@@ -1,0 +1,36 @@
+// The picture formats the saver loads, one row per file extension, each with
+// the loader that takes a file to an upright, opaque bitmap.
+#pragma once
+
+#include <string_view>
+
+#include "base/Geometry.h"
+#include "platform/PictureDecoder.h"
+
+// What a loader asks of a decoder: fit into `Control` (when `Fit`), with a
+// filtered resample (when `Smooth`), transparent parts on `Background`.
+struct TLoadRequest {
+  bool Fit = false;
+  bool Enlarge = false;
+  bool Smooth = false;
+  TSize Control;
+  TPixel Background = 0;
+};
+
+// `MakesBitmap`: the shown graphic becomes a bitmap before decoding, so a
+// failure leaves an empty bitmap where another kind of graphic was; the other
+// rows leave the graphic as it was.
+struct TPictureFormat {
+  const char* Extension;  // upper case, with the dot
+  TDecoded<TBitmap> (*Load)(const TPictureSource&, const TLoadRequest&);
+  bool MakesBitmap;
+};
+
+// The row for a file extension ("." included), in any mix of cases; none for
+// an extension no loader knows.
+[[nodiscard]] const TPictureFormat* FindPictureFormat(std::string_view extension);
+
+// The size a picture of size `picture` is fitted to on a control of size
+// `control`: the aspect kept, shrunk to fit (or enlarged with `enlarge`); the
+// picture's own size when it stays as it is.
+[[nodiscard]] TSize FittedSize(TSize picture, TSize control, bool enlarge);
