@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Geometry.h"
+#include "base/WorkerPool.h"
 #include "raster/Bitmap.h"
 #include "raster/Region.h"
 
@@ -37,6 +38,10 @@ struct TFrameResult {
 
 // Rebuilds `screen` (resized to the new picture when needed) from `oldBitmap`
 // and `newBitmap`. `progress` 0..100, `step` 1..100 (values outside are clamped);
-// the random styles draw from the process-wide Random().
+// the random styles draw from the process-wide Random(), on the calling thread.
+// With a pool the pixels are drawn in horizontal bands side by side: `bands`
+// of them, or with 0 as many as the pool and the frame's size make worthwhile.
+// The frame is the same whatever the bands; the hooks run on the calling thread.
 TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitmap& newBitmap,
-                          int progress, int style, int step, const TFrameHooks& hooks = {});
+                          int progress, int style, int step, const TFrameHooks& hooks = {},
+                          TWorkerPool* pool = nullptr, int bands = 0);

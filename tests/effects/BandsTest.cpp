@@ -1,0 +1,90 @@
+// A frame drawn in bands on a worker pool is the frame drawn on one thread,
+// for every style, progress and picture size, whatever the number of bands.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "TestPictures.h"
+#include "base/Random.h"
+#include "base/WorkerPool.h"
+#include "effects/ComposeFrame.h"
+#include "effects/StyleTable.h"
+
+namespace {
+
+struct TBandCase {
+  int Width, Height;        // the new picture
+  int OldWidth, OldHeight;  // the old one (another size takes the plain order)
+};
+
+// Odd sizes put band edges on every kind of row; tall and flat pictures give
+// bands of one row; the larger ones split by themselves (bands = 0).
+const TBandCase Cases[] = {
+    {37, 23, 37, 23}, {23, 37, 23, 37}, {61, 1, 61, 1},   {1, 40, 1, 40},
+    {97, 64, 97, 64}, {40, 30, 25, 41}, {400, 330, 400, 330},
+};
+const int Progresses[] = {0, 1, 13, 37, 50, 64, 88, 99, 100};
+const int BandCounts[] = {0, 2, 3, 7, 1000};
+
+TEST(ComposeFrameBands, EveryBandIsTheSingleThreadedFrame) {
+  TWorkerPool pool(3);
+  for (const TBandCase& k : Cases) {
+    const TBitmap old = OldPicture(k.OldWidth, k.OldHeight);
+    const TBitmap picture = NewPicture(k.Width, k.Height);
+    for (int style = 0; style <= StyleCount + 1; ++style) {
+      for (const int p : Progresses) {
+        for (const int step : {1, 4}) {
+          TBitmap expected(k.Width, k.Height, 0x00ABCDEF);
+          SetRandomSeed(style * 1000 + p);
+          const TFrameResult single = ComposeFrame(expected, old, picture, p, style, step);
+          for (const int bands : BandCounts) {
+            TBitmap frame(k.Width, k.Height, 0x00ABCDEF);
+            SetRandomSeed(style * 1000 + p);
+            const TFrameResult banded =
+                ComposeFrame(frame, old, picture, p, style, step, {}, &pool, bands);
+            ASSERT_TRUE(frame == expected) << "style " << style << " P=" << p << " step " << step
+                                           << " " << k.Width << "x" << k.Height << " old "
+                                           << k.OldWidth << "x" << k.OldHeight << " bands "
+                                           << bands;
+            ASSERT_EQ(banded.Changed, single.Changed) << "style " << style << " P=" << p;
+            ASSERT_EQ(banded.ProgressSetTo100, single.ProgressSetTo100);
+          }
+        }
+      }
+    }
+  }
+}
+
+// The hooks see the whole frame on the calling thread; what they draw and the
+// clip style 0's handler sets are honoured in every band.
+TEST(ComposeFrameBands, HooksRunOnceOnTheCallingThread) {
+  TWorkerPool pool(3);
+  const TBitmap old = OldPicture(50, 40), picture = NewPicture(50, 40);
+  TFrameHooks hooks;
+  int calls = 0;
+  hooks.BeforeNewFrame = [&](const TBitmap&, TBitmap& screen) {
+    ++calls;
+    EXPECT_TRUE(screen == old);
+    screen.FillRect({0, 0, 50, 3}, 0x123456);
+  };
+  hooks.CustomDraw = [&](const TBitmap&, TBitmap& screen, std::optional<TRegion>& clip) {
+    ++calls;
+    screen.FillRect({0, 37, 50, 40}, 0x654321);
+    clip = TRegion({5, 5, 45, 35});
+  };
+  for (const int style : {0, 5, 60, 118, 120, 127}) {
+    TBitmap expected, frame;
+    calls = 0;
+    SetRandomSeed(3);
+    ComposeFrame(expected, old, picture, 40, style, 4, hooks);
+    const int singleCalls = calls;
+    calls = 0;
+    SetRandomSeed(3);
+    ComposeFrame(frame, old, picture, 40, style, 4, hooks, &pool, 5);
+    EXPECT_EQ(calls, singleCalls) << "style " << style;
+    EXPECT_TRUE(frame == expected) << "style " << style;
+  }
+}
+
+}  // namespace
