@@ -151,6 +151,21 @@ void LayNewPicture(const TFrameContext& c, TDrawMode mode, bool hasRule, const T
   }
 }
 
+// The part of the frame a rectangle style's pieces write, as drawn: a
+// mirrored piece runs from its far side + 1 to its near side - 1.
+TRect PiecesDrawn(const TFrameContext& c) {
+  TRect drawn;
+  const TRect frame = c.ScreenBitmap.Bounds();
+  for (const TPiece& p : c.Pieces) {
+    TRect d = p.Dest;
+    if (p.MirrorX) d = {d.Left - 1, d.Top, d.Right + 1, d.Bottom};
+    if (p.MirrorY) d = {d.Left, d.Top - 1, d.Right, d.Bottom + 1};
+    drawn = drawn.United(d.Normalized().Intersected(frame));
+  }
+  if (c.P > 0) drawn = drawn.United(c.Dest.Normalized().Intersected(frame));
+  return drawn.IsEmpty() ? TRect() : drawn;
+}
+
 // Below this many pixels a band costs more to hand over than to draw.
 constexpr int64_t MinBandPixels = int64_t{1} << 16;
 
@@ -247,5 +262,7 @@ TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
     LayNewPicture(c, mode, rule != nullptr, band, bandRegion);
   });
   result.Changed.push_back(c.Dest);
+  result.Drawn =
+      mode == dmRectangle && c.P < 100 && !hooks.BeforeNewFrame ? PiecesDrawn(c) : screen.Bounds();
   return result;
 }

@@ -34,6 +34,11 @@ struct TFrameResult {
   // What to invalidate, in drawing order, in frame coordinates. A rectangle may
   // reach past the frame (a picture sliding in); only its part inside counts.
   std::vector<TRect> Changed;
+  // Where the frame may differ from the old picture, inside the frame: what
+  // the pieces write (a mirrored piece reaches a pixel past its rectangle)
+  // or the whole frame. Two frames of one transition differ only inside the
+  // union of theirs.
+  TRect Drawn;
 };
 
 // Rebuilds `screen` (resized to the new picture when needed) from `oldBitmap`

@@ -21,7 +21,7 @@ struct TBandCase {
 // Odd sizes put band edges on every kind of row; tall and flat pictures give
 // bands of one row; the larger ones split by themselves (bands = 0).
 const TBandCase Cases[] = {
-    {37, 23, 37, 23}, {23, 37, 23, 37}, {61, 1, 61, 1},   {1, 40, 1, 40},
+    {37, 23, 37, 23}, {23, 37, 23, 37}, {61, 1, 61, 1},       {1, 40, 1, 40},
     {97, 64, 97, 64}, {40, 30, 25, 41}, {400, 330, 400, 330},
 };
 const int Progresses[] = {0, 1, 13, 37, 50, 64, 88, 99, 100};
@@ -43,10 +43,9 @@ TEST(ComposeFrameBands, EveryBandIsTheSingleThreadedFrame) {
             SetRandomSeed(style * 1000 + p);
             const TFrameResult banded =
                 ComposeFrame(frame, old, picture, p, style, step, {}, &pool, bands);
-            ASSERT_TRUE(frame == expected) << "style " << style << " P=" << p << " step " << step
-                                           << " " << k.Width << "x" << k.Height << " old "
-                                           << k.OldWidth << "x" << k.OldHeight << " bands "
-                                           << bands;
+            ASSERT_TRUE(frame == expected)
+                << "style " << style << " P=" << p << " step " << step << " " << k.Width << "x"
+                << k.Height << " old " << k.OldWidth << "x" << k.OldHeight << " bands " << bands;
             ASSERT_EQ(banded.Changed, single.Changed) << "style " << style << " P=" << p;
             ASSERT_EQ(banded.ProgressSetTo100, single.ProgressSetTo100);
           }
