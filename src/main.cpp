@@ -1,5 +1,6 @@
 // The saver's entry point: the command line picks the run mode, the settings
 // load for every mode, then exactly one of the modes runs.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -25,7 +26,8 @@ namespace {
 
 // Full screen or preview: the form is the main window, and the loop runs
 // until it closes (or, for a preview, until its parent window goes away).
-int RunShowWindow(const THosting& hosting) {
+// `start`: when the program started, for the time to the first picture.
+int RunShowWindow(const THosting& hosting, std::chrono::steady_clock::time_point start) {
   TSdlLoop loop;
   std::unique_ptr<TSdlFormHost> host;
   try {
@@ -39,7 +41,7 @@ int RunShowWindow(const THosting& hosting) {
     // Frame statistics for measuring smoothness, written at the end; they
     // outlive the form whose show reports to them.
     const char* statsFile = std::getenv("VORELSAVER_STATS");
-    TShowStats stats;
+    TShowStats stats(start);
     try {
       TFullscreenForm form(*host, loop);
       form.Show();
@@ -69,6 +71,7 @@ int RunShowWindow(const THosting& hosting) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   // The window in front is read while the command line is parsed.
   const std::unique_ptr<TDesktop> desktop = CreateX11Desktop();
   const char* hostWindow = std::getenv("XSCREENSAVER_WINDOW");
@@ -80,7 +83,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (RunMode == rmFullScreen || RunMode == rmPreview) {
-    const int result = RunShowWindow(hosting);
+    const int result = RunShowWindow(hosting, start);
     if (RunMode == rmFullScreen && SavedForegroundWindow != 0)
       desktop->SetForegroundWindow(SavedForegroundWindow);
     return result;
