@@ -1,8 +1,10 @@
 // A frame drawn in bands on a worker pool is the frame drawn on one thread,
-// for every style, progress and picture size, whatever the number of bands.
+// for every style, progress and picture size, whatever the number of bands;
+// and the frame is the old picture outside the area it says it drew.
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "TestPictures.h"
@@ -27,6 +29,15 @@ const TBandCase Cases[] = {
 const int Progresses[] = {0, 1, 13, 37, 50, 64, 88, 99, 100};
 const int BandCounts[] = {0, 2, 3, 7, 1000};
 
+// The first pixel outside `drawn` where the frame is not the old picture.
+std::string OutsideDrawn(const TBitmap& frame, const TBitmap& old, const TRect& drawn) {
+  for (int y = 0; y < frame.Height(); ++y)
+    for (int x = 0; x < frame.Width(); ++x)
+      if (!drawn.Contains(x, y) && frame.At(x, y) != old.At(x, y))
+        return "(" + std::to_string(x) + ", " + std::to_string(y) + ") outside Drawn";
+  return {};
+}
+
 TEST(ComposeFrameBands, EveryBandIsTheSingleThreadedFrame) {
   TWorkerPool pool(3);
   for (const TBandCase& k : Cases) {
@@ -34,21 +45,25 @@ TEST(ComposeFrameBands, EveryBandIsTheSingleThreadedFrame) {
     const TBitmap picture = NewPicture(k.Width, k.Height);
     for (int style = 0; style <= StyleCount + 1; ++style) {
       for (const int p : Progresses) {
-        for (const int step : {1, 4}) {
-          TBitmap expected(k.Width, k.Height, 0x00ABCDEF);
+        const int step = 1 + p % 9;  // the interlaced strips' snap varies with it
+        TBitmap expected(k.Width, k.Height, 0x00ABCDEF);
+        SetRandomSeed(style * 1000 + p);
+        const TFrameResult single = ComposeFrame(expected, old, picture, p, style, step);
+        if (k.OldWidth == k.Width && k.OldHeight == k.Height) {
+          ASSERT_EQ(OutsideDrawn(expected, old, single.Drawn), "")
+              << "style " << style << " P=" << p << " " << k.Width << "x" << k.Height;
+        }
+        for (const int bands : BandCounts) {
+          TBitmap frame(k.Width, k.Height, 0x00ABCDEF);
           SetRandomSeed(style * 1000 + p);
-          const TFrameResult single = ComposeFrame(expected, old, picture, p, style, step);
-          for (const int bands : BandCounts) {
-            TBitmap frame(k.Width, k.Height, 0x00ABCDEF);
-            SetRandomSeed(style * 1000 + p);
-            const TFrameResult banded =
-                ComposeFrame(frame, old, picture, p, style, step, {}, &pool, bands);
-            ASSERT_TRUE(frame == expected)
-                << "style " << style << " P=" << p << " step " << step << " " << k.Width << "x"
-                << k.Height << " old " << k.OldWidth << "x" << k.OldHeight << " bands " << bands;
-            ASSERT_EQ(banded.Changed, single.Changed) << "style " << style << " P=" << p;
-            ASSERT_EQ(banded.ProgressSetTo100, single.ProgressSetTo100);
-          }
+          const TFrameResult banded =
+              ComposeFrame(frame, old, picture, p, style, step, {}, &pool, bands);
+          ASSERT_TRUE(frame == expected)
+              << "style " << style << " P=" << p << " step " << step << " " << k.Width << "x"
+              << k.Height << " old " << k.OldWidth << "x" << k.OldHeight << " bands " << bands;
+          ASSERT_EQ(banded.Changed, single.Changed) << "style " << style << " P=" << p;
+          ASSERT_EQ(banded.Drawn, single.Drawn) << "style " << style << " P=" << p;
+          ASSERT_EQ(banded.ProgressSetTo100, single.ProgressSetTo100);
         }
       }
     }
