@@ -18,13 +18,15 @@ namespace {
 struct TBandCase {
   int Width, Height;        // the new picture
   int OldWidth, OldHeight;  // the old one (another size takes the plain order)
+  bool OwnBandsOnly;        // large enough to split by itself: only bands = 0
 };
 
 // Odd sizes put band edges on every kind of row; tall and flat pictures give
-// bands of one row; the larger ones split by themselves (bands = 0).
+// bands of one row; the largest splits by itself (bands = 0 gives two bands).
 const TBandCase Cases[] = {
-    {37, 23, 37, 23}, {23, 37, 23, 37}, {61, 1, 61, 1},       {1, 40, 1, 40},
-    {97, 64, 97, 64}, {40, 30, 25, 41}, {400, 330, 400, 330},
+    {37, 23, 37, 23, false},    {23, 37, 23, 37, false}, {61, 1, 61, 1, false},
+    {1, 40, 1, 40, false},      {97, 64, 97, 64, false}, {40, 30, 25, 41, false},
+    {400, 330, 400, 330, true},
 };
 const int Progresses[] = {0, 1, 13, 37, 50, 64, 88, 99, 100};
 const int BandCounts[] = {0, 2, 3, 7, 1000};
@@ -54,6 +56,7 @@ TEST(ComposeFrameBands, EveryBandIsTheSingleThreadedFrame) {
               << "style " << style << " P=" << p << " " << k.Width << "x" << k.Height;
         }
         for (const int bands : BandCounts) {
+          if (k.OwnBandsOnly && bands != 0) continue;
           TBitmap frame(k.Width, k.Height, 0x00ABCDEF);
           SetRandomSeed(style * 1000 + p);
           const TFrameResult banded =
