@@ -1,16 +1,18 @@
 // The component's frame on a headless window of the screen's size, as the
 // full-screen show runs it (a centred picture of the window's size): median
-// time to compose a frame and to paint it onto the surface, per style, as a
-// multiple of one plain copy of a frame. The display's own present is not
+// time to compose a frame (on the component's worker pool) and to paint it
+// onto the surface, per style, as a multiple of one copy of a frame that is
+// not in the cache, measured in the same run between the transitions
+// (bench/common/BenchFloor.h). The display's own present is not
 // part of it (bench/window/run.sh measures that under Xvfb).
 //
 //   bench_present        styles 1, 14, 58, 118 at 1920x1080 and 3840x2160
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
+#include "../common/BenchFloor.h"
 #include "base/Random.h"
 #include "platform/headless/HeadlessLoop.h"
 #include "platform/headless/HeadlessWindow.h"
@@ -40,18 +42,6 @@ TBitmap Picture(int w, int h, unsigned seed) {
   return b;
 }
 
-double FrameCopyMs(int w, int h) {
-  const TBitmap a = Picture(w, h, 1);
-  TBitmap b(w, h);
-  std::vector<double> times;
-  for (int i = 0; i < 5; ++i) {
-    const TClock::time_point t0 = TClock::now();
-    std::memcpy(b.Data(), a.Data(), static_cast<size_t>(w) * h * sizeof(TPixel));
-    times.push_back(Ms(TClock::now() - t0));
-  }
-  return Median(times);
-}
-
 void Run(int w, int h) {
   THeadlessLoop loop;
   TRandom random;
@@ -68,11 +58,12 @@ void Run(int w, int h) {
     compose.push_back(Ms(c));
     paint.push_back(Ms(p));
   };
-  const double copy = FrameCopyMs(w, h);
+  bench::TCopyFloor floor(static_cast<size_t>(w) * h * sizeof(TPixel));
   for (const int style : Styles) {
     compose.clear();
     paint.clear();
     for (int r = 0; r < Repeats; ++r) {
+      floor.Measure();
       random.SetSeed(static_cast<uint32_t>(style + r));
       TPictureObject p;
       p.SetBitmap(Picture(w, h, static_cast<unsigned>(style + r)));
@@ -86,16 +77,18 @@ void Run(int w, int h) {
       vs.StopTransition();
       vs.SetManual(false);
     }
-    const double c = Median(compose), pt = Median(paint);
+    const double c = Median(compose), pt = Median(paint), copy = floor.UncachedMs();
     std::printf(
-        "%4dx%-4d style %3d  compose %7.2f ms  paint %7.2f ms  (x%.1f of one copy, %.2f ms)\n", w,
-        h, style, c, pt, (c + pt) / copy, copy);
+        "%4dx%-4d style %3d  compose %7.2f ms  paint %7.2f ms  (x%.1f of one uncached copy, "
+        "%.2f ms; in cache %.2f ms)\n",
+        w, h, style, c, pt, (c + pt) / copy, copy, floor.CachedMs());
   }
 }
 
 }  // namespace
 
 int main() {
+  bench::PrintMachine();
   Run(1920, 1080);
   Run(3840, 2160);
   return 0;

@@ -37,8 +37,8 @@ cpu_ticks() { # user + system clock ticks of a process
   awk '{print $14 + $15}' "/proc/$1/stat"
 }
 
-printf '%-9s %5s %6s %7s %5s %9s %9s %9s %8s %10s\n' screen speed trans frames late \
-  "compose" "present" "ms/frame" "copy ms" "frame/copy"
+printf '%-9s %5s %6s %7s %5s %9s %9s %9s %8s %10s %8s %8s\n' screen speed trans frames late \
+  "compose" "present" "ms/frame" "copy ms" "frame/copy" "1st pic" "1st load"
 for size in 1920x1080 3840x2160; do
   start_xvfb "$size"
   rm -f "$work"/saver/pics/*
@@ -63,9 +63,10 @@ for size in 1920x1080 3840x2160; do
         c = frames ? compose / frames : 0
         p = frames ? present / frames : 0
         per = c + p
-        printf "%-9s %5d %6d %7d %5d %9.2f %9.2f %9.2f %8.3f %10.1f\n", size, speed, n, frames, late,
-          c, p, per,
-          h["frame_copy_ms"], (h["frame_copy_ms"] > 0 ? per / h["frame_copy_ms"] : 0)
+        printf "%-9s %5d %6d %7d %5d %9.2f %9.2f %9.2f %8.3f %10.1f %8.1f %8.1f\n", size, speed, n,
+          frames, late, c, p, per,
+          h["frame_copy_ms"], (h["frame_copy_ms"] > 0 ? per / h["frame_copy_ms"] : 0),
+          h["first_picture_ms"], h["first_load_ms"]
       }' "$work/stats.txt"
   done
   # At rest: the first transition ends within a second or two at speed 1;

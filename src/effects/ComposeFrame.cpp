@@ -1,6 +1,8 @@
 #include "effects/ComposeFrame.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -9,27 +11,33 @@
 
 namespace {
 
+// Copies `srcRect` of `src` to `dstPos` of `dst`, only what lands inside `band`.
+void CopyRectWithin(TBitmap& dst, TPoint dstPos, const TBitmap& src, const TRect& srcRect,
+                    const TRect& band) {
+  const int dx = dstPos.X - srcRect.Left, dy = dstPos.Y - srcRect.Top;
+  const TRect s = srcRect.Intersected(band.Translated(-dx, -dy));
+  if (!s.IsEmpty()) CopyRect(dst, {s.Left + dx, s.Top + dy}, src, s);
+}
+
 // Copies Src of the new picture into Dest, without scaling when the sizes agree.
-void CopyPiece(TFrameContext& c) {
+void CopyPiece(const TFrameContext& c, const TRect& band, const TRegion& bandRegion) {
   if (c.Dest.Width() == c.Src.Width() && c.Dest.Height() == c.Src.Height()) {
-    if (!c.Dest.IsEmpty()) CopyRect(c.ScreenBitmap, {c.Dest.Left, c.Dest.Top}, c.NewBitmap, c.Src);
+    if (!c.Dest.IsEmpty())
+      CopyRectWithin(c.ScreenBitmap, {c.Dest.Left, c.Dest.Top}, c.NewBitmap, c.Src, band);
   } else {
-    StretchCopy(c.ScreenBitmap, c.Dest, c.NewBitmap, c.Src);
+    StretchCopy(c.ScreenBitmap, c.Dest, c.NewBitmap, c.Src, &bandRegion);
   }
 }
 
-void CopyOld(TBitmap& screen, const TBitmap& oldBitmap, const TRect& r) {
-  CopyRect(screen, {r.Left, r.Top}, oldBitmap, r);
-}
-
-// The old picture everywhere except `covered`, which the new picture is about
-// to overwrite completely: a frame need not pay for pixels it replaces.
-void CopyOldAround(TBitmap& screen, const TBitmap& oldBitmap, const TRegion& covered) {
+// The old picture everywhere in `band` except `covered`, which the new picture
+// is about to overwrite completely: a frame need not pay for pixels it replaces.
+void CopyOldAround(TBitmap& screen, const TBitmap& oldBitmap, const TRegion& covered,
+                   const TRect& band) {
   if (covered.IsEmpty()) {
-    CopyOld(screen, oldBitmap, oldBitmap.Bounds());
+    CopyRectWithin(screen, {0, 0}, oldBitmap, oldBitmap.Bounds(), band);
     return;
   }
-  CopyThroughRegion(screen, oldBitmap, TRegion(screen.Bounds()).Subtracted(covered));
+  CopyThroughRegion(screen, oldBitmap, TRegion(band).Subtracted(covered));
 }
 
 // A plain piece writes every pixel of its destination inside the frame when its
@@ -75,15 +83,16 @@ void LayRowThroughMask(TPixel* __restrict out, const TPixel* __restrict oldRow,
   for (int x = 0; x < w; ++x) out[x] = (newRow[x] & mask[x]) | (oldRow[x] & ~mask[x]);
 }
 
-// Old picture and new picture side by side in one pass over the frame: the
-// new one inside `region`, the old one elsewhere, each pixel written once.
+// Old picture and new picture side by side in one pass over the rows of
+// `band`: the new one inside `region`, the old one elsewhere, each pixel
+// written once.
 void ComposeThroughRegion(TBitmap& screen, const TBitmap& oldBitmap, const TBitmap& newBitmap,
-                          const TRegion& region) {
-  const int w = screen.Width(), h = screen.Height();
+                          const TRegion& region, const TRect& band) {
+  const int w = screen.Width(), h = band.Bottom;
   const std::vector<TRect>& rects = region.Rects();
   std::vector<TColumns> spans;
   std::vector<TPixel> mask;
-  int y = 0;
+  int y = band.Top;
   for (size_t i = 0; i < rects.size() && y < h;) {
     const int top = rects[i].Top, bottom = std::min(rects[i].Bottom, h);
     spans.clear();
@@ -91,7 +100,8 @@ void ComposeThroughRegion(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
       const int left = std::clamp(rects[i].Left, 0, w), right = std::clamp(rects[i].Right, 0, w);
       if (left < right) spans.push_back({left, right});
     }
-    CopyOld(screen, oldBitmap, {0, y, w, std::max(y, top)});
+    if (bottom <= y) continue;
+    CopyRect(screen, {0, y}, oldBitmap, {0, y, w, std::min(std::max(y, top), h)});
     y = std::max(y, top);
     if (y >= bottom) continue;
     const bool masked = spans.size() >= MaskedBandSpans;
@@ -108,7 +118,7 @@ void ComposeThroughRegion(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
       }
     }
   }
-  CopyOld(screen, oldBitmap, {0, y, w, h});
+  if (y < h) CopyRect(screen, {0, y}, oldBitmap, {0, y, w, h});
 }
 
 // Style 0: the handler shapes the reveal with a clip; without one the new
@@ -122,34 +132,82 @@ void ApplyCustom(TFrameContext& c, const TFrameHooks& hooks, TFrameResult& resul
   c.P = 100;
 }
 
-// Lays the part of the new picture the style chose over the frame.
-void LayNewPicture(TFrameContext& c, TDrawMode mode, bool hasRule) {
+// Lays the part of the new picture the style chose over the rows of `band`.
+void LayNewPicture(const TFrameContext& c, TDrawMode mode, bool hasRule, const TRect& band,
+                   const TRegion& bandRegion) {
   if (c.P == 100) {
-    CopyRect(c.ScreenBitmap, {0, 0}, c.NewBitmap, c.NewBitmap.Bounds());
+    CopyRectWithin(c.ScreenBitmap, {0, 0}, c.NewBitmap, c.NewBitmap.Bounds(), band);
     return;
   }
   if (c.P == 0) return;
   if (mode == dmRectangle) {
-    CopyPiece(c);
+    CopyPiece(c, band, bandRegion);
   } else if (mode == dmCustom || (mode == dmRegion && hasRule)) {
     if (c.Region) {
-      CopyThroughRegion(c.ScreenBitmap, c.NewBitmap, *c.Region);
+      CopyThroughRegion(c.ScreenBitmap, c.NewBitmap, c.Region->Intersected(bandRegion));
     } else {
-      CopyRect(c.ScreenBitmap, {0, 0}, c.NewBitmap, c.NewBitmap.Bounds());
+      CopyRectWithin(c.ScreenBitmap, {0, 0}, c.NewBitmap, c.NewBitmap.Bounds(), band);
     }
   }
+}
+
+// The part of the frame a rectangle style's pieces write, as drawn: a
+// mirrored piece runs from its far side + 1 to its near side - 1.
+TRect PiecesDrawn(const TFrameContext& c) {
+  TRect drawn;
+  const TRect frame = c.ScreenBitmap.Bounds();
+  for (const TPiece& p : c.Pieces) {
+    TRect d = p.Dest;
+    if (p.MirrorX) d = {d.Left - 1, d.Top, d.Right + 1, d.Bottom};
+    if (p.MirrorY) d = {d.Left, d.Top - 1, d.Right, d.Bottom + 1};
+    drawn = drawn.United(d.Normalized().Intersected(frame));
+  }
+  if (c.P > 0) drawn = drawn.United(c.Dest.Normalized().Intersected(frame));
+  return drawn.IsEmpty() ? TRect() : drawn;
+}
+
+// Below this many pixels a band costs more to hand over than to draw.
+constexpr int64_t MinBandPixels = int64_t{1} << 16;
+
+// The bands a frame of this size is drawn in: `bands` when given, otherwise
+// two per thread (a band of a swing costs more than another), as the size
+// allows.
+int BandCount(const TBitmap& screen, const TWorkerPool* pool, int bands) {
+  if (!pool || screen.IsEmpty()) return 1;
+  if (bands <= 0) {
+    if (pool->Threads() == 1) return 1;
+    const int64_t bySize = int64_t{screen.Width()} * screen.Height() / MinBandPixels;
+    bands = static_cast<int>(std::min<int64_t>(2 * pool->Threads(), bySize));
+  }
+  return std::clamp(bands, 1, screen.Height());
+}
+
+// Calls draw(band) for horizontal bands that cover the frame once, side by side
+// on the pool.
+void DrawInBands(TBitmap& screen, TWorkerPool* pool, int bands,
+                 const std::function<void(const TRect&)>& draw) {
+  const int n = BandCount(screen, pool, bands);
+  if (n == 1) {
+    draw(screen.Bounds());
+    return;
+  }
+  const int w = screen.Width(), h = screen.Height();
+  pool->Run(n, [&](int i) {
+    draw({0, static_cast<int>(int64_t{h} * i / n), w, static_cast<int>(int64_t{h} * (i + 1) / n)});
+  });
 }
 
 }  // namespace
 
 TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitmap& newBitmap,
                           int progress, int style, int step, TRandom& random,
-                          const TFrameHooks& hooks) {
+                          const TFrameHooks& hooks, TWorkerPool* pool, int bands) {
   TFrameResult result;
   if (screen.Width() != newBitmap.Width() || screen.Height() != newBitmap.Height()) {
     screen.SetSize(newBitmap.Width(), newBitmap.Height());
   }
   const TDrawMode mode = StyleDrawMode(style);
+  const TStyleRule rule = StyleRule(style);
   // A rectangle style's geometry does not depend on the frame's pixels, so
   // unless a hook wants to see the old picture first, the old picture is
   // copied only where the new one will not cover it.
@@ -157,10 +215,13 @@ TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
   // can be laid in one pass, row by row, when they have the same size.
   const bool sameSize =
       oldBitmap.Width() == newBitmap.Width() && oldBitmap.Height() == newBitmap.Height();
-  const bool regionPass =
-      mode == dmRegion && StyleRule(style) && progress > 0 && progress < 100 && sameSize;
-  const bool oldFirst = (mode != dmRectangle && !regionPass) || hooks.BeforeNewFrame;
-  if (oldFirst) {
+  const bool onePass = mode == dmRegion && rule && progress > 0 && progress < 100 && sameSize &&
+                       !hooks.BeforeNewFrame;
+  const bool oldFirst = (mode != dmRectangle && !onePass) || hooks.BeforeNewFrame;
+  // The hooks see the whole frame holding the old picture, on this thread.
+  const bool oldAtOnce =
+      hooks.BeforeNewFrame || mode == dmNone || (mode == dmCustom && hooks.CustomDraw);
+  if (oldAtOnce) {
     CopyRect(screen, {0, 0}, oldBitmap, oldBitmap.Bounds());
     if (hooks.BeforeNewFrame) hooks.BeforeNewFrame(newBitmap, screen);
   }
@@ -169,24 +230,39 @@ TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
                              std::clamp(step, 1, 100));
   if (mode == dmNone) return result;
   result.Composed = true;
+  // The geometry is made once, here (the random styles draw from the show's
+  // generator on this thread); the bands only draw it. A pixel style's rule
+  // is its drawing, so it runs in every band.
   TFrameContext c(screen, newBitmap, q, result.Changed, random);
-  const TStyleRule rule = StyleRule(style);
   if (mode == dmCustom) {
     ApplyCustom(c, hooks, result);
-  } else if (rule) {
+  } else if (rule && mode != dmPixel) {
     rule(c);
   }
-  if (!oldFirst && regionPass) {
-    if (c.Region) {
-      ComposeThroughRegion(screen, oldBitmap, newBitmap, *c.Region);
-    } else {
-      CopyRect(screen, {0, 0}, newBitmap, newBitmap.Bounds());
+  const TRegion cover = oldFirst || onePass ? TRegion() : PiecesCover(c);
+  DrawInBands(screen, pool, bands, [&](const TRect& band) {
+    if (oldFirst && !oldAtOnce) CopyRectWithin(screen, {0, 0}, oldBitmap, oldBitmap.Bounds(), band);
+    if (onePass) {
+      if (c.Region) {
+        ComposeThroughRegion(screen, oldBitmap, newBitmap, *c.Region, band);
+      } else {
+        CopyRectWithin(screen, {0, 0}, newBitmap, newBitmap.Bounds(), band);
+      }
+      return;
     }
-  } else {
-    if (!oldFirst) CopyOldAround(screen, oldBitmap, PiecesCover(c));
-    c.DrawPieces();
-    LayNewPicture(c, mode, rule != nullptr);
-  }
+    if (mode == dmPixel && rule) {
+      std::vector<TRect> unused;
+      TFrameContext part(screen, newBitmap, q, unused, random);
+      part.Band = band;
+      rule(part);
+    }
+    const TRegion bandRegion(band);
+    if (!oldFirst) CopyOldAround(screen, oldBitmap, cover, band);
+    c.DrawPieces(&bandRegion);
+    LayNewPicture(c, mode, rule != nullptr, band, bandRegion);
+  });
   result.Changed.push_back(c.Dest);
+  result.Drawn =
+      mode == dmRectangle && c.P < 100 && !hooks.BeforeNewFrame ? PiecesDrawn(c) : screen.Bounds();
   return result;
 }

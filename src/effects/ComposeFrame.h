@@ -10,6 +10,7 @@
 
 #include "base/Geometry.h"
 #include "base/Random.h"
+#include "base/WorkerPool.h"
 #include "raster/Bitmap.h"
 #include "raster/Region.h"
 
@@ -34,11 +35,21 @@ struct TFrameResult {
   // What to invalidate, in drawing order, in frame coordinates. A rectangle may
   // reach past the frame (a picture sliding in); only its part inside counts.
   std::vector<TRect> Changed;
+  // Where the frame may differ from the old picture, inside the frame: what
+  // the pieces write (a mirrored piece reaches a pixel past its rectangle)
+  // or the whole frame. Two frames of one transition differ only inside the
+  // union of theirs.
+  TRect Drawn;
 };
 
 // Rebuilds `screen` (resized to the new picture when needed) from `oldBitmap`
 // and `newBitmap`. `progress` 0..100, `step` 1..100 (values outside are clamped);
-// the random styles draw from `random`, the show's generator.
+// the random styles draw from `random`, the show's generator, on the calling
+// thread. With a pool the pixels are drawn in horizontal bands side by side:
+// `bands` of them, or with 0 as many as the pool and the frame's size make
+// worthwhile. The frame is the same whatever the bands; the hooks run on the
+// calling thread.
 TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitmap& newBitmap,
                           int progress, int style, int step, TRandom& random,
-                          const TFrameHooks& hooks = {});
+                          const TFrameHooks& hooks = {}, TWorkerPool* pool = nullptr,
+                          int bands = 0);

@@ -33,19 +33,20 @@ TFrameContext::TFrameContext(TBitmap& screen, const TBitmap& newBitmap, const TF
       Dest{0, 0, q.W, q.H},
       Src{0, 0, q.W, q.H},
       Changed(changed),
-      Random(random) {}
+      Random(random),
+      Band(screen.Bounds()) {}
 
 void TFrameContext::AddPiece(bool mirrorX, bool mirrorY) {
   Pieces.push_back({Dest, Src, mirrorX, mirrorY});
   Changed.push_back(Dest);
 }
 
-void TFrameContext::DrawPieces() {
+void TFrameContext::DrawPieces(const TRegion* clip) const {
   for (const TPiece& p : Pieces) {
     if (p.MirrorX || p.MirrorY) {
-      MirrorStretchCopy(ScreenBitmap, p.Dest, NewBitmap, p.Src, p.MirrorX, p.MirrorY);
+      MirrorStretchCopy(ScreenBitmap, p.Dest, NewBitmap, p.Src, p.MirrorX, p.MirrorY, clip);
     } else {
-      StretchCopy(ScreenBitmap, p.Dest, NewBitmap, p.Src);
+      StretchCopy(ScreenBitmap, p.Dest, NewBitmap, p.Src, clip);
     }
   }
 }

@@ -53,10 +53,11 @@ struct TFrameContext : TFrameQuantities {
   std::vector<TRect>& Changed;    // rectangles invalidated so far, in order
   std::vector<TPiece> Pieces;     // earlier pieces, drawn in order before the last
   TRandom& Random;                // the show's generator, for the random styles
+  TRect Band;                     // a pixel style writes only here; the whole frame at first
 
   // Adds the current Dest/Src as an earlier piece, mirrored along the flagged
   // axes, and records Dest as invalidated.
   void AddPiece(bool mirrorX = false, bool mirrorY = false);
-  // Draws the earlier pieces over the frame.
-  void DrawPieces();
+  // Draws the earlier pieces over the frame, only inside `clip` when given.
+  void DrawPieces(const TRegion* clip = nullptr) const;
 };

@@ -13,13 +13,13 @@ double SwingAngle(int progress) {
 }
 
 void Swing(TFrameContext& c, int pivotX, int pivotY) {
-  RotatePicture(c.ScreenBitmap, c.NewBitmap, pivotX, pivotY, SwingAngle(c.P));
+  RotatePicture(c.ScreenBitmap, c.NewBitmap, pivotX, pivotY, SwingAngle(c.P), c.Band);
 }
 
 }  // namespace
 
 void StyleCrossFade(TFrameContext& c) {
-  BlendPictures(c.ScreenBitmap, c.NewBitmap, c.P);
+  BlendPictures(c.ScreenBitmap, c.NewBitmap, c.P, c.Band);
 }
 
 // The pivots lie one pixel outside each corner.

@@ -57,7 +57,7 @@ struct TInterval {
 class TRotation {
  public:
   TRotation(const TBitmap& source, int pivotX, int pivotY, double angle);
-  void Apply(TBitmap& target) const;
+  void Apply(TBitmap& target, const TRect& area) const;
 
  private:
   [[nodiscard]] TInterval RowInterval(double rowSin, double rowCos) const;
@@ -129,18 +129,20 @@ void TRotation::TurnRow(TPixel* __restrict row, int from, int count, double rowS
   }
 }
 
-void TRotation::Apply(TBitmap& target) const {
+// `area` lies inside the picture.
+void TRotation::Apply(TBitmap& target, const TRect& area) const {
   std::vector<double> rowSin(FHeight), rowCos(FHeight);
   std::vector<TInterval> rows(FHeight);
-  for (int y = 0; y < FHeight; ++y) {
+  for (int y = area.Top; y < area.Bottom; ++y) {
     const long double dy = y - FPivotY;
     rowSin[y] = static_cast<double>(dy * FSin);
     rowCos[y] = static_cast<double>(dy * FCos);
-    rows[y] = RowInterval(rowSin[y], rowCos[y]);
+    const TInterval reach = RowInterval(rowSin[y], rowCos[y]);
+    rows[y] = {std::max(reach.Left, area.Left), std::min(reach.Right, area.Right)};
   }
-  for (int top = 0; top < FHeight; top += TileHeight) {
-    const int bottom = std::min(top + TileHeight, FHeight);
-    for (int left = 0; left < FWidth; left += TileWidth) {
+  for (int top = area.Top; top < area.Bottom; top += TileHeight) {
+    const int bottom = std::min(top + TileHeight, area.Bottom);
+    for (int left = area.Left; left < area.Right; left += TileWidth) {
       for (int y = top; y < bottom; ++y) {
         const int from = std::max(left, rows[y].Left);
         const int to = std::min(left + TileWidth, rows[y].Right);
@@ -152,15 +154,16 @@ void TRotation::Apply(TBitmap& target) const {
 }
 
 // Any picture and pivot: rounds in extended precision, one sample at a time.
-void RotateExact(TBitmap& target, const TBitmap& source, int pivotX, int pivotY, double angle) {
+void RotateExact(TBitmap& target, const TBitmap& source, int pivotX, int pivotY, double angle,
+                 const TRect& area) {
   const long double s = std::sin(static_cast<long double>(angle));
   const long double c = std::cos(static_cast<long double>(angle));
   const int width = source.Width();
   const int height = source.Height();
-  for (int y = 0; y < height; ++y) {
+  for (int y = area.Top; y < area.Bottom; ++y) {
     const long double dy = static_cast<long double>(y) - pivotY;
     TPixel* row = target.Row(y);
-    for (int x = 0; x < width; ++x) {
+    for (int x = area.Left; x < area.Right; ++x) {
       const long double dx = static_cast<long double>(x) - pivotX;
       const long long sx = pivotX + std::llrint(dx * c - dy * s);
       const long long sy = pivotY + std::llrint(dx * s + dy * c);
@@ -179,36 +182,40 @@ bool FitsFastPath(int width, int height, int pivotX, int pivotY) {
 
 }  // namespace
 
-void BlendPictures(TBitmap& target, const TBitmap& source, int percent) {
+void BlendPictures(TBitmap& target, const TBitmap& source, int percent, const TRect& area) {
   percent = std::clamp(percent, 0, 100);
-  const int width = std::min(target.Width(), source.Width());
-  const int height = std::min(target.Height(), source.Height());
-  if (width <= 0 || height <= 0 || percent == 0) return;
+  const TRect r = area.Intersected(target.Bounds()).Intersected(source.Bounds());
+  if (r.IsEmpty() || percent == 0) return;
+  const int width = r.Width();
   const uint16_t keep = ShareFactor(100 - percent);
   const uint16_t take = ShareFactor(percent);
   if (percent == 100) {
-    for (int y = 0; y < height; ++y) std::copy_n(source.Row(y), width, target.Row(y));
-  } else if (target.Width() == source.Width()) {
-    // Rows are contiguous: one run over the whole picture.
-    BlendBytes(reinterpret_cast<uint8_t*>(target.Data()),
-               reinterpret_cast<const uint8_t*>(source.Data()),
-               static_cast<size_t>(width) * height * sizeof(TPixel), keep, take);
+    for (int y = r.Top; y < r.Bottom; ++y)
+      std::copy_n(source.Row(y) + r.Left, width, target.Row(y) + r.Left);
+  } else if (target.Width() == source.Width() && width == target.Width()) {
+    // Rows are contiguous: one run over the whole area.
+    BlendBytes(reinterpret_cast<uint8_t*>(target.Row(r.Top)),
+               reinterpret_cast<const uint8_t*>(source.Row(r.Top)),
+               static_cast<size_t>(width) * r.Height() * sizeof(TPixel), keep, take);
   } else {
-    for (int y = 0; y < height; ++y) {
-      BlendBytes(reinterpret_cast<uint8_t*>(target.Row(y)),
-                 reinterpret_cast<const uint8_t*>(source.Row(y)), width * sizeof(TPixel), keep,
-                 take);
+    for (int y = r.Top; y < r.Bottom; ++y) {
+      BlendBytes(reinterpret_cast<uint8_t*>(target.Row(y) + r.Left),
+                 reinterpret_cast<const uint8_t*>(source.Row(y) + r.Left), width * sizeof(TPixel),
+                 keep, take);
     }
   }
 }
 
-void RotatePicture(TBitmap& target, const TBitmap& source, int pivotX, int pivotY, double angle) {
+void RotatePicture(TBitmap& target, const TBitmap& source, int pivotX, int pivotY, double angle,
+                   const TRect& area) {
   const int width = source.Width();
   const int height = source.Height();
   if (width <= 0 || height <= 0 || target.Width() != width || target.Height() != height) return;
+  const TRect r = area.Intersected(target.Bounds());
+  if (r.IsEmpty()) return;
   if (!FitsFastPath(width, height, pivotX, pivotY)) {
-    RotateExact(target, source, pivotX, pivotY, angle);
+    RotateExact(target, source, pivotX, pivotY, angle, r);
     return;
   }
-  TRotation(source, pivotX, pivotY, angle).Apply(target);
+  TRotation(source, pivotX, pivotY, angle).Apply(target, r);
 }

@@ -1,15 +1,22 @@
 // Pixel operations of the pixel styles: they rewrite the target bitmap
-// directly. Both bitmaps of a call have the frame's size.
+// directly. Both bitmaps of a call have the frame's size. Only the pixels of
+// `target` inside `area` are written (one band of a frame drawn in bands).
 #pragma once
 
+#include <climits>
+
 #include "raster/Bitmap.h"
+
+inline constexpr TRect WholeBitmap{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
 
 // Each colour byte of `target` becomes
 // target * (100 - percent) / 100 + source * percent / 100, each quotient
 // truncated on its own. `percent` is clamped to 0..100.
-void BlendPictures(TBitmap& target, const TBitmap& source, int percent);
+void BlendPictures(TBitmap& target, const TBitmap& source, int percent,
+                   const TRect& area = WholeBitmap);
 
 // Every target pixel whose position, turned by `angle` radians about the pivot
 // and rounded to the nearest pixel (ties to even), falls inside `source` takes
 // that source pixel; the others keep their value.
-void RotatePicture(TBitmap& target, const TBitmap& source, int pivotX, int pivotY, double angle);
+void RotatePicture(TBitmap& target, const TBitmap& source, int pivotX, int pivotY, double angle,
+                   const TRect& area = WholeBitmap);

@@ -10,7 +10,7 @@ TRegion BuildTriangleRegion(int x1, int y1, int x2, int y2, int x3, int y3) {
 }
 
 void MirrorStretchCopy(TBitmap& canvas, const TRect& destRect, const TBitmap& bitmap,
-                       const TRect& srcRect, bool mirrorX, bool mirrorY) {
+                       const TRect& srcRect, bool mirrorX, bool mirrorY, const TRegion* clip) {
   TRect src = srcRect.Intersected(bitmap.Bounds());
   if (src.IsEmpty()) src = {};
   TRect dest = destRect;
@@ -22,5 +22,5 @@ void MirrorStretchCopy(TBitmap& canvas, const TRect& destRect, const TBitmap& bi
     dest.Top = destRect.Bottom + 1;
     dest.Bottom = destRect.Top - 1;
   }
-  StretchCopy(canvas, dest, bitmap, src);
+  StretchCopy(canvas, dest, bitmap, src, clip);
 }

@@ -11,6 +11,8 @@
 // Stretch-copies `srcRect` of `bitmap` (clipped to the bitmap; the clipped part
 // still fills the whole destination) onto `destRect` of `canvas`, mirrored
 // along the flagged axes. A mirrored axis runs from the far side + 1 to the near
-// side - 1, so the copy reaches one pixel further at each end of it.
+// side - 1, so the copy reaches one pixel further at each end of it. Only
+// pixels inside `clip` are written when one is given.
 void MirrorStretchCopy(TBitmap& canvas, const TRect& destRect, const TBitmap& bitmap,
-                       const TRect& srcRect, bool mirrorX, bool mirrorY);
+                       const TRect& srcRect, bool mirrorX, bool mirrorY,
+                       const TRegion* clip = nullptr);

@@ -15,7 +15,7 @@ namespace {
 int RunFullScreen(TShowHost& show, const TSaverSetting& settings, const TRunOptions& options,
                   TFrontEnd& frontEnd) {
   // Frame statistics outlive the form whose show reports to them.
-  TShowStats stats;
+  TShowStats stats(options.Start);
   TFullscreenForm form(*show.Host, settings, *show.Loop);
   form.Show();
   if (!options.StatsFile.empty() && form.Slideshow() != nullptr) stats.Attach(*form.Slideshow());

@@ -4,6 +4,7 @@
 // loop and form host of a show, and the settings dialog.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ struct TRunOptions {
   std::string HostWindowVariable;
   // Frame statistics of a full-screen run are written here at the end.
   std::string StatsFile;
+  // When the program started: the statistics' time to the first picture.
+  std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
 };
 
 // Runs the saver for the arguments after the program name; the process's

@@ -146,7 +146,10 @@ void TRunVorelscreen::ChooseAndLoadPicture() {
       ReportFailure("LoadPicture", FCurrentPicture + ": no such file");
       return;
     }
+    const auto loadStart = std::chrono::steady_clock::now();
     const std::string failure = FViewer->TryLoadPictureFromFile(FCurrentPicture);
+    if (failure.empty() && Trace.PictureLoadTime)
+      Trace.PictureLoadTime(std::chrono::steady_clock::now() - loadStart);
     if (Trace.Picture) Trace.Picture(FCurrentPicture, failure.empty());
     if (!failure.empty()) ReportFailure("LoadPicture", FCurrentPicture + ": " + failure);
     ComposeCaption();

@@ -5,6 +5,7 @@
 // started none arms it itself, so the next entry gets its turn).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,6 +24,8 @@
 // member is optional. The saver itself leaves them unset.
 struct TShowTrace {
   std::function<void(const std::string& path, bool loaded)> Picture;
+  // How long a picture that loaded took, from its file to the component.
+  std::function<void(std::chrono::steady_clock::duration load)> PictureLoadTime;
   std::function<void(const std::string& text)> Caption;
   std::function<void(TShowStyle style, bool reverse)> Transition;
   // A running transition was abandoned (a new tick found it busy, or the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "raster/Blit.h"
 #include "system/Files.h"
@@ -34,6 +35,7 @@ void TShowStats::Attach(TRunVorelscreen& show) {
   show.Trace.Transition = [this](TShowStyle style, bool reverse) {
     TransitionStarted(style, reverse);
   };
+  show.Trace.PictureLoadTime = [this](TClock::duration load) { PictureLoaded(load); };
   TVorelscreen* viewer = show.Viewer();
   if (viewer == nullptr) return;
   viewer->OnFrameTimed = [this, viewer](TClock::time_point start, TClock::duration compose,
@@ -42,10 +44,15 @@ void TShowStats::Attach(TRunVorelscreen& show) {
   };
 }
 
+void TShowStats::PictureLoaded(TClock::duration load) {
+  FPendingLoadMs = Ms(load);
+}
+
 void TShowStats::TransitionStarted(TShowStyle style, bool reverse) {
   TTransition t;
   t.Style = style;
   t.Reverse = reverse;
+  t.LoadMs = std::exchange(FPendingLoadMs, -1);
   FTransitions.push_back(t);
   FInTransition = true;
 }
@@ -64,20 +71,28 @@ void TShowStats::Frame(TClock::time_point start, TClock::duration compose, TCloc
   t.PresentMaxMs = std::max(t.PresentMaxMs, Ms(present));
   t.SpanMs = Ms(start + compose + present - t.FirstStart);
   t.LastStart = start;
+  if (FFirstPictureMs < 0) {
+    FFirstPictureMs = Ms(start + compose + present - FStart);
+    FFirstLoadMs = t.LoadMs;
+  }
 }
 
 bool TShowStats::Write(const std::string& path, int width, int height) const {
   std::string text;
   char line[512];
-  std::snprintf(line, sizeof line, "screen=%dx%d frame_copy_ms=%.3f transitions=%zu\n", width,
-                height, FrameCopyMs(width, height), FTransitions.size());
+  std::snprintf(line, sizeof line,
+                "screen=%dx%d frame_copy_ms=%.3f transitions=%zu first_picture_ms=%.1f "
+                "first_load_ms=%.1f\n",
+                width, height, FrameCopyMs(width, height), FTransitions.size(), FFirstPictureMs,
+                FFirstLoadMs);
   text += line;
   for (const TTransition& t : FTransitions) {
     std::snprintf(line, sizeof line,
                   "style=%d reverse=%d delay_ms=%d frames=%d late=%d compose_ms=%.3f "
-                  "compose_max_ms=%.3f present_ms=%.3f present_max_ms=%.3f span_ms=%.1f\n",
+                  "compose_max_ms=%.3f present_ms=%.3f present_max_ms=%.3f span_ms=%.1f "
+                  "load_ms=%.1f\n",
                   t.Style, t.Reverse ? 1 : 0, t.Delay, t.Frames, t.Late, t.ComposeMs,
-                  t.ComposeMaxMs, t.PresentMs, t.PresentMaxMs, t.SpanMs);
+                  t.ComposeMaxMs, t.PresentMs, t.PresentMaxMs, t.SpanMs, t.LoadMs);
     text += line;
   }
   return ReplaceFileContent(path, text);

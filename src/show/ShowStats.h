@@ -1,5 +1,7 @@
 // Frame statistics of a running show, per transition: how many frames, how
-// long they took to compose and to reach the screen, and how many came late.
+// long they took to compose and to reach the screen, how many came late and
+// how long its picture took to load; and the time from the program's start to
+// the first picture on screen.
 // The saver keeps them when VORELSAVER_STATS names a file and writes them
 // there when it ends.
 #pragma once
@@ -28,25 +30,38 @@ class TShowStats {
     double ComposeMaxMs = 0;
     double PresentMs = 0;
     double PresentMaxMs = 0;
-    double SpanMs = 0;  // from the first frame's start to the last frame's end
+    double SpanMs = 0;   // from the first frame's start to the last frame's end
+    double LoadMs = -1;  // its picture's load; -1 when none loaded for it
     TClock::time_point FirstStart;
     TClock::time_point LastStart;
   };
 
-  // Follows the show's transitions and its component's frames.
+  // `start`: when the program started.
+  explicit TShowStats(TClock::time_point start = TClock::now()) : FStart(start) {}
+
+  // Follows the show's pictures, transitions and its component's frames.
   void Attach(TRunVorelscreen& show);
 
+  void PictureLoaded(TClock::duration load);
   void TransitionStarted(TShowStyle style, bool reverse);
   void Frame(TClock::time_point start, TClock::duration compose, TClock::duration present,
              uint16_t delay);
 
   [[nodiscard]] const std::vector<TTransition>& Transitions() const { return FTransitions; }
-  // A header line with the screen size and the time of one copy of a frame of
-  // that size, then one line of name=value pairs per transition. False when
-  // the file cannot be written.
+  // From the start to the end of the first frame of the first transition
+  // (the first picture on screen), and that picture's load; -1 before then.
+  [[nodiscard]] double FirstPictureMs() const { return FFirstPictureMs; }
+  [[nodiscard]] double FirstLoadMs() const { return FFirstLoadMs; }
+  // A header line with the screen size, the time of one copy of a frame of
+  // that size and the first picture's times, then one line of name=value
+  // pairs per transition. False when the file cannot be written.
   [[nodiscard]] bool Write(const std::string& path, int width, int height) const;
 
  private:
+  TClock::time_point FStart;
   std::vector<TTransition> FTransitions;
   bool FInTransition = false;
+  double FPendingLoadMs = -1;  // the load of the picture the next transition shows
+  double FFirstPictureMs = -1;
+  double FFirstLoadMs = -1;
 };

@@ -61,6 +61,9 @@ void TCustomVorelscreen::PrepareTransition() {
   }
   FNewBitmap = std::make_unique<TBitmap>(w, h, background);
   FPicture.Draw(*FNewBitmap, {0, 0});
+  // Stretched, the screen shows the picture before resampled from another
+  // size, not the old bitmap: the first frame presents all of its place.
+  FLastDrawn = FStretch ? FOldBitmap->Bounds() : TRect();
   SetProgress(StartValue());
 }
 

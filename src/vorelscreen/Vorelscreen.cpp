@@ -293,8 +293,9 @@ void TCustomVorelscreen::ComposeFrame() {
     std::lock_guard buffer(FPaintBufferLock);
     std::lock_guard lock(FScreenLock);
     if (FPaintedFrame == pfSpare) KeepPaintedFrame();
+    if (!FComposePool) FComposePool = std::make_unique<TWorkerPool>();
     frame = ::ComposeFrame(FSpareBitmap, *FOldBitmap, *FNewBitmap, FProgress, FStyle, FStep,
-                           FRandom, hooks);
+                           FRandom, hooks, FComposePool.get());
     std::swap(FScreenBitmap, FSpareBitmap);
     if (FPaintedFrame == pfScreen) FPaintedFrame = pfSpare;
   }
@@ -304,6 +305,15 @@ void TCustomVorelscreen::ComposeFrame() {
   }
   if (!frame.Composed) return;
   for (const TRect& r : frame.Changed) InvalidatePictureArea(r);
+  // What this frame or the last one changed reaches the screen, not only the
+  // rectangles the style reports. Stretched, the rounded mapping of a left or
+  // top edge can miss the screen pixel sampled from it: one frame pixel more
+  // there.
+  TRect changed = frame.Drawn.United(FLastDrawn);
+  FLastDrawn = frame.Drawn;
+  if (FStretch) changed = TRect{changed.Left - 1, changed.Top - 1, changed.Right, changed.Bottom};
+  changed.Intersect(FScreenBitmap.Bounds());
+  if (!changed.IsEmpty()) InvalidatePictureArea(changed);
   if (OnAfterNewFrame) OnAfterNewFrame(*this, *FNewBitmap, FScreenBitmap);
   const TClock::time_point composed = TClock::now();
   if (!FPainting) Update();

@@ -16,6 +16,7 @@
 #include "base/Color.h"
 #include "base/Geometry.h"
 #include "base/Random.h"
+#include "base/WorkerPool.h"
 #include "platform/EventLoop.h"
 #include "platform/TextRenderer.h"
 #include "raster/Bitmap.h"
@@ -279,6 +280,13 @@ class TCustomVorelscreen : public TGraphicControl {
   bool FPaintedStretch = false;
   // The frame before the last one; the next frame is composed here.
   TBitmap FSpareBitmap;
+  // Draws the frames in bands; started with the first frame (under
+  // ScreenLock), so a component that never animates starts no thread.
+  std::unique_ptr<TWorkerPool> FComposePool;
+  // Where the last frame of this transition differed from the old picture:
+  // the next frame's presented area includes it, so what that frame puts
+  // back reaches the screen too.
+  TRect FLastDrawn;
   // The background in PaintBuffer was drawn for this; none before a paint.
   std::optional<TBackgroundKey> FPaintedBackground;
   uint32_t FBgVersion = 0;  // counts the background picture's changes

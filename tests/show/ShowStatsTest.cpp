@@ -68,6 +68,36 @@ TEST(ShowStats, FramesBelongToTheTransitionThatRuns) {
   EXPECT_EQ(second.Delay, 20);
 }
 
+// The first picture is on screen when the first frame of the first transition
+// has been presented; each transition carries the load of its own picture.
+TEST(ShowStats, FirstPictureOnScreenAndLoadTimes) {
+  const TClock::time_point start{};
+  TShowStats stats(start);
+  EXPECT_EQ(stats.FirstPictureMs(), -1.0);
+  stats.Frame(start + 50ms, 1ms, 1ms, 30);  // a repaint before any picture
+  stats.PictureLoaded(120ms);
+  stats.TransitionStarted(3, false);
+  stats.Frame(start + 200ms, 4ms, 6ms, 30);
+  stats.Frame(start + 240ms, 4ms, 6ms, 30);
+  stats.TransitionStarted(4, false);  // a picture that failed to load: none timed
+  stats.PictureLoaded(80ms);
+  stats.TransitionStarted(5, false);
+  stats.Frame(start + 900ms, 4ms, 6ms, 30);
+  EXPECT_DOUBLE_EQ(stats.FirstPictureMs(), 210.0);
+  EXPECT_DOUBLE_EQ(stats.FirstLoadMs(), 120.0);
+  ASSERT_EQ(stats.Transitions().size(), 3u);
+  EXPECT_DOUBLE_EQ(stats.Transitions()[0].LoadMs, 120.0);
+  EXPECT_DOUBLE_EQ(stats.Transitions()[1].LoadMs, -1.0);
+  EXPECT_DOUBLE_EQ(stats.Transitions()[2].LoadMs, 80.0);
+  TTempDir dir;
+  ASSERT_TRUE(stats.Write(dir.Path() + "stats.txt", 64, 48));
+  std::istringstream lines(dir.Read("stats.txt"));
+  std::string header;
+  std::getline(lines, header);
+  EXPECT_NE(header.find(" first_picture_ms=210.0 first_load_ms=120.0"), std::string::npos)
+      << header;
+}
+
 TEST(ShowStats, WritesAHeaderAndOneLinePerTransition) {
   TTempDir dir;
   TShowStats stats;
@@ -82,7 +112,8 @@ TEST(ShowStats, WritesAHeaderAndOneLinePerTransition) {
   EXPECT_NE(header.find(" transitions=1"), std::string::npos) << header;
   EXPECT_EQ(line,
             "style=12 reverse=0 delay_ms=30 frames=1 late=0 compose_ms=2.000 "
-            "compose_max_ms=2.000 present_ms=3.000 present_max_ms=3.000 span_ms=5.0");
+            "compose_max_ms=2.000 present_ms=3.000 present_max_ms=3.000 span_ms=5.0 "
+            "load_ms=-1.0");
   EXPECT_FALSE(std::getline(lines, extra));
   EXPECT_FALSE(stats.Write(dir.Path() + "missing/stats.txt", 64, 48));
 }

@@ -1,10 +1,11 @@
 // Painting and presenting what each frame invalidated: after every frame of
-// every style, both ways and in each layout of the frame, the rectangle that
-// reached the display shows what a whole repaint shows there, and the surface
-// holds exactly what is on the display; the next transition starts from what
-// a whole repaint would have left, not from what the screen kept. Frames are
-// composed into a spare bitmap, so each is also checked against one composed
-// afresh.
+// every style, both ways and in each layout of the frame, the display shows
+// what a whole repaint shows (styles change pixels outside the rectangles they
+// report, so what is presented must be what changed since the last frame),
+// and the surface holds exactly what is on the display; the next transition
+// starts from what a whole repaint would have left, not from what the screen
+// kept. Frames are composed into a spare bitmap, so each is also checked
+// against one composed afresh.
 #include <sstream>
 #include <string>
 
@@ -40,7 +41,6 @@ class TPresentingTest : public TComponentTest {
     Vs.SetThreaded(false);
     Window.OnPresent = [this](const TRect& r) {
       CopyRect(Display, {r.Left, r.Top}, Window.Surface(), r);
-      Shown = Shown.United(r);
       if (r != Window.ClientRect()) SawPart = true;
     };
   }
@@ -55,23 +55,22 @@ class TPresentingTest : public TComponentTest {
     ASSERT_FALSE(Vs.Busy());
   }
 
-  // Checks the frame just presented in `shown` against a whole repaint,
-  // which is then taken back so that the run goes on undisturbed.
-  std::string CheckAgainstWholeRepaint(const TRect& shown) {
+  // Checks the display against a whole repaint, which is then taken back so
+  // that the run goes on undisturbed.
+  std::string CheckAgainstWholeRepaint() {
     if (std::string d = FirstDifference(Window.Surface(), Display); !d.empty())
       return "the surface differs from the display at " + d;
     const TBitmap kept = Window.Surface();
     auto present = std::move(Window.OnPresent);
     Paint();
     Window.OnPresent = std::move(present);
-    std::string d = FirstDifference(Crop(Display, shown), Crop(Window.Surface(), shown));
+    std::string d = FirstDifference(Display, Window.Surface());
     Window.Surface() = kept;
     return d;
   }
 
   // Only what was presented: the display as the user sees it.
   TBitmap Display;
-  TRect Shown;           // what the presents since it was last cleared covered
   bool SawPart = false;  // some present covered less than the window
 };
 
@@ -87,6 +86,9 @@ TEST_F(TPresentingTest, EveryFrameOfEveryStyleShowsWhatAWholeRepaintShows) {
       {"larger than the window", true, false, false, false, {30, 20}, {28, 22}},
       {"stretched", false, true, false, false, {6, 4}, {7, 5}},
       {"stretched to fit", false, true, true, true, {6, 4}, {8, 6}},
+      // Frame column 15 is first sampled by window column 22, where the
+      // rounded mapping of 22.5 starts at 23.
+      {"stretched by one and a half", false, true, false, false, {12, 9}, {16, 12}},
   };
   const TBitmap tile = Numbered(3, 2, 0x300000);
   TPictureObject tiles = PictureOf(tile);
@@ -114,7 +116,6 @@ TEST_F(TPresentingTest, EveryFrameOfEveryStyleShowsWhatAWholeRepaintShows) {
         ASSERT_TRUE(Vs.Busy());
         for (int n = 1; n <= 15 && Vs.Progress() != (reverse ? 0 : 100); ++n) {
           const int next = reverse ? std::max(Vs.Progress() - 7, 0) : Vs.Progress() + 7;
-          Shown = {};
           const auto seed = static_cast<uint32_t>(style * 1000 + n);
           Random.SetSeed(seed);
           Vs.SetProgress(static_cast<uint8_t>(std::min(next, 100)));
@@ -124,7 +125,7 @@ TEST_F(TPresentingTest, EveryFrameOfEveryStyleShowsWhatAWholeRepaintShows) {
           Random.SetSeed(seed);
           ComposeFrame(fresh, *Vs.OldBitmap(), *Vs.NewBitmap(), Vs.Progress(), style, 7, Random);
           ASSERT_EQ(FirstDifference(Vs.ScreenBitmap(), fresh), "") << "frame " << n;
-          const std::string difference = CheckAgainstWholeRepaint(Shown);
+          const std::string difference = CheckAgainstWholeRepaint();
           ASSERT_TRUE(difference.empty())
               << "at progress " << int{Vs.Progress()} << ": " << difference;
         }

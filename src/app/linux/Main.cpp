@@ -50,8 +50,9 @@ std::string Variable(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  TLinuxFrontEnd frontEnd(argc, argv);
+  // Taken first: the start time counts toward the time to the first picture.
   const TRunOptions options{ExecutablePath(), Variable("XSCREENSAVER_WINDOW"),
                             Variable("VORELSAVER_STATS")};
+  TLinuxFrontEnd frontEnd(argc, argv);
   return RunSaver(std::vector<std::string>(argv + 1, argv + argc), options, frontEnd);
 }
