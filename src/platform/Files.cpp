@@ -3,6 +3,15 @@
 
 #include <exception>
 
+TFileHandle OpenFileForRead(const std::string& path) {
+  return OpenFileForRead(path, nullptr);
+}
+
+std::string FileReadProblem(const std::string& path) {
+  std::string whyNot;
+  return OpenFileForRead(path, &whyNot) ? std::string() : whyNot;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& content) {
   content.clear();
   const TFileHandle file = OpenFileForRead(path);

@@ -42,8 +42,15 @@ using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 
 // Opens an existing plain file for binary reading; empty for a folder, a
 // missing file or one that cannot be opened. Pictures, music and settings
-// are all opened here.
+// are all opened here. The open never waits: a named pipe or a device is
+// refused at once, as "not a file". `whyNot`, when given, receives the
+// reason of a refusal in a few words ("no such file", "not a file", ...).
+[[nodiscard]] TFileHandle OpenFileForRead(const std::string& path, std::string* whyNot);
 [[nodiscard]] TFileHandle OpenFileForRead(const std::string& path);
+// Empty when `path` opens as a plain file for reading, else why it does not
+// (as OpenFileForRead gives it). Libraries that take a path are given one
+// only after this, or better the open file itself.
+[[nodiscard]] std::string FileReadProblem(const std::string& path);
 // The whole content of a plain file; false when it cannot be read.
 [[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& content);
 

@@ -96,7 +96,10 @@ void ExpandPictureFolder(const std::string& folder) {
 }
 
 void LoadMediaList(const std::string& section, TStringList& list) {
-  const TIniFile ini(SettingsFile);
+  LoadMediaList(TIniFile::ReadOnce(SettingsFile), section, list);
+}
+
+void LoadMediaList(const TIniFile& ini, const std::string& section, TStringList& list) {
   const bool pictures = &list == &Settings.PictureList;
   TFolderNames names;
   for (const TIniFile::TEntry& stored : ini.ReadSection(section)) {

@@ -5,11 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "base/IniFile.h"
 #include "shell/Settings.h"
 
 // Fills `list` from the entries of `section`, resolving each one; picture
 // folders are replaced by the pictures they hold.
 void LoadMediaList(const std::string& section, TStringList& list);
+// The same from a reader the caller holds (one reading for a whole load).
+void LoadMediaList(const TIniFile& ini, const std::string& section, TStringList& list);
 // Finds files by name in folders the way a Windows file system does: an exact
 // name first, else a name that differs only in case. Remembers each folder's
 // names, so it lives for one pass over a list.

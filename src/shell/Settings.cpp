@@ -230,7 +230,10 @@ void ResolvePaths(const std::string& executablePath) {
 }
 
 void ReadSettings() {
-  const TIniFile ini(SettingsFile);
+  ReadSettings(TIniFile::ReadOnce(SettingsFile));
+}
+
+void ReadSettings(const TIniFile& ini) {
   ReadTransitionSet(ini);
   for (const TSettingKey& key : SettingKeys) ReadKey(ini, key, Settings);
 }
@@ -250,10 +253,12 @@ void WriteSettings() {
 void LoadSaverSettings(const std::string& executablePath) {
   Randomize();
   ResolvePaths(executablePath);
-  LoadMediaList("Pictures", Settings.PictureList);
-  LoadMediaList("Music", Settings.MusicList);
-  LoadMediaList("Flash", Settings.FlashList);
-  LoadMediaList("Video", Settings.VideoList);
-  LoadMediaList("Web", Settings.WebList);
-  ReadSettings();
+  // One reading of the file for the whole load.
+  const TIniFile ini = TIniFile::ReadOnce(SettingsFile);
+  LoadMediaList(ini, "Pictures", Settings.PictureList);
+  LoadMediaList(ini, "Music", Settings.MusicList);
+  LoadMediaList(ini, "Flash", Settings.FlashList);
+  LoadMediaList(ini, "Video", Settings.VideoList);
+  LoadMediaList(ini, "Web", Settings.WebList);
+  ReadSettings(ini);
 }

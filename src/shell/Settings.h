@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Color.h"
+#include "base/IniFile.h"
 
 using TStringList = std::vector<std::string>;
 using TTransitionSet = std::bitset<128>;  // style numbers 0..127
@@ -107,8 +108,10 @@ class TSettingsWriteError : public std::runtime_error {
 void LoadSaverSettings(const std::string& executablePath);
 // Derives SaverDir, SaverName, SettingsFile and BuilderDir, and empties the lists.
 void ResolvePaths(const std::string& executablePath);
-// Reads TransitionSet and every key field of Settings from SettingsFile.
+// Reads TransitionSet and every key field of Settings from SettingsFile, or
+// from a reader the caller holds.
 void ReadSettings();
+void ReadSettings(const TIniFile& ini);
 // Writes the written-back keys of Settings in one replacement of the file;
 // throws TSettingsWriteError with "Unable to write to <file>" when the system
 // refuses it, and then no key is written.

@@ -16,6 +16,14 @@ void UnsetEnvironment(const std::string& name);
 // True where permissions do not hold the process back (root on Linux).
 bool RunsAsSuperUser();
 
+#if !defined(_WIN32)
+// Runs `f` in a child process that holds no privilege: as root the child
+// becomes the ordinary user "nobody" (65534), so that file permissions hold
+// as they do for a user. Gives f's result (0..125), or -1 when the child
+// could not drop its privileges.
+int RunWithoutPrivileges(const std::function<int()>& f);
+#endif
+
 // True when the Windows program runs under wine, whose file system differs
 // from Windows in places (it cannot replace a file that is open).
 bool RunsUnderWine();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <random>
 
@@ -164,6 +165,21 @@ void SyncFolder(const std::string& file) {
   if (fd.Get() >= 0) (void)::fsync(fd.Get());
 }
 
+// Why an open failed, in the words the failure reports use.
+std::string OpenErrorText(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return "no such file";
+    case ELOOP:
+      return "a loop of symbolic links";
+    case ENAMETOOLONG:
+      return "path too long";
+    default:
+      return std::strerror(error);
+  }
+}
+
 }  // namespace
 
 std::string ExecutablePath() {
@@ -214,19 +230,26 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
   return names;
 }
 
-TFileHandle OpenFileForRead(const std::string& path) {
+TFileHandle OpenFileForRead(const std::string& path, std::string* whyNot) {
+  const auto refuse = [whyNot](std::string reason) {
+    if (whyNot) *whyNot = std::move(reason);
+    return nullptr;
+  };
   // Not blocking on the open keeps a named pipe from stalling the saver; it
   // is refused below like any other file that is not a plain one.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return refuse(OpenErrorText(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
-    return nullptr;
+    return refuse("not a file");
   }
   TFileHandle file(::fdopen(fd, "rb"));
-  if (!file) ::close(fd);
+  if (!file) {
+    ::close(fd);
+    return refuse("cannot open the file");
+  }
   return file;
 }
 

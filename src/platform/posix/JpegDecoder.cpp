@@ -148,8 +148,9 @@ bool ReadStep(jpeg_decompress_struct& info, TJpegError& error, JSAMPARRAY rows, 
 std::optional<std::string> Open(TJpegReader& r, const TPictureSource& source,
                                 const TDecodeLimits& limits) {
   if (!source.InMemory()) {
-    r.File() = OpenFileForRead(source.Path());
-    if (!r.File()) return std::string("cannot open the file");
+    std::string whyNot;
+    r.File() = OpenFileForRead(source.Path(), &whyNot);
+    if (!r.File()) return whyNot;
   } else if (source.Bytes().empty()) {
     return std::string("empty file");
   }

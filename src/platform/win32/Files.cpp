@@ -268,20 +268,37 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
   return names;
 }
 
-TFileHandle OpenFileForRead(const std::string& path) {
+TFileHandle OpenFileForRead(const std::string& path, std::string* whyNot) {
+  const auto refuse = [whyNot](const char* reason) {
+    if (whyNot) *whyNot = reason;
+    return nullptr;
+  };
   const std::wstring wide = WideFromUtf8(path);
-  if (wide.empty()) return nullptr;
+  if (wide.empty()) return refuse("no such file");
   // Readers let writers replace the file meanwhile. A folder does not open
   // without backup semantics; pipes and devices ("NUL", "COM1") open but are
   // not disk files and are refused.
   THandle file(::CreateFileW(wide.c_str(), GENERIC_READ, kWriterShare, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid() || ::GetFileType(file.Get()) != FILE_TYPE_DISK) return nullptr;
+  if (!file.Valid()) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+      return refuse("no such file");
+    if (error == ERROR_FILENAME_EXCED_RANGE) return refuse("path too long");
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      return refuse("not a file");
+    return refuse("cannot open the file");
+  }
+  if (::GetFileType(file.Get()) != FILE_TYPE_DISK) return refuse("not a file");
   const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file.Get()), _O_RDONLY | _O_BINARY);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return refuse("cannot open the file");
   file.Release();  // the descriptor owns it now
   TFileHandle stream(::_fdopen(fd, "rb"));
-  if (!stream) ::_close(fd);
+  if (!stream) {
+    ::_close(fd);
+    return refuse("cannot open the file");
+  }
   return stream;
 }
 

@@ -1,6 +1,7 @@
 #include "common/TestSupport.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,6 +28,21 @@ void UnsetEnvironment(const std::string& name) {
 
 bool RunsAsSuperUser() {
   return ::geteuid() == 0;
+}
+
+int RunWithoutPrivileges(const std::function<int()>& f) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(126);
+    ::_exit(f() & 0x7F);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status) == 126 ? -1 : WEXITSTATUS(status);
 }
 
 bool RunsUnderWine() {
