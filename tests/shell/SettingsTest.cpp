@@ -256,7 +256,9 @@ TEST_F(SettingsTest, SaveOverAnUnreadableFileIsRefused) {
   Load("W", content);
   fs::permissions(SettingsFile, fs::perms(0200));
   fs::permissions(FDir.Path(), fs::perms(0777));
-  if (RunsAsSuperUser()) ASSERT_EQ(::chown(SettingsFile.c_str(), 65534, 65534), 0);
+  if (RunsAsSuperUser()) {
+    ASSERT_EQ(::chown(SettingsFile.c_str(), 65534, 65534), 0);
+  }
   const int result = RunWithoutPrivileges([] {
     try {
       WriteSettings();

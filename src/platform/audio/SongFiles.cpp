@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <optional>
 
 #include "platform/Files.h"
 
@@ -24,28 +23,6 @@ void PutLe32(uint8_t* p, uint32_t v) {
 
 uint32_t Be32(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
-constexpr uint16_t kMsAdpcm = 2;
-constexpr uint16_t kImaAdpcm = 0x11;
-constexpr uint16_t kExtensible = 0xFFFE;
-
-// An ADPCM block starts with a header per channel (MS: 7 bytes, IMA: 4) that
-// holds the first samples; each further byte holds two samples. The header
-// may claim more samples per block than that: SDL would then allocate the
-// claim for every block.
-std::optional<std::string> CheckAdpcm(uint16_t tag, const uint8_t* fmt, uint32_t fmtLength) {
-  if (tag != kMsAdpcm && tag != kImaAdpcm) return std::nullopt;
-  const uint32_t channels = Le16(fmt + 2);
-  const uint32_t blockAlign = Le16(fmt + 12);
-  const uint32_t header = (tag == kMsAdpcm ? 7 : 4) * channels;
-  const uint32_t inHeader = tag == kMsAdpcm ? 2 : 1;
-  if (channels == 0 || blockAlign < header) return "WAV blocks too small for their channels";
-  if (fmtLength < 20 || Le16(fmt + 16) < 2) return std::nullopt;  // SDL works the count out
-  const uint32_t samplesPerBlock = Le16(fmt + 18);
-  if (samplesPerBlock > inHeader + (blockAlign - header) * 2 / channels)
-    return "WAV header claims more samples than its blocks hold";
-  return std::nullopt;
 }
 
 // Variable-length quantity of a MIDI file: up to four bytes of seven bits.
@@ -104,9 +81,7 @@ std::string PrepareWav(std::vector<uint8_t>& bytes) {
   if (size < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
       std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
     return "not a WAV file";
-  if (Le32(bytes.data() + 4) > size - 8) PutLe32(bytes.data() + 4, static_cast<uint32_t>(size - 8));
   const uint8_t* fmt = nullptr;
-  uint32_t fmtLength = 0;
   for (size_t at = 12; at + 8 <= size;) {
     uint8_t* chunk = bytes.data() + at;
     const uint64_t room = size - at - 8;
@@ -117,18 +92,16 @@ std::string PrepareWav(std::vector<uint8_t>& bytes) {
         length = static_cast<uint32_t>(room);
         PutLe32(chunk + 4, length);
       }
-      const uint16_t blockAlign = Le16(fmt + 12);
-      if (length == 0 || length < blockAlign) return "WAV file holds no sound";
+      if (length == 0 || length < Le16(fmt + 12)) return "WAV file holds no sound";
+      // What follows the sound is of no use to the player.
+      bytes.resize(at + 8 + length);
+      PutLe32(bytes.data() + 4, static_cast<uint32_t>(bytes.size() - 8));
       return "";
     }
     if (length > room) return "WAV chunk runs past the end of the file";
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
       if (length < 16) return "WAV format chunk too short";
       fmt = chunk + 8;
-      fmtLength = length;
-      // An extensible format's sub-format starts with the tag it stands for.
-      const uint16_t tag = Le16(fmt) == kExtensible && length >= 26 ? Le16(fmt + 24) : Le16(fmt);
-      if (auto e = CheckAdpcm(tag, fmt, fmtLength)) return *e;
     }
     at += 8 + uint64_t{length} + (length & 1);
   }

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-// Makes a WAV file's bytes safe for SDL's loader: the RIFF and data lengths
-// are cut to what the file holds (a cut file plays what is there), and
-// every other chunk before the sound must fit in the file. Empty when the
-// file can be handed on, else why it cannot be played ("holds no sound" for
-// an empty data chunk).
+// Makes a WAV file's bytes safe for SDL's loader, which allocates what each
+// chunk's length claims before it reads: the RIFF and data lengths are cut
+// to what the file holds (a cut file plays what is there), every other chunk
+// before the sound must fit in the file, and what follows the sound is
+// dropped. Empty when the bytes can be handed on, else why the file cannot
+// be played ("holds no sound" for an empty data chunk).
 [[nodiscard]] std::string PrepareWav(std::vector<uint8_t>& bytes);
 
 // Empty when the standard MIDI file holds at least one note (a note-on with

@@ -105,11 +105,15 @@ void DrawImage(GifFileType* gif, TBitmap& screen) {
   const GifImageDesc& d = gif->Image;
   const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
   std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
-  for (int row : RowOrder(d.Height, d.Interlace)) {
+  const std::vector<int> order = RowOrder(d.Height, d.Interlace);
+  // Rows after the last one that lands on the screen are not decoded: a tall
+  // image on a small screen costs only what shows.
+  size_t end = order.size();
+  while (end > 0 && (d.Top + order[end - 1] < 0 || d.Top + order[end - 1] >= screen.Height()))
+    --end;
+  for (size_t i = 0; i < end; ++i) {
     if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) return;
-    const int y = d.Top + row;
-    // Stored top to bottom, the rest of the image lies below the screen.
-    if (y >= screen.Height() && !d.Interlace) return;
+    const int y = d.Top + order[i];
     if (y < 0 || y >= screen.Height()) continue;
     const int x0 = std::max(0, -d.Left);
     const int x1 = std::min(d.Width, screen.Width() - d.Left);

@@ -239,15 +239,16 @@ TDecoded<TBitmap> DecodeWhole(const TPictureSource& source, const TPictureSize* 
 }
 
 // Opens `source` on `r` and starts decoding at the smallest DCT scale whose
-// output still covers `target`. The full-size picture is never held, so
-// only its sides are capped.
+// output still covers `target`. The full-size picture is never held, so its
+// area is capped only for time (MaxSourcePixels).
 std::optional<std::string> StartReduced(TJpegReader& r, const TPictureSource& source,
                                         TPictureSize target, const TDecodeLimits& limits) {
   if (auto e = CheckPictureSize(target.Width, target.Height, limits)) return e;
   if (auto e = Open(r, source, limits)) return e;
   jpeg_decompress_struct& info = r.Info();
   if (info.image_width > static_cast<unsigned>(limits.MaxSide) ||
-      info.image_height > static_cast<unsigned>(limits.MaxSide))
+      info.image_height > static_cast<unsigned>(limits.MaxSide) ||
+      int64_t{info.image_width} * info.image_height > limits.MaxSourcePixels)
     return "picture too large (" + std::to_string(info.image_width) + "x" +
            std::to_string(info.image_height) + ")";
   if (!StartStep(info, r.Error(), ChooseScale(info, target))) return r.Message();

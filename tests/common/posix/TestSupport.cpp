@@ -3,15 +3,18 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 std::string MakeScratchFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vs-test-XXXXXX").string();
@@ -43,6 +46,42 @@ int RunWithoutPrivileges(const std::function<int()>& f) {
   int status = 0;
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status) == 126 ? -1 : WEXITSTATUS(status);
+}
+
+TChildOutcome MeasureInChild(const std::function<bool()>& f, double limitSeconds) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(f() ? 0 : 1);
+  TChildOutcome out;
+  if (child < 0) return out;
+  int status = 0;
+  rusage usage{};
+  for (;;) {
+    const pid_t done = ::wait4(child, &status, WNOHANG, &usage);
+    out.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (done == child) break;
+    if (out.Seconds > limitSeconds) {
+      ::kill(child, SIGKILL);
+      ::wait4(child, &status, 0, &usage);
+      return out;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  out.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  out.PeakMb = usage.ru_maxrss / 1024;
+  return out;
+}
+
+void LimitAddressSpaceGrowth(long mb) {
+  long pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const auto limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                     (static_cast<rlim_t>(mb) << 20);
+  const rlimit r{limit, limit};
+  ::setrlimit(RLIMIT_AS, &r);
 }
 
 bool RunsUnderWine() {
