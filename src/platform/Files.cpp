@@ -3,6 +3,11 @@
 
 #include <exception>
 
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) {
+  std::vector<std::string> others;
+  return ListFiles(folder, mask, others);
+}
+
 TFileHandle OpenFileForRead(const std::string& path) {
   return OpenFileForRead(path, nullptr);
 }

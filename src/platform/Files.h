@@ -26,6 +26,10 @@
 // case (the order a Windows file system lists them in).
 [[nodiscard]] std::vector<std::string> ListFiles(const std::string& folder,
                                                  const std::string& mask);
+// The same; `others` receives the names that match `mask` but are no plain
+// files (folders, links that lead nowhere or in a loop), sorted alike.
+[[nodiscard]] std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask,
+                                                 std::vector<std::string>& others);
 
 // The order of a Windows listing: by name, ASCII letters compared as
 // capitals; ListFiles sorts with it on every platform.

@@ -24,10 +24,12 @@ bool RunsAsSuperUser();
 int RunWithoutPrivileges(const std::function<int()>& f);
 
 // What a child process did: its exit status (-1 when it was killed), its
-// wall time and its peak resident memory.
+// wall time, its processor time (the measure of its work on a machine that
+// others share) and its peak resident memory.
 struct TChildOutcome {
   int Status = -1;
   double Seconds = 0;
+  double CpuSeconds = 0;
   long PeakMb = 0;
 };
 // Runs `f` in a child process (exit status 0 when f returns true, 1 when

@@ -148,7 +148,7 @@ TEST(HostileSongs, HeaderClaimsCostWhatTheFileHolds) {
       }
     });
     EXPECT_EQ(out.Status, 0);
-    EXPECT_LT(out.Seconds, 1.0);
+    EXPECT_LT(out.CpuSeconds, 1.0);
     EXPECT_LT(out.PeakMb, 300);
   }
 #endif

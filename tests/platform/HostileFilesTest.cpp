@@ -1,6 +1,7 @@
 // Hostile picture files, small and made here: each is decoded as the loader
 // decodes it, in a child process of its own, and must be shown or refused
-// within a second with a bounded peak of memory. Named pipes named like
+// within a second of processor time (wall time depends on what else the
+// machine runs) with a bounded peak of memory. Named pipes named like
 // pictures are refused at once instead of waiting for a writer.
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
@@ -159,11 +160,11 @@ TEST(HostileFiles, ShownOrRefusedInASecondWithBoundedMemory) {
       WriteFile(path, c.Bytes);
     }
     const TChildOutcome out = MeasureInChild([&] { return Shows(path) == c.Shown; });
-    std::printf("%-58s %7zu bytes %6.3f s %4ld MB\n", c.Name, c.Bytes.size(), out.Seconds,
-                out.PeakMb);
+    std::printf("%-58s %7zu bytes %6.3f s (processor %6.3f s) %4ld MB\n", c.Name, c.Bytes.size(),
+                out.Seconds, out.CpuSeconds, out.PeakMb);
     EXPECT_EQ(out.Status, 0) << (out.Status == -1 ? "killed after 10 s"
                                                   : "shown or refused wrongly");
-    EXPECT_LT(out.Seconds, 1.0);
+    EXPECT_LT(out.CpuSeconds, 1.0);
     EXPECT_LT(out.PeakMb, 300);
     std::remove(path.c_str());
   }

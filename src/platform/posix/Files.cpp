@@ -215,7 +215,9 @@ std::optional<uint64_t> FileSize(const std::string& path) {
   return static_cast<uint64_t>(st.st_size);
 }
 
-std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) {
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask,
+                                   std::vector<std::string>& others) {
+  others.clear();
   std::vector<std::string> names;
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir) return names;
@@ -224,9 +226,10 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     if (::fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
-    if (FileExists(prefix + name)) names.push_back(name);
+    (FileExists(prefix + name) ? names : others).push_back(name);
   }
   std::sort(names.begin(), names.end(), ListingOrderLess);
+  std::sort(others.begin(), others.end(), ListingOrderLess);
   return names;
 }
 

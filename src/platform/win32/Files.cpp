@@ -249,7 +249,9 @@ std::optional<uint64_t> FileSize(const std::string& path) {
   return uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
 }
 
-std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) {
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask,
+                                   std::vector<std::string>& others) {
+  others.clear();
   std::vector<std::string> names;
   if (folder.empty()) return names;
   std::wstring pattern = WideFromUtf8(folder);
@@ -261,10 +263,16 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
                                             FindExSearchNameMatch, nullptr, 0));
   if (find.Get() == INVALID_HANDLE_VALUE) return names;
   do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-    if (MaskMatches(wideMask, found.cFileName)) names.push_back(Utf8FromWide(found.cFileName));
+    if (!MaskMatches(wideMask, found.cFileName)) continue;
+    const std::string name = Utf8FromWide(found.cFileName);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      if (name != "." && name != "..") others.push_back(name);
+    } else {
+      names.push_back(name);
+    }
   } while (::FindNextFileW(find.Get(), &found));
   std::sort(names.begin(), names.end(), ListingOrderLess);
+  std::sort(others.begin(), others.end(), ListingOrderLess);
   return names;
 }
 

@@ -69,6 +69,10 @@ TChildOutcome MeasureInChild(const std::function<bool()>& f, double limitSeconds
   }
   out.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   out.PeakMb = usage.ru_maxrss / 1024;
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+  };
+  out.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   return out;
 }
 
