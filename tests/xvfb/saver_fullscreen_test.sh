@@ -106,6 +106,13 @@ unset SDL_AUDIODRIVER VORELSAVER_DEBUG
 rm "$saver.002"
 mkfifo "$saver.002"
 start_saver /s
+# No pictures to wait for: wait for the window, then give it time to take
+# the keyboard.
+for _ in $(seq 50); do
+  xdotool search --name '^Screen Show$' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+sleep 1
 expect_alive "a settings file that is a pipe"
 xdotool key space
 expect_exit "a key with a settings file that is a pipe"
