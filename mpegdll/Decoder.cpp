@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <mpg123.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +13,7 @@ struct TDecoder::TEngine {
   ~TEngine() {
     mpg123_close(Handle);
     mpg123_delete(Handle);
+    if (File >= 0) ::close(File);
   }
   TEngine(const TEngine&) = delete;
   TEngine& operator=(const TEngine&) = delete;
@@ -18,6 +22,7 @@ struct TDecoder::TEngine {
   static off_t SeekProc(void* self, off_t offset, int whence);
 
   mpg123_handle* Handle;
+  int File = -1;  // the descriptor the decoder reads, when it reads a file
 };
 
 namespace {
@@ -32,6 +37,19 @@ mpg123_handle* NewHandle() {
   return h;
 }
 
+// A descriptor for reading the plain file at `path`; -1 for anything else.
+int OpenPlainFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 TDecoder::TDecoder() = default;
@@ -42,16 +60,18 @@ TDecoder::~TDecoder() {
 
 int TDecoder::OpenFile(const std::string& path) {
   Close();
-  // mpg123 opens anything that exists; a missing file must fail here.
-  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
-    std::fclose(probe);
-  } else {
-    return MPEGDLL_INPUT_ERROR;
-  }
+  // Only a plain file, opened without waiting: mpg123's own open would wait
+  // on a named pipe for ever, and opens anything that exists.
+  const int fd = OpenPlainFile(path);
+  if (fd < 0) return MPEGDLL_INPUT_ERROR;
   mpg123_handle* handle = NewHandle();
-  if (handle == nullptr) return MPEGDLL_DECODER_ERROR;
+  if (handle == nullptr) {
+    ::close(fd);
+    return MPEGDLL_DECODER_ERROR;
+  }
   FEngine = std::make_unique<TEngine>(handle);
-  if (mpg123_open(FEngine->Handle, path.c_str()) != MPG123_OK) {
+  FEngine->File = fd;
+  if (mpg123_open_fd(FEngine->Handle, fd) != MPG123_OK) {
     Close();
     return MPEGDLL_INPUT_ERROR;
   }

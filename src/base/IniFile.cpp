@@ -25,7 +25,10 @@ std::string ReadFileOrNothing(const std::string& path) {
   std::string content;
   if (!ReadWholeFile(path, content)) {
     content.clear();
-    if (FileExists(path)) ReportFailure("ReadSettings", path + ": cannot be read");
+    if (FileExists(path)) {
+      const std::string problem = FileReadProblem(path);
+      ReportFailure("ReadSettings", path + ": " + (problem.empty() ? "cannot be read" : problem));
+    }
   }
   return content;
 }
@@ -130,11 +133,21 @@ void ApplyWrite(std::vector<std::string>& lines, std::string_view section, std::
 
 }  // namespace
 
+TIniFile TIniFile::ReadOnce(std::string path) {
+  TIniFile ini(std::move(path));
+  ini.FContent = std::make_shared<const std::string>(ReadFileOrNothing(ini.FPath));
+  return ini;
+}
+
+std::shared_ptr<const std::string> TIniFile::Content() const {
+  return FContent ? FContent : std::make_shared<const std::string>(ReadFileOrNothing(FPath));
+}
+
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view def) const {
-  const std::string content = ReadFileOrNothing(FPath);
+  const std::shared_ptr<const std::string> content = Content();
   std::optional<std::string> found;
-  ForEachKey(SplitLines(content), section, [&](const TLine& line) {
+  ForEachKey(SplitLines(*content), section, [&](const TLine& line) {
     if (!SameText(line.Name, key)) return true;
     found = StoredValue(line);
     return false;
@@ -165,11 +178,11 @@ std::vector<std::string> TIniFile::ReadSectionKeys(std::string_view section) con
 }
 
 std::vector<TIniFile::TEntry> TIniFile::ReadSection(std::string_view section) const {
-  const std::string content = ReadFileOrNothing(FPath);
+  const std::shared_ptr<const std::string> content = Content();
   std::vector<TEntry> entries;
   // A key stored twice reads as its first line, as ReadString does.
   std::map<std::string, std::string> firstValues;
-  ForEachKey(SplitLines(content), section, [&](const TLine& line) {
+  ForEachKey(SplitLines(*content), section, [&](const TLine& line) {
     const auto first = firstValues.try_emplace(UpperCase(line.Name), StoredValue(line)).first;
     entries.push_back({std::string(line.Name), first->second});
     return true;
@@ -178,7 +191,15 @@ std::vector<TIniFile::TEntry> TIniFile::ReadSection(std::string_view section) co
 }
 
 bool TIniFile::WriteStrings(const std::vector<TWrite>& writes) {
-  const std::string content = ReadFileOrNothing(FPath);
+  std::string content;
+  if (!ReadWholeFile(FPath, content)) {
+    const std::string problem = FileReadProblem(FPath);
+    if (problem != "no such file") {
+      ReportFailure("WriteSettings", FPath + ": " + (problem.empty() ? "read error" : problem));
+      return false;
+    }
+    content.clear();
+  }
   const std::string eol = content.find("\r\n") != std::string::npos ? "\r\n" : "\n";
   std::vector<std::string> lines;
   for (const TLine& line : SplitLines(content)) lines.emplace_back(line.Text);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,10 @@ class TIniFile {
   static constexpr size_t MaxValueLength = 2047;
 
   explicit TIniFile(std::string path) : FPath(std::move(path)) {}
+  // A reader over one reading of the file, for a pass over many keys (the
+  // settings' load): the file is read, and reported when it cannot be, once.
+  // Writes through it still start from the file as it is then.
+  [[nodiscard]] static TIniFile ReadOnce(std::string path);
 
   [[nodiscard]] const std::string& Path() const { return FPath; }
 
@@ -43,7 +48,9 @@ class TIniFile {
 
   // Replaces or adds section/key; false when the system refuses the write.
   // Everything else in the file stays as it was, line endings included, and
-  // the file is replaced in one step so a failed write leaves it intact.
+  // the file is replaced in one step so a failed write leaves it intact. A
+  // file that is there but cannot be read is never written over: its content
+  // would be lost.
   struct TWrite {
     std::string_view Section;
     std::string_view Key;
@@ -58,5 +65,9 @@ class TIniFile {
   [[nodiscard]] bool WriteBool(std::string_view section, std::string_view key, bool value);
 
  private:
+  // The file's content: the one reading of ReadOnce, else read now.
+  [[nodiscard]] std::shared_ptr<const std::string> Content() const;
+
   std::string FPath;
+  std::shared_ptr<const std::string> FContent;
 };

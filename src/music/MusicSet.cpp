@@ -92,9 +92,10 @@ void TBackgroundMusic::PlayNextSong() {
   ChooseNextSong();
   const std::string file = FMusicSet.CurrentFile;
   if (file.empty()) return;
-  // A song that cannot start ends the music; the saver runs on.
-  if (!FileExists(file)) {
-    ReportFailure("PlaySong", file + ": no such file");
+  // A song that cannot start ends the music; the saver runs on. Only plain
+  // files reach the players: a named pipe would stall them for good.
+  if (const std::string problem = FileReadProblem(file); !problem.empty()) {
+    ReportFailure("PlaySong", file + ": " + problem);
     return;
   }
   const std::string ext = SongExtension(file);

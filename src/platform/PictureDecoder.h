@@ -71,6 +71,10 @@ struct TPicture {
 struct TDecodeLimits {
   int MaxSide = 65535;
   int64_t MaxPixels = int64_t{1} << 26;  // 64 M pixels, 256 MB as a bitmap
+  // A reduced decode (JPEG) holds only the reduced picture but still reads
+  // every block of the source, so its time follows the source's area: 256 M
+  // pixels take a fraction of a second even when the data is missing.
+  int64_t MaxSourcePixels = int64_t{1} << 28;
   // For fuzzing only: take chunks whose checksums are wrong, so that mutated
   // data reaches the decoding instead of stopping at the check (PNG).
   bool IgnoreChecksums = false;

@@ -1,5 +1,6 @@
 #include "shell/MediaLists.h"
 
+#include "base/Diagnostics.h"
 #include "base/IniFile.h"
 #include "base/Paths.h"
 #include "base/StrUtil.h"
@@ -17,6 +18,11 @@ void ReplaceDoubleStars(std::string& s) {
     if (pair) ++i;
   }
   s = std::move(out);
+}
+
+void ReportDroppedEntry(const std::string& path) {
+  const std::string problem = FileReadProblem(path);
+  ReportFailure("LoadMediaList", path + ": " + (problem.empty() ? "not a file" : problem));
 }
 
 bool ListHoldsPath(const TStringList& list, const std::string& path) {
@@ -87,23 +93,31 @@ void ExpandPictureFolder(const std::string& folder, TStringList& pictures) {
   // JPEG, GIF and bitmaps first; then the formats phones and the web hand
   // out today.
   for (const char* mask : {"*.jpg", "*.gif", "*.bmp", "*.png", "*.webp", "*.heic", "*.heif"}) {
-    ListFilesByMask(folder, mask, names, true);
+    std::vector<std::string> others;
+    names = ListFiles(IncludeTrailingSlash(folder), mask, others);
     for (const std::string& name : names) {
       const std::string path = IncludeTrailingSlash(folder) + name;
       if (!ListHoldsPath(pictures, path)) pictures.push_back(path);
     }
+    // A folder named like a picture, or a link that leads nowhere, is no
+    // picture; it is said why rather than left out in silence.
+    for (const std::string& name : others) ReportDroppedEntry(IncludeTrailingSlash(folder) + name);
   }
 }
 
-void LoadMediaList(const TSaverPaths& paths, const std::string& section, TStringList& list,
-                   bool pictures) {
+void LoadMediaList(const TSaverPaths& paths, const TIniFile& ini, const std::string& section,
+                   TStringList& list, bool pictures) {
   list.clear();
-  const TIniFile ini(paths.SettingsFile);
   TFolderNames names;
   for (const TIniFile::TEntry& stored : ini.ReadSection(section)) {
-    std::string entry = stored.Key;
-    if (!ResolveMediaEntry(paths, entry, names)) continue;
     if (!TIniFile::ToBool(stored.Value, true)) continue;
+    std::string entry = stored.Key;
+    if (!ResolveMediaEntry(paths, entry, names)) {
+      // A missing file is a moved picture and stays quiet; a path the system
+      // cannot follow is worth a word.
+      if (!entry.empty() && FileReadProblem(entry) != "no such file") ReportDroppedEntry(entry);
+      continue;
+    }
     if (pictures && DirectoryExists(entry)) {
       ExpandPictureFolder(entry, list);
     } else {

@@ -5,13 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "base/IniFile.h"
 #include "shell/Settings.h"
 
 // Fills `list` from the entries of `section` of the saver's settings file,
-// resolving each one; in a list of `pictures` folders are replaced by the
-// pictures they hold.
-void LoadMediaList(const TSaverPaths& paths, const std::string& section, TStringList& list,
-                   bool pictures);
+// read once by the caller into `ini`, resolving each one; in a list of
+// `pictures` folders are replaced by the pictures they hold.
+void LoadMediaList(const TSaverPaths& paths, const TIniFile& ini, const std::string& section,
+                   TStringList& list, bool pictures);
 // Finds files by name in folders the way a Windows file system does: an exact
 // name first, else a name that differs only in case. Remembers each folder's
 // names, so it lives for one pass over a list.

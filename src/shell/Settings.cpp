@@ -220,7 +220,10 @@ TSaverPaths ResolvePaths(const std::string& executablePath) {
 }
 
 void ReadSettings(const std::string& settingsFile, TSaverSetting& settings) {
-  const TIniFile ini(settingsFile);
+  ReadSettings(TIniFile::ReadOnce(settingsFile), settings);
+}
+
+void ReadSettings(const TIniFile& ini, TSaverSetting& settings) {
   ReadTransitionSet(ini, settings.TransitionSet);
   for (const TSettingKey& key : SettingKeys) ReadKey(ini, key, settings);
 }
@@ -241,11 +244,13 @@ TSaverStart LoadSaverSettings(const std::string& executablePath) {
   TSaverStart start;
   start.Paths = ResolvePaths(executablePath);
   TSaverSetting& s = start.Settings;
-  LoadMediaList(start.Paths, "Pictures", s.PictureList, true);
-  LoadMediaList(start.Paths, "Music", s.MusicList, false);
-  LoadMediaList(start.Paths, "Flash", s.FlashList, false);
-  LoadMediaList(start.Paths, "Video", s.VideoList, false);
-  LoadMediaList(start.Paths, "Web", s.WebList, false);
-  ReadSettings(start.Paths.SettingsFile, s);
+  // One reading of the file for the whole load.
+  const TIniFile ini = TIniFile::ReadOnce(start.Paths.SettingsFile);
+  LoadMediaList(start.Paths, ini, "Pictures", s.PictureList, true);
+  LoadMediaList(start.Paths, ini, "Music", s.MusicList, false);
+  LoadMediaList(start.Paths, ini, "Flash", s.FlashList, false);
+  LoadMediaList(start.Paths, ini, "Video", s.VideoList, false);
+  LoadMediaList(start.Paths, ini, "Web", s.WebList, false);
+  ReadSettings(ini, s);
   return start;
 }

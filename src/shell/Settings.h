@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Color.h"
+#include "base/IniFile.h"
 
 using TStringList = std::vector<std::string>;
 using TTransitionSet = std::bitset<128>;  // style numbers 0..127
@@ -108,12 +109,14 @@ class TSettingsWriteError : public std::runtime_error {
 
 // The whole start-up load for a saver whose executable is at
 // `executablePath`: derive the paths, build the media lists, read the
-// settings.
+// settings (the file is read once).
 [[nodiscard]] TSaverStart LoadSaverSettings(const std::string& executablePath);
 // Derives SaverDir, SaverName, SettingsFile and BuilderDir.
 [[nodiscard]] TSaverPaths ResolvePaths(const std::string& executablePath);
-// Reads TransitionSet and every key field of `settings` from `settingsFile`.
+// Reads TransitionSet and every key field of `settings` from `settingsFile`,
+// or from a reader the caller holds.
 void ReadSettings(const std::string& settingsFile, TSaverSetting& settings);
+void ReadSettings(const TIniFile& ini, TSaverSetting& settings);
 // Writes the written-back keys of `settings` in one replacement of the file;
 // throws TSettingsWriteError with "Unable to write to <file>" when the system
 // refuses it, and then no key is written.

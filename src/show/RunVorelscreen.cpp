@@ -146,6 +146,12 @@ void TRunVorelscreen::ChooseAndLoadPicture() {
       ReportFailure("LoadPicture", FCurrentPicture + ": no such file");
       return;
     }
+    // A named pipe or a device is refused before any decoder sees it.
+    if (const std::string problem = FileReadProblem(FCurrentPicture); !problem.empty()) {
+      if (Trace.Picture) Trace.Picture(FCurrentPicture, false);
+      ReportFailure("LoadPicture", FCurrentPicture + ": " + problem);
+      return;
+    }
     const auto loadStart = std::chrono::steady_clock::now();
     const std::string failure = FViewer->TryLoadPictureFromFile(FCurrentPicture);
     if (failure.empty() && Trace.PictureLoadTime)

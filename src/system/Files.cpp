@@ -3,6 +3,20 @@
 
 #include <exception>
 
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) {
+  std::vector<std::string> others;
+  return ListFiles(folder, mask, others);
+}
+
+TFileHandle OpenFileForRead(const std::string& path) {
+  return OpenFileForRead(path, nullptr);
+}
+
+std::string FileReadProblem(const std::string& path) {
+  std::string whyNot;
+  return OpenFileForRead(path, &whyNot) ? std::string() : whyNot;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& content) {
   content.clear();
   const TFileHandle file = OpenFileForRead(path);

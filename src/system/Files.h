@@ -26,6 +26,10 @@
 // case (the order a Windows file system lists them in).
 [[nodiscard]] std::vector<std::string> ListFiles(const std::string& folder,
                                                  const std::string& mask);
+// The same; `others` receives the names that match `mask` but are no plain
+// files (folders, links that lead nowhere or in a loop), sorted alike.
+[[nodiscard]] std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask,
+                                                 std::vector<std::string>& others);
 
 // The order of a Windows listing: by name, ASCII letters compared as
 // capitals; ListFiles sorts with it on every platform.
@@ -42,8 +46,15 @@ using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 
 // Opens an existing plain file for binary reading; empty for a folder, a
 // missing file or one that cannot be opened. Pictures, music and settings
-// are all opened here.
+// are all opened here. The open never waits: a named pipe or a device is
+// refused at once, as "not a file". `whyNot`, when given, receives the
+// reason of a refusal in a few words ("no such file", "not a file", ...).
+[[nodiscard]] TFileHandle OpenFileForRead(const std::string& path, std::string* whyNot);
 [[nodiscard]] TFileHandle OpenFileForRead(const std::string& path);
+// Empty when `path` opens as a plain file for reading, else why it does not
+// (as OpenFileForRead gives it). Libraries that take a path are given one
+// only after this, or better the open file itself.
+[[nodiscard]] std::string FileReadProblem(const std::string& path);
 // The whole content of a plain file; false when it cannot be read.
 [[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& content);
 

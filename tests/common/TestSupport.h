@@ -16,6 +16,30 @@ void UnsetEnvironment(const std::string& name);
 // True where permissions do not hold the process back (root on Linux).
 bool RunsAsSuperUser();
 
+#if !defined(_WIN32)
+// Runs `f` in a child process that holds no privilege: as root the child
+// becomes the ordinary user "nobody" (65534), so that file permissions hold
+// as they do for a user. Gives f's result (0..125), or -1 when the child
+// could not drop its privileges.
+int RunWithoutPrivileges(const std::function<int()>& f);
+
+// What a child process did: its exit status (-1 when it was killed), its
+// wall time, its processor time (the measure of its work on a machine that
+// others share) and its peak resident memory.
+struct TChildOutcome {
+  int Status = -1;
+  double Seconds = 0;
+  double CpuSeconds = 0;
+  long PeakMb = 0;
+};
+// Runs `f` in a child process (exit status 0 when f returns true, 1 when
+// not), killed after `limitSeconds`.
+TChildOutcome MeasureInChild(const std::function<bool()>& f, double limitSeconds = 10);
+// Lets the process's address space grow by at most `mb` megabytes from now,
+// so that an allocation beyond fails instead of being granted untouched.
+void LimitAddressSpaceGrowth(long mb);
+#endif
+
 // True when the Windows program runs under wine, whose file system differs
 // from Windows in places (it cannot replace a file that is open).
 bool RunsUnderWine();

@@ -1,6 +1,9 @@
 // Our decoder library through the MPEG player: real MP3 files decoded to WAV
 // files, to SDL's test drivers and to the silent output on a virtual clock.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -8,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "Fixtures.h"
 #include "common/TestSupport.h"
@@ -124,8 +128,15 @@ TEST_F(MpegDllTest, StreamModeDecodesWhatFileModeDoes) {
 
 TEST_F(MpegDllTest, InputErrors) {
   Player->LoadDecoder();
-  for (const std::string& song :
-       {FixtureDir() + "/missing.mp3", MakeFile("text.mp3", std::string(4000, 'x'))}) {
+  std::vector<std::string> songs = {FixtureDir() + "/missing.mp3",
+                                    MakeFile("text.mp3", std::string(4000, 'x'))};
+#if !defined(_WIN32)
+  // A named pipe is refused at once, not waited on for a writer.
+  const std::string pipe = FixtureDir() + "/pipe.mp3";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  songs.push_back(pipe);
+#endif
+  for (const std::string& song : songs) {
     Player->SetStreamName(song);
     try {
       Player->Open();

@@ -187,6 +187,10 @@ TEST(JpegDecoder, BadInputFailsOrKeepsTheDecodedRows) {
   EXPECT_FALSE(DecodeJpegScaled(TPictureSource::Memory(good), {100000, 100000}).Ok());
   const TDecodeLimits sides{4096, int64_t{1} << 26};
   EXPECT_FALSE(DecodeJpegScaled(TPictureSource::Memory(huge), {100, 100}, sides).Ok());
+  // Within the sides, the area still bounds the time a reduced decode takes.
+  const auto hugeReduced = DecodeJpegSmooth(TPictureSource::Memory(huge), {100, 100});
+  ASSERT_FALSE(hugeReduced.Ok());
+  EXPECT_NE(hugeReduced.Error().find("too large"), std::string::npos) << hugeReduced.Error();
 
   const std::vector<uint8_t> noise = {0xFF, 0xD8, 0xFF, 0x12, 0x34, 0x00, 0x99};
   for (const auto& bytes :

@@ -43,11 +43,14 @@ TEST(Files, OpenForReadTakesPlainFilesOnly) {
     std::string Path;
     bool Opens;
     const char* Content;
+    const char* WhyNot;  // the reason given for a refusal; null: not checked
   };
   std::vector<TCase> cases = {
-      {dir.Path() + "plain.txt", true, "abc"}, {dir.Path() + "Été 🌅 photo.jpg", true, "utf8"},
-      {dir.Path() + "empty", true, ""},        {dir.Path() + "folder.jpg", false, ""},
-      {dir.Path() + "missing.jpg", false, ""},
+      {dir.Path() + "plain.txt", true, "abc", ""},
+      {dir.Path() + "Été 🌅 photo.jpg", true, "utf8", ""},
+      {dir.Path() + "empty", true, "", ""},
+      {dir.Path() + "folder.jpg", false, "", "not a file"},
+      {dir.Path() + "missing.jpg", false, "", "no such file"},
   };
   // Pipes must not wait for a writer, and devices are no picture files.
 #if defined(_WIN32)
@@ -55,21 +58,31 @@ TEST(Files, OpenForReadTakesPlainFilesOnly) {
   const HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1,
                                            4096, 4096, 0, nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
-  cases.push_back({pipe, false, ""});
-  cases.push_back({"NUL", false, ""});
-  cases.push_back({dir.Path() + "CON", false, ""});
+  cases.push_back({pipe, false, "", nullptr});
+  cases.push_back({"NUL", false, "", nullptr});
+  cases.push_back({dir.Path() + "CON", false, "", nullptr});
 #else
   ASSERT_EQ(::mkfifo((dir.Path() + "pipe.jpg").c_str(), 0600), 0);
   fs::create_symlink("plain.txt", dir.Path() + "link.txt");
-  cases.push_back({dir.Path() + "pipe.jpg", false, ""});
-  cases.push_back({dir.Path() + "link.txt", true, "abc"});
+  fs::create_symlink("loop2.jpg", dir.Path() + "loop1.jpg");
+  fs::create_symlink("loop1.jpg", dir.Path() + "loop2.jpg");
+  cases.push_back({dir.Path() + "pipe.jpg", false, "", "not a file"});
+  cases.push_back({"/dev/null", false, "", "not a file"});
+  cases.push_back({dir.Path() + "link.txt", true, "abc", ""});
+  cases.push_back({dir.Path() + "loop1.jpg", false, "", "a loop of symbolic links"});
+  cases.push_back({dir.Path() + std::string(5000, 'x') + ".jpg", false, "", "path too long"});
 #endif
   for (const TCase& c : cases) {
     const std::string& path = c.Path;
-    EXPECT_EQ(OpenFileForRead(path) != nullptr, c.Opens) << path;
+    std::string whyNot;
+    EXPECT_EQ(OpenFileForRead(path, &whyNot) != nullptr, c.Opens) << path;
     std::string content = "stale";
     EXPECT_EQ(ReadWholeFile(path, content), c.Opens) << path;
     EXPECT_EQ(content, c.Content) << path;
+    if (c.WhyNot) {
+      EXPECT_EQ(whyNot, c.WhyNot) << path;
+      EXPECT_EQ(FileReadProblem(path), c.WhyNot) << path;
+    }
   }
 #if defined(_WIN32)
   ::CloseHandle(server);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 #include "common/TempDir.h"
 #include "common/TestSupport.h"
@@ -140,6 +143,54 @@ TEST(IniFile, RefusedWriteLeavesFileIntact) {
   TIniFile fresh(dir.Path() + "new.ini");
   EXPECT_FALSE(fresh.WriteString("S", "k", "2"));
 #endif
+}
+
+// A file that can be written but not read (mode 0200) would lose its lists,
+// comments and values to a write that starts from nothing: the write is
+// refused and the file stays byte for byte. Root reads any file, so the
+// write is tried without privileges; a readable file beside it, written in
+// the same child, shows that the refusal is not a lack of write access.
+TEST(IniFile, UnreadableFileIsNeverWrittenOver) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no write-only files";
+#else
+  namespace fs = std::filesystem;
+  TTempDir dir;
+  const std::string content = "; mine\r\n[Pictures]\r\n/pics/=1\r\n[Set]\r\nImageInterval=9\r\n";
+  const std::string locked = dir.Write("locked.002", content);
+  const std::string open = dir.Write("open.002", "[Set]\n");
+  fs::permissions(locked, fs::perms(0200));
+  fs::permissions(dir.Path(), fs::perms(0777));
+  if (RunsAsSuperUser()) {
+    ASSERT_EQ(::chown(locked.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(open.c_str(), 65534, 65534), 0);
+  }
+  const int result = RunWithoutPrivileges([&] {
+    TIniFile control(open);
+    TIniFile ini(locked);
+    if (!control.WriteString("Set", "ImageInterval", "5")) return 1;
+    return ini.WriteString("Set", "ImageInterval", "5") ? 2 : 0;
+  });
+  ASSERT_NE(result, -1) << "could not drop privileges";
+  EXPECT_NE(result, 1) << "the readable file could not be written: the test proves nothing";
+  EXPECT_EQ(result, 0) << "the unreadable file was written over";
+  fs::permissions(locked, fs::perms(0600));
+  EXPECT_EQ(dir.Read("locked.002"), content);
+  EXPECT_EQ(dir.Read("open.002"), "[Set]\nImageInterval=5\n");
+#endif
+}
+
+// A load reads the file once, so a file that cannot be read is reported
+// once, not once per key.
+TEST(IniFile, ReadOnceReadsTheFileOnce) {
+  TTempDir dir;
+  const std::string path = dir.Write("a.ini", "[S]\na=1\nb=2\n");
+  const TIniFile once = TIniFile::ReadOnce(path);
+  dir.Write("a.ini", "[S]\na=7\n");
+  EXPECT_EQ(once.ReadInteger("S", "a", 0), 1);
+  EXPECT_EQ(once.ReadInteger("S", "b", 0), 2);
+  EXPECT_EQ(once.ReadSectionKeys("S").size(), 2u);
+  EXPECT_EQ(TIniFile(path).ReadInteger("S", "a", 0), 7);
 }
 
 TEST(IniFile, WriteKeepsFileMode) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "base/Diagnostics.h"
 #include "base/Paths.h"
 #include "common/SaverState.h"
 #include "common/TempDir.h"
@@ -150,6 +155,36 @@ TEST_F(MediaListsTest, LongListsAreReadWhole) {
   }
   Load(section);
   EXPECT_EQ(Settings.PictureList, expected);
+}
+
+// What cannot be a picture is left out of the list with its reason: a folder
+// named like a picture, a loop of links, a path too long for the system; a
+// file that has moved is left out quietly.
+TEST_F(MediaListsTest, DroppedEntriesAreReported) {
+  const std::string pics = FSaver.Path() + "pics";
+  const std::string good = FSaver.Write("pics/good.jpg", "x");
+  FSaver.Write("pics/album.jpg/inside.jpg", "x");
+  std::vector<std::string> expected = {"LoadMediaList: " + pics + "/album.jpg: not a file"};
+  std::string entries = pics + "/=1\n/gone/lost.jpg=1\n";
+#if !defined(_WIN32)
+  std::filesystem::create_symlink("loop2.jpg", pics + "/loop1.jpg");
+  std::filesystem::create_symlink("loop1.jpg", pics + "/loop2.jpg");
+  const std::string tooLong = FSaver.Path() + std::string(5000, 'x') + ".jpg";
+  entries += pics + "/loop1.jpg=1\n" + tooLong + "=1\n";
+  expected = {"LoadMediaList: " + pics + "/album.jpg: not a file",
+              "LoadMediaList: " + pics + "/loop1.jpg: a loop of symbolic links",
+              "LoadMediaList: " + pics + "/loop2.jpg: a loop of symbolic links",
+              "LoadMediaList: " + pics + "/loop1.jpg: a loop of symbolic links",
+              "LoadMediaList: " + tooLong + ": path too long"};
+#endif
+  std::vector<std::string> reports;
+  SetFailureSink([&](std::string_view where, std::string_view reason) {
+    reports.push_back(std::string(where) + ": " + std::string(reason));
+  });
+  Load("[Pictures]\n" + entries);
+  SetFailureSink(nullptr);
+  EXPECT_EQ(Settings.PictureList, TStringList{good});
+  EXPECT_EQ(reports, expected);
 }
 
 TEST_F(MediaListsTest, DisabledFolderAddsNothing) {

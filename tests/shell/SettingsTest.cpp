@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 #include <filesystem>
 #include <random>
 
+#include "base/Diagnostics.h"
 #include "base/IniFile.h"
 #include "common/SaverState.h"
 #include "common/TempDir.h"
@@ -237,6 +242,55 @@ TEST_F(SettingsTest, RefusedWriteNamesTheFile) {
   } catch (const TSettingsWriteError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + SettingsFile);
   }
+}
+
+// The dialog's save of a settings file that cannot be read (mode 0200) is
+// refused with the dialog's message, the file left as it was; tried without
+// privileges, since root reads any file.
+TEST_F(SettingsTest, SaveOverAnUnreadableFileIsRefused) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no write-only files";
+#else
+  namespace fs = std::filesystem;
+  const std::string content = "[Pictures]\n/pics/=1\n[Set]\nImageInterval=9\n";
+  Load("W", content);
+  fs::permissions(SettingsFile, fs::perms(0200));
+  fs::permissions(FDir.Path(), fs::perms(0777));
+  if (RunsAsSuperUser()) {
+    ASSERT_EQ(::chown(SettingsFile.c_str(), 65534, 65534), 0);
+  }
+  const int result = RunWithoutPrivileges([this] {
+    try {
+      WriteSettings();
+      return 1;
+    } catch (const TSettingsWriteError& e) {
+      return std::string(e.what()) == "Unable to write to " + SettingsFile ? 0 : 2;
+    }
+  });
+  ASSERT_NE(result, -1) << "could not drop privileges";
+  EXPECT_EQ(result, 0) << (result == 1 ? "the save went through" : "another message");
+  fs::permissions(SettingsFile, fs::perms(0600));
+  EXPECT_EQ(FDir.Read("W.002"), content);
+#endif
+}
+
+// A settings file that is a named pipe (or any other file that cannot be
+// read) is reported once per load, as not a file, and the load goes on with
+// the defaults without waiting for a writer.
+TEST_F(SettingsTest, UnreadableFileIsReportedOncePerLoad) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "no named pipes in the Windows file system";
+#else
+  ASSERT_EQ(::mkfifo((FDir.Path() + "P.002").c_str(), 0600), 0);
+  std::vector<std::string> reports;
+  SetFailureSink([&](std::string_view where, std::string_view reason) {
+    reports.push_back(std::string(where) + ": " + std::string(reason));
+  });
+  LoadSaverSettings(FDir.Path() + "P.scr");
+  SetFailureSink(nullptr);
+  EXPECT_EQ(reports, std::vector<std::string>{"ReadSettings: " + SettingsFile + ": not a file"});
+  EXPECT_EQ(Settings.ImageInterval, 3);
+#endif
 }
 
 // A save is one replacement of the file: a writer killed at any moment leaves

@@ -114,6 +114,22 @@ grep -q "^vorelsaver: LoadPicture: $work/broken.png: ." "$work/err" ||
 VORELSAVER_DEBUG=0 "$tool" run "$work/show.scr" --mode s --screen 160x120 --seconds 3 2>"$work/err"
 [ ! -s "$work/err" ] || fail "stderr written with VORELSAVER_DEBUG=0"
 
+# File names that are not UTF-8 (a Windows-1252 "é" here) and control
+# characters still give a log whose every line parses, with the names as the
+# saver reads them.
+latin=$(printf 'caf\xe9\x01.png')
+cp "$work/green.png" "$work/$latin"
+printf '[Set]\nRandomImage=0\nImageInterval=1\n[Pictures]\n%s=1\n' "$work/$latin" >"$work/show.002"
+"$tool" run "$work/show.scr" --mode s --screen 160x120 --seconds 3 --log "$work/log"
+python3 - "$work/log" <<'PY' || fail "the log does not parse as JSON lines with the names read"
+import json, sys
+names = set()
+for line in open(sys.argv[1], encoding="utf-8"):
+    event = json.loads(line)
+    names.update(event[k] for k in ("path", "reason") if k in event)
+assert any(n.endswith("/caf\u00e9\u0001.png") for n in names), names
+PY
+
 # Bad arguments: one line on stderr, non-zero exit.
 for bad in "--mode x" "--mode s --screen 0x5" "--mode s --seconds -1" "--mode s --bogus 1" ""; do
   # shellcheck disable=SC2086

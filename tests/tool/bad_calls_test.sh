@@ -19,7 +19,7 @@ cases=(
   "2|load|--control must be WxH|f.jpg --control 4 --out o.png"
   "2|load|--color must be a colour 0x00BBGGRR|f.jpg --control 4x4 --color red --out o.png"
   "2|load|--out needs a value|f.jpg --control 4x4 --out"
-  "1|load|cannot open|$work/none.jpg --control 4x4 --out $work/o.png"
+  "1|load|no such file|$work/none.jpg --control 4x4 --out $work/o.png"
   "1|styles|unexpected argument 'all'|all"
   "1|render|--old is missing|--new n.png --style 1 --progress 5 --out o.png"
   "1|render|--style must be a number from 0 to 127, not 'x'|--old a --new b --style x --progress 5 --out o"

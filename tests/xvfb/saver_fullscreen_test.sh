@@ -75,7 +75,50 @@ expect_alive "moves and clicks with ShowCursor on"
 xdotool key Return
 expect_exit "a key with ShowCursor on"
 
-# 6. While it runs, the X server's own screen saver stays off; once it has
+# 6. Named pipes named like pictures and songs never stall the show: it
+#    passes over them (each reported as not a file), the song's failure ends
+#    only the music, and a key ends the saver. A settings file that is a
+#    pipe reads as the defaults.
+pipes="$work/pipes"
+mkdir -p "$pipes"
+for name in x.gif x.jpg x.png x.bmp x.mp3 x.wav x.mid; do mkfifo "$pipes/$name"; done
+export SDL_AUDIODRIVER=dummy VORELSAVER_DEBUG=1
+for song in x.mp3 x.wav x.mid; do
+  {
+    printf '[Set]\nImageInterval=1\nEffectSpeed=1\nRandomImage=0\nPlayMusic=1\nLoopMusic=1\n'
+    printf 'KeyboardPress=1\nMousePress=0\nMouseMove=0\n[Pictures]\n'
+    printf '%s=1\n' "$work/saver/pics/" "$pipes/x.gif" "$pipes/x.jpg" "$pipes/x.png" "$pipes/x.bmp"
+    printf '[Music]\n%s=1\n' "$pipes/$song"
+  } >"$saver.002"
+  start_full_screen
+  for _ in $(seq 100); do
+    [ "$(grep -c ': not a file' "$work/saver.log")" -ge 5 ] && break
+    sleep 0.1
+  done
+  for name in x.gif x.jpg x.png x.bmp "$song"; do
+    grep -q "$pipes/$name: not a file" "$work/saver.log" || fail "$name never had its turn"
+  done
+  expect_picture 640x480+0+0 20000 "no picture after the pipes' turn"
+  xdotool key space
+  expect_exit "a key after the pipes' turn with $song"
+done
+unset SDL_AUDIODRIVER VORELSAVER_DEBUG
+rm "$saver.002"
+mkfifo "$saver.002"
+start_saver /s
+# No pictures to wait for: wait for the window, then give it time to take
+# the keyboard.
+for _ in $(seq 50); do
+  xdotool search --name '^Screen Show$' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+sleep 1
+expect_alive "a settings file that is a pipe"
+xdotool key space
+expect_exit "a key with a settings file that is a pipe"
+rm "$saver.002"
+
+# 7. While it runs, the X server's own screen saver stays off; once it has
 #    ended, the server blanks the screen again when idle.
 settings KeyboardPress=1 MousePress=0 MouseMove=0 ShowCursor=0
 "$tw" window 200 100 White >/dev/null &

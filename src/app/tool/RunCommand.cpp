@@ -15,6 +15,7 @@
 #include "platform/PictureDecoder.h"
 #include "platform/headless/HeadlessFormHost.h"
 #include "platform/headless/HeadlessLoop.h"
+#include "platform/portable/TextDecoding.h"
 #include "shell/Settings.h"
 #include "show/FullscreenForm.h"
 #include "show/PreviewForm.h"
@@ -57,22 +58,34 @@ class TRunLog {
   }
 
  private:
+  // JSON holds Unicode only: a file name's bytes that are not UTF-8 are read
+  // as the saver shows them (Windows-1252) and written as UTF-8.
   static void AppendString(std::string& out, std::string_view s) {
     out += '"';
-    for (const char c : s) {
-      const auto u = static_cast<unsigned char>(c);
+    for (const char32_t c : DecodeText(s)) {
       if (c == '"' || c == '\\') {
         out += '\\';
-        out += c;
-      } else if (u < 0x20) {
+        out += static_cast<char>(c);
+      } else if (c < 0x20) {
         char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
         out += escaped;
       } else {
-        out += c;
+        AppendUtf8(out, c);
       }
     }
     out += '"';
+  }
+
+  static void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      return;
+    }
+    constexpr unsigned kLead[4] = {0, 0xC0, 0xE0, 0xF0};
+    const int extra = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+    out += static_cast<char>(kLead[extra] | (c >> (6 * extra)));
+    for (int i = extra - 1; i >= 0; --i) out += static_cast<char>(0x80 | ((c >> (6 * i)) & 0x3F));
   }
 
   TEventLoop& FLoop;

@@ -2,14 +2,17 @@
 #include <fluidsynth.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/MciPlayer.h"
 #include "platform/audio/PcmSource.h"
+#include "platform/audio/SongFiles.h"
 
 namespace {
 
 constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr int kRate = 44100;
+constexpr size_t kMaxMidiBytes = size_t{16} << 20;
 
 // FluidSynth reports to stderr by default; the saver reports nothing.
 void QuietFluidSynth() {
@@ -28,7 +31,13 @@ class TMidiSource : public TPcmSource {
  public:
   explicit TMidiSource(const std::string& file) {
     QuietFluidSynth();
-    if (fluid_is_midifile(file.c_str()) == 0) throw TMciError("not a MIDI file: " + file);
+    // Read and checked here, then handed to FluidSynth from memory: a named
+    // pipe would stall its own open, and a file without notes would end at
+    // once (and, looped, restart without pause).
+    std::vector<uint8_t> bytes;
+    std::string whyNot;
+    if (!ReadSongFile(file, kMaxMidiBytes, bytes, whyNot) || !(whyNot = CheckMidi(bytes)).empty())
+      throw TMciError("cannot open " + file + ": " + whyNot);
     FSettings.reset(new_fluid_settings());
     fluid_settings_setnum(FSettings.get(), "synth.sample-rate", kRate);
     // FluidSynth's default gain (0.2) is far quieter than WAV and MP3 songs.
@@ -38,7 +47,7 @@ class TMidiSource : public TPcmSource {
       throw TMciError("no MIDI sound font at " + std::string(kSoundFont));
     }
     FPlayer.reset(new_fluid_player(FSynth.get()));
-    if (!FPlayer || fluid_player_add(FPlayer.get(), file.c_str()) != FLUID_OK ||
+    if (!FPlayer || fluid_player_add_mem(FPlayer.get(), bytes.data(), bytes.size()) != FLUID_OK ||
         fluid_player_play(FPlayer.get()) != FLUID_OK) {
       throw TMciError("cannot open " + file);
     }

@@ -6,17 +6,33 @@
 
 #include "platform/MciPlayer.h"
 #include "platform/audio/PcmSource.h"
+#include "platform/audio/SongFiles.h"
 
 namespace {
+
+// SDL holds the file and the whole decoded song in memory.
+constexpr size_t kMaxWavBytes = size_t{1} << 30;
 
 class TWavSource : public TPcmSource {
  public:
   explicit TWavSource(const std::string& file) {
+    // Read here, checked, then handed to SDL from memory: SDL's own open
+    // would wait on a named pipe, and it trusts the lengths in the header.
+    std::vector<uint8_t> bytes;
+    std::string whyNot;
+    if (!ReadSongFile(file, kMaxWavBytes, bytes, whyNot) || !(whyNot = PrepareWav(bytes)).empty())
+      throw TMciError("cannot open " + file + ": " + whyNot);
     SDL_AudioSpec wavFormat{};
     Uint8* data = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV(file.c_str(), &wavFormat, &data, &length) == nullptr) {
+    if (SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
+                       &wavFormat, &data, &length) == nullptr) {
       throw TMciError("cannot open " + file + ": " + SDL_GetError());
+    }
+    bytes = std::vector<uint8_t>();
+    if (length == 0) {
+      SDL_FreeWAV(data);
+      throw TMciError("cannot open " + file + ": WAV file holds no sound");
     }
     FRate = wavFormat.freq;
     FChannels = wavFormat.channels >= 2 ? 2 : 1;
@@ -32,8 +48,8 @@ class TWavSource : public TPcmSource {
     cvt.buf = buffer.data();
     cvt.len = static_cast<int>(length);
     if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) throw TMciError("cannot convert " + file);
-    const size_t bytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : length;
-    FSamples.resize(bytes / 2);
+    const size_t converted = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : length;
+    FSamples.resize(converted / 2);
     std::memcpy(FSamples.data(), buffer.data(), FSamples.size() * 2);
   }
 

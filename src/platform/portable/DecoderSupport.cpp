@@ -19,8 +19,9 @@ std::optional<std::string> CheckPictureSize(int64_t width, int64_t height,
 TDecoded<std::span<const uint8_t>> SourceBytes(const TPictureSource& source,
                                                std::vector<uint8_t>& storage, size_t limit) {
   if (source.InMemory()) return source.Bytes().first(std::min(limit, source.Bytes().size()));
-  const TFileHandle f = OpenFileForRead(source.Path());
-  if (!f) return TDecoded<std::span<const uint8_t>>::Fail("cannot open the file");
+  std::string whyNot;
+  const TFileHandle f = OpenFileForRead(source.Path(), &whyNot);
+  if (!f) return TDecoded<std::span<const uint8_t>>::Fail(whyNot);
   storage.clear();
   uint8_t chunk[65536];
   size_t n;

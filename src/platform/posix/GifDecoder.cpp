@@ -7,19 +7,25 @@
 #include <cstring>
 #include <memory>
 
+#include "system/Files.h"
 #include "platform/PictureDecoder.h"
 #include "platform/portable/DecoderSupport.h"
 
 namespace {
 
-struct TMemoryInput {
+// Where giflib reads from: the bytes in memory, or a file we opened
+// ourselves (giflib's own open would wait on a named pipe for ever).
+struct TGifInput {
   std::span<const uint8_t> Bytes;
   size_t Pos = 0;
+  TFileHandle File;
 };
 
-int ReadFromMemory(GifFileType* gif, GifByteType* data, int length) {
-  auto* in = static_cast<TMemoryInput*>(gif->UserData);
-  const size_t n = std::min(static_cast<size_t>(std::max(length, 0)), in->Bytes.size() - in->Pos);
+int ReadInput(GifFileType* gif, GifByteType* data, int length) {
+  auto* in = static_cast<TGifInput*>(gif->UserData);
+  const size_t want = static_cast<size_t>(std::max(length, 0));
+  if (in->File) return static_cast<int>(std::fread(data, 1, want, in->File.get()));
+  const size_t n = std::min(want, in->Bytes.size() - in->Pos);
   if (n > 0) std::memcpy(data, in->Bytes.data() + in->Pos, n);
   in->Pos += n;
   return static_cast<int>(n);
@@ -39,15 +45,16 @@ std::string GifError(int code) {
 }
 
 // Opens the file and reads the logical screen descriptor.
-TDecoded<TGifFile> Open(const TPictureSource& source, TMemoryInput& memory) {
-  int error = 0;
-  GifFileType* gif;
+TDecoded<TGifFile> Open(const TPictureSource& source, TGifInput& input) {
   if (source.InMemory()) {
-    memory.Bytes = source.Bytes();
-    gif = DGifOpen(&memory, ReadFromMemory, &error);
+    input.Bytes = source.Bytes();
   } else {
-    gif = DGifOpenFileName(source.Path().c_str(), &error);
+    std::string whyNot;
+    input.File = OpenFileForRead(source.Path(), &whyNot);
+    if (!input.File) return TDecoded<TGifFile>::Fail(whyNot);
   }
+  int error = 0;
+  GifFileType* gif = DGifOpen(&input, ReadInput, &error);
   if (!gif) return TDecoded<TGifFile>::Fail(GifError(error));
   return TGifFile(gif);
 }
@@ -98,9 +105,15 @@ void DrawImage(GifFileType* gif, TBitmap& screen) {
   const GifImageDesc& d = gif->Image;
   const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
   std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
-  for (int row : RowOrder(d.Height, d.Interlace)) {
+  const std::vector<int> order = RowOrder(d.Height, d.Interlace);
+  // Rows after the last one that lands on the screen are not decoded: a tall
+  // image on a small screen costs only what shows.
+  size_t end = order.size();
+  while (end > 0 && (d.Top + order[end - 1] < 0 || d.Top + order[end - 1] >= screen.Height()))
+    --end;
+  for (size_t i = 0; i < end; ++i) {
     if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) return;
-    const int y = d.Top + row;
+    const int y = d.Top + order[i];
     if (y < 0 || y >= screen.Height()) continue;
     const int x0 = std::max(0, -d.Left);
     const int x1 = std::min(d.Width, screen.Width() - d.Left);
@@ -128,23 +141,23 @@ std::optional<std::string> CheckGifData(const TPictureSource& source, const GifF
 }  // namespace
 
 TDecoded<TSize> ReadGifSize(const TPictureSource& source) {
-  TMemoryInput memory;
-  auto gif = Open(source, memory);
+  TGifInput input;
+  auto gif = Open(source, input);
   if (!gif.Ok()) return TDecoded<TSize>::Fail(gif.Error());
   return TSize{gif.Value()->SWidth, gif.Value()->SHeight};
 }
 
 TDecoded<TBitmap> DecodeGif(const TPictureSource& source, const TDecodeLimits& limits) {
-  TMemoryInput memory;
-  auto opened = Open(source, memory);
+  TGifInput input;
+  auto opened = Open(source, input);
   if (!opened.Ok()) return TDecoded<TBitmap>::Fail(opened.Error());
   GifFileType* gif = opened.Value().get();
   if (auto e = CheckPictureSize(gif->SWidth, gif->SHeight, limits))
     return TDecoded<TBitmap>::Fail(*e);
   if (auto e = FindFirstImage(gif)) return TDecoded<TBitmap>::Fail(*e);
   const GifImageDesc& d = gif->Image;
-  if (d.Width <= 0 || d.Height <= 0 || d.Width > limits.MaxSide || d.Height > limits.MaxSide)
-    return TDecoded<TBitmap>::Fail("GIF image has a bad size");
+  // The image's area bounds the decoding time, whatever the screen's size.
+  if (auto e = CheckPictureSize(d.Width, d.Height, limits)) return TDecoded<TBitmap>::Fail(*e);
   if (!d.ColorMap && !gif->SColorMap) return TDecoded<TBitmap>::Fail("GIF has no colour table");
   if (auto e = CheckGifData(source, *gif)) return TDecoded<TBitmap>::Fail(*e);
   // Screen not covered by the image shows the file's background colour.

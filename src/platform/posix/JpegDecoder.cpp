@@ -148,8 +148,9 @@ bool ReadStep(jpeg_decompress_struct& info, TJpegError& error, JSAMPARRAY rows, 
 std::optional<std::string> Open(TJpegReader& r, const TPictureSource& source,
                                 const TDecodeLimits& limits) {
   if (!source.InMemory()) {
-    r.File() = OpenFileForRead(source.Path());
-    if (!r.File()) return std::string("cannot open the file");
+    std::string whyNot;
+    r.File() = OpenFileForRead(source.Path(), &whyNot);
+    if (!r.File()) return whyNot;
   } else if (source.Bytes().empty()) {
     return std::string("empty file");
   }
@@ -237,15 +238,16 @@ TDecoded<TBitmap> DecodeWhole(const TPictureSource& source, const TSize* cover,
 }
 
 // Opens `source` on `r` and starts decoding at the smallest DCT scale whose
-// output still covers `target`. The full-size picture is never held, so
-// only its sides are capped.
+// output still covers `target`. The full-size picture is never held, so its
+// area is capped only for time (MaxSourcePixels).
 std::optional<std::string> StartReduced(TJpegReader& r, const TPictureSource& source, TSize target,
                                         const TDecodeLimits& limits) {
   if (auto e = CheckPictureSize(target.Width, target.Height, limits)) return e;
   if (auto e = Open(r, source, limits)) return e;
   jpeg_decompress_struct& info = r.Info();
   if (info.image_width > static_cast<unsigned>(limits.MaxSide) ||
-      info.image_height > static_cast<unsigned>(limits.MaxSide))
+      info.image_height > static_cast<unsigned>(limits.MaxSide) ||
+      int64_t{info.image_width} * info.image_height > limits.MaxSourcePixels)
     return "picture too large (" + std::to_string(info.image_width) + "x" +
            std::to_string(info.image_height) + ")";
   if (!StartStep(info, r.Error(), ChooseScale(info, target))) return r.Message();

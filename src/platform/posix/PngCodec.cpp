@@ -116,8 +116,9 @@ std::optional<std::string> Attach(TPngReader& r, const TPictureSource& source, T
     png_set_read_fn(r.Png(), &memory, ReadFromMemory);
     return std::nullopt;
   }
-  file = OpenFileForRead(source.Path());
-  if (!file) return std::string("cannot open the file");
+  std::string whyNot;
+  file = OpenFileForRead(source.Path(), &whyNot);
+  if (!file) return whyNot;
   png_init_io(r.Png(), file.get());
   return std::nullopt;
 }

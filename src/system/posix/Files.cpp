@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <random>
 
@@ -157,6 +158,21 @@ void SyncFolder(const std::string& file) {
   if (fd.Get() >= 0) (void)::fsync(fd.Get());
 }
 
+// Why an open failed, in the words the failure reports use.
+std::string OpenErrorText(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return "no such file";
+    case ELOOP:
+      return "a loop of symbolic links";
+    case ENAMETOOLONG:
+      return "path too long";
+    default:
+      return std::strerror(error);
+  }
+}
+
 }  // namespace
 
 std::string ExecutablePath() {
@@ -192,7 +208,9 @@ std::optional<uint64_t> FileSize(const std::string& path) {
   return static_cast<uint64_t>(st.st_size);
 }
 
-std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) {
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask,
+                                   std::vector<std::string>& others) {
+  others.clear();
   std::vector<std::string> names;
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir) return names;
@@ -201,25 +219,33 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     if (::fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
-    if (FileExists(prefix + name)) names.push_back(name);
+    (FileExists(prefix + name) ? names : others).push_back(name);
   }
   std::sort(names.begin(), names.end(), ListingOrderLess);
+  std::sort(others.begin(), others.end(), ListingOrderLess);
   return names;
 }
 
-TFileHandle OpenFileForRead(const std::string& path) {
+TFileHandle OpenFileForRead(const std::string& path, std::string* whyNot) {
+  const auto refuse = [whyNot](std::string reason) {
+    if (whyNot) *whyNot = std::move(reason);
+    return nullptr;
+  };
   // Not blocking on the open keeps a named pipe from stalling the saver; it
   // is refused below like any other file that is not a plain one.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return refuse(OpenErrorText(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
-    return nullptr;
+    return refuse("not a file");
   }
   TFileHandle file(::fdopen(fd, "rb"));
-  if (!file) ::close(fd);
+  if (!file) {
+    ::close(fd);
+    return refuse("cannot open the file");
+  }
   return file;
 }
 

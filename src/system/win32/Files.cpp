@@ -241,7 +241,9 @@ std::optional<uint64_t> FileSize(const std::string& path) {
   return uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
 }
 
-std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask) {
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask,
+                                   std::vector<std::string>& others) {
+  others.clear();
   std::vector<std::string> names;
   if (folder.empty()) return names;
   std::wstring pattern = WideFromUtf8(folder);
@@ -253,27 +255,50 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
                                             FindExSearchNameMatch, nullptr, 0));
   if (find.Get() == INVALID_HANDLE_VALUE) return names;
   do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-    if (MaskMatches(wideMask, found.cFileName)) names.push_back(Utf8FromWide(found.cFileName));
+    if (!MaskMatches(wideMask, found.cFileName)) continue;
+    const std::string name = Utf8FromWide(found.cFileName);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      if (name != "." && name != "..") others.push_back(name);
+    } else {
+      names.push_back(name);
+    }
   } while (::FindNextFileW(find.Get(), &found));
   std::sort(names.begin(), names.end(), ListingOrderLess);
+  std::sort(others.begin(), others.end(), ListingOrderLess);
   return names;
 }
 
-TFileHandle OpenFileForRead(const std::string& path) {
+TFileHandle OpenFileForRead(const std::string& path, std::string* whyNot) {
+  const auto refuse = [whyNot](const char* reason) {
+    if (whyNot) *whyNot = reason;
+    return nullptr;
+  };
   const std::wstring wide = WideFromUtf8(path);
-  if (wide.empty()) return nullptr;
+  if (wide.empty()) return refuse("no such file");
   // Readers let writers replace the file meanwhile. A folder does not open
   // without backup semantics; pipes and devices ("NUL", "COM1") open but are
   // not disk files and are refused.
   THandle file(::CreateFileW(wide.c_str(), GENERIC_READ, kWriterShare, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid() || ::GetFileType(file.Get()) != FILE_TYPE_DISK) return nullptr;
+  if (!file.Valid()) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+      return refuse("no such file");
+    if (error == ERROR_FILENAME_EXCED_RANGE) return refuse("path too long");
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      return refuse("not a file");
+    return refuse("cannot open the file");
+  }
+  if (::GetFileType(file.Get()) != FILE_TYPE_DISK) return refuse("not a file");
   const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file.Get()), _O_RDONLY | _O_BINARY);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return refuse("cannot open the file");
   file.Release();  // the descriptor owns it now
   TFileHandle stream(::_fdopen(fd, "rb"));
-  if (!stream) ::_close(fd);
+  if (!stream) {
+    ::_close(fd);
+    return refuse("cannot open the file");
+  }
   return stream;
 }
 

@@ -1,16 +1,20 @@
 #include "common/TestSupport.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 std::string MakeScratchFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vs-test-XXXXXX").string();
@@ -27,6 +31,61 @@ void UnsetEnvironment(const std::string& name) {
 
 bool RunsAsSuperUser() {
   return ::geteuid() == 0;
+}
+
+int RunWithoutPrivileges(const std::function<int()>& f) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(126);
+    ::_exit(f() & 0x7F);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status) == 126 ? -1 : WEXITSTATUS(status);
+}
+
+TChildOutcome MeasureInChild(const std::function<bool()>& f, double limitSeconds) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(f() ? 0 : 1);
+  TChildOutcome out;
+  if (child < 0) return out;
+  int status = 0;
+  rusage usage{};
+  for (;;) {
+    const pid_t done = ::wait4(child, &status, WNOHANG, &usage);
+    out.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (done == child) break;
+    if (out.Seconds > limitSeconds) {
+      ::kill(child, SIGKILL);
+      ::wait4(child, &status, 0, &usage);
+      return out;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  out.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  out.PeakMb = usage.ru_maxrss / 1024;
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  out.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  return out;
+}
+
+void LimitAddressSpaceGrowth(long mb) {
+  long pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const auto limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                     (static_cast<rlim_t>(mb) << 20);
+  const rlimit r{limit, limit};
+  ::setrlimit(RLIMIT_AS, &r);
 }
 
 bool RunsUnderWine() {
