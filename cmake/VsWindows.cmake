@@ -80,8 +80,15 @@ target_link_libraries(vs_platform_win32_config PUBLIC vs_config vs_platform comc
                       gdi32 user32)
 add_library(vs_win32_manifest OBJECT ${CMAKE_SOURCE_DIR}/src/platform/win32/ConfigDialog.rc)
 
-# The saver: a GUI program named .scr, as Windows looks for screen savers.
-add_executable(vorelsaver WIN32 ${CMAKE_SOURCE_DIR}/src/platform/win32/WinMain.cpp)
+# The saver: a GUI program named .scr, as Windows looks for screen savers,
+# with its icon and version details (Saver.rc).
+add_executable(vorelsaver WIN32 ${CMAKE_SOURCE_DIR}/src/platform/win32/WinMain.cpp
+                                ${CMAKE_SOURCE_DIR}/src/platform/win32/Saver.rc)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/SaverVersion.h CONTENT
+  "#define VS_VERSION_MAJOR ${PROJECT_VERSION_MAJOR}\n#define VS_VERSION_MINOR ${PROJECT_VERSION_MINOR}\n#define VS_VERSION_PATCH ${PROJECT_VERSION_PATCH}\n#define VS_VERSION_TEXT \"${PROJECT_VERSION}\"\n")
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/win32/Saver.rc PROPERTIES
+  INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/generated
+  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/src/platform/win32/vorelsaver.ico;${CMAKE_BINARY_DIR}/generated/SaverVersion.h")
 set_target_properties(vorelsaver PROPERTIES SUFFIX ".scr")
 target_link_options(vorelsaver PRIVATE -municode)
 target_link_libraries(vorelsaver PRIVATE vs_shell vs_show vs_config vs_vorelscreen vs_music
@@ -89,6 +96,12 @@ target_link_libraries(vorelsaver PRIVATE vs_shell vs_show vs_config vs_vorelscre
 
 # The companion tool, as on Linux, beside the saver and mpegdll.dll.
 add_subdirectory(tools)
+
+# The Start-menu entry's program: starts the saver beside it with /c.
+add_executable(vorelsaver-settings WIN32 ${CMAKE_SOURCE_DIR}/src/app/win32/SettingsLauncher.cpp)
+target_link_options(vorelsaver-settings PRIVATE -municode)
+target_link_libraries(vorelsaver-settings PRIVATE vs_win32_manifest)
+include(VsWindowsPackage)
 
 # The unit tests of the core, and the Win32 front-end's own. tests/common
 # gives the tests scratch folders, the environment and a scratch registry on
@@ -108,3 +121,5 @@ endforeach()
 add_subdirectory(tests/win32config)
 # Pictures and text through WIC and GDI, on the Linux readers' fixtures.
 add_subdirectory(tests/winpics)
+# The installer.
+add_subdirectory(tests/wininstall)
