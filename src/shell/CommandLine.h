@@ -19,6 +19,8 @@ class TDesktop;
 
 // Set once by ParseCommandLine.
 extern TRunMode RunMode;
+// The window of "/p", "/a" or "/c:": the preview's parent, the password
+// dialog's or the settings' owner; 0 for none.
 extern uint32_t PreviewParent;
 extern uint64_t SavedForegroundWindow;
 

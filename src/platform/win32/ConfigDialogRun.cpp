@@ -26,8 +26,12 @@ class TComApartment {
 }  // namespace
 
 int RunConfigDialog(TDistributeConfigForm& form, int, char**) {
+  return RunOwnedConfigDialog(form, nullptr);
+}
+
+int RunOwnedConfigDialog(TDistributeConfigForm& form, HWND owner) {
   const TComApartment com;
-  TConfigDialogView view(form);
+  TConfigDialogView view(form, owner);
   if (!view.Created()) return 1;
   view.Show();
   view.RunUntilClosed();

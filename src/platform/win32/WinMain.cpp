@@ -13,9 +13,9 @@
 #include "base/Diagnostics.h"
 #include "config/DistributeConfigForm.h"
 #include "music/MusicSet.h"
-#include "platform/ConfigDialog.h"
 #include "platform/Desktop.h"
 #include "platform/Files.h"
+#include "platform/win32/ConfigDialogView.h"
 #include "platform/win32/Utf16.h"
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32FormHost.h"
@@ -103,5 +103,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return result;
   }
   TDistributeConfigForm form(Settings, {SaverName, BuilderDir}, [] { WriteSettings(); });
-  return RunConfigDialog(form, 0, nullptr);
+  // "/c:<window>": the screen-saver settings page that asked owns the dialog.
+  const HWND owner = RunMode == rmConfigureChild
+                         ? reinterpret_cast<HWND>(static_cast<uintptr_t>(PreviewParent))
+                         : nullptr;
+  return RunOwnedConfigDialog(form, owner);
 }

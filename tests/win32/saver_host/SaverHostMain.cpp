@@ -8,10 +8,14 @@
 // front <saver>: a window in front starts "saver /s" and waits for it to
 // end (the test ends it with a key); then that window must be in front again,
 // although another one lies above it.
+// config <saver>: a window starts "saver /c:<handle>", as the screen-saver
+// settings do: the dialog must be owned by that window (so it has no taskbar
+// button), centred on it, with the window disabled until the dialog closes.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -150,11 +154,63 @@ int HostFront(const std::wstring& saver) {
   return 0;
 }
 
+int HostConfig(const std::wstring& saver) {
+  const HWND panel =
+      CreateWindowExW(0, L"STATIC", L"Settings panel", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 40,
+                      480, 400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (panel == nullptr) return Fail("no window");
+  // Written unsigned, as the system writes it.
+  const auto handle = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(panel));
+  const HANDLE process = StartSaver(saver, L"/c:" + std::to_wstring(handle));
+  if (process == nullptr) return Fail("the saver did not start");
+  const auto ended = [&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; };
+  HWND dialog = nullptr;
+  PumpUntil(
+      [&] {
+        dialog = FindWindowW(nullptr, L"Setting");
+        return (dialog != nullptr && IsWindowVisible(dialog)) || ended();
+      },
+      15000);
+  int result = 0;
+  if (dialog == nullptr) {
+    result = Fail("no settings dialog");
+  } else {
+    RECT d{}, p{};
+    GetWindowRect(dialog, &d);
+    GetWindowRect(panel, &p);
+    std::printf("dialog %ldx%ld+%ld+%ld over the panel %ldx%ld+%ld+%ld\n", d.right - d.left,
+                d.bottom - d.top, d.left, d.top, p.right - p.left, p.bottom - p.top, p.left, p.top);
+    const auto off = [](LONG a0, LONG a1, LONG b0, LONG b1) {
+      return std::abs((a0 + a1) - (b0 + b1));
+    };
+    if (GetWindow(dialog, GW_OWNER) != panel)
+      result = Fail("the dialog is not owned by the window");
+    if ((GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0)
+      result = Fail("the dialog asks for a taskbar button");
+    if (IsWindowEnabled(panel)) result = Fail("the window stays enabled under the dialog");
+    if (off(d.left, d.right, p.left, p.right) > 2 || off(d.top, d.bottom, p.top, p.bottom) > 2)
+      result = Fail("the dialog is not centred on the window");
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+  }
+  if (!PumpUntil(ended, 10000)) {
+    TerminateProcess(process, 99);
+    return Fail("the saver did not end within 10 s");
+  }
+  DWORD code = 1;
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  if (code != 0) result = Fail("the saver ended with a failure");
+  if (!IsWindowEnabled(panel)) result = Fail("the window is still disabled after the dialog");
+  if (result == 0) std::printf("OK\n");
+  return result;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc >= 3 ? argv[1] : L"";
   if (mode == L"preview") return HostPreview(argv[2]);
   if (mode == L"front") return HostFront(argv[2]);
-  return Fail("usage: saver_host preview|front <saver>");
+  if (mode == L"config") return HostConfig(argv[2]);
+  return Fail("usage: saver_host preview|front|config <saver>");
 }
