@@ -178,7 +178,9 @@ class TWin32MciPlayer : public TMciPlayer {
                           reinterpret_cast<DWORD_PTR>(&status)) != 0) {
       return 0;
     }
-    return static_cast<uint32_t>(std::min<DWORD_PTR>(status.dwReturn, kUnknownLengthMs));
+    // Any length the device reports counts, however long; the margin must fit.
+    return static_cast<uint32_t>(
+        std::min<DWORD_PTR>(status.dwReturn, UINT32_MAX - kNotifyMarginMs));
   }
 
   // The device's notify message for the current play.
