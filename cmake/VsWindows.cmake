@@ -79,9 +79,13 @@ add_library(vs_platform_win32_config STATIC ${_config_view})
 target_link_libraries(vs_platform_win32_config PUBLIC vs_config vs_platform comctl32 shell32 ole32
                       gdi32 user32)
 add_library(vs_win32_manifest OBJECT ${CMAKE_SOURCE_DIR}/src/platform/win32/ConfigDialog.rc)
+# windres does not report the files a script includes.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/win32/ConfigDialog.rc PROPERTIES
+  OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32/ConfigDialog.manifest)
 
 # The saver: a GUI program named .scr, as Windows looks for screen savers,
-# with its icon and version details (Saver.rc).
+# with its icon and version details (Saver.rc). Its import table and
+# resources are checked by tests/win32/imports_test.sh.
 add_executable(vorelsaver WIN32 ${CMAKE_SOURCE_DIR}/src/platform/win32/WinMain.cpp
                                 ${CMAKE_SOURCE_DIR}/src/platform/win32/Saver.rc)
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/SaverVersion.h CONTENT
