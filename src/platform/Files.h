@@ -44,6 +44,9 @@ using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 // missing file or one that cannot be opened. Pictures, music and settings
 // are all opened here.
 [[nodiscard]] TFileHandle OpenFileForRead(const std::string& path);
+// Creates or empties a file for writing text (the tool's log); the name is
+// UTF-8 on every system. Empty when it cannot be made.
+[[nodiscard]] TFileHandle OpenFileForWrite(const std::string& path);
 // The whole content of a plain file; false when it cannot be read.
 [[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& content);
 

@@ -214,6 +214,10 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
   return names;
 }
 
+TFileHandle OpenFileForWrite(const std::string& path) {
+  return TFileHandle(std::fopen(path.c_str(), "w"));
+}
+
 TFileHandle OpenFileForRead(const std::string& path) {
   // Not blocking on the open keeps a named pipe from stalling the saver; it
   // is refused below like any other file that is not a plain one.
