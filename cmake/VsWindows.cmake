@@ -38,8 +38,8 @@ add_subdirectory(src/effects)
 file(GLOB _platform CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/*.cpp
      ${CMAKE_SOURCE_DIR}/src/platform/portable/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp)
 # The settings dialog's view has a library of its own (below); the entry point
-# belongs to the saver alone.
-list(FILTER _platform EXCLUDE REGEX "/win32/(Config[^/]*|WinMain)\\.cpp$")
+# belongs to the saver alone, the Start-menu launcher to itself.
+list(FILTER _platform EXCLUDE REGEX "/win32/(Config[^/]*|WinMain|SettingsLauncher)\\.cpp$")
 list(REMOVE_ITEM _platform ${_system})
 add_library(vs_platform STATIC ${_platform})
 # The registry (advapi32) and MCI (winmm) for the Win32 implementations;
@@ -47,10 +47,23 @@ add_library(vs_platform STATIC ${_platform})
 # through WIC and GDI, text through GDI.
 # zlib for our PNG writer, the static library (Debian's libz-mingw-w64-dev):
 # no zlib1.dll beside the programs.
+# WINMM (MCI, the timer) through a delay-load library made from
+# src/platform/win32/winmm-delay.def: loaded at the first call, after the saver
+# has limited where libraries come from (LoadLibrariesFromSystemFolderOnly).
+find_program(VS_DLLTOOL NAMES ${CMAKE_C_COMPILER_TARGET}-dlltool x86_64-w64-mingw32-dlltool REQUIRED)
+set(_winmm_delay ${CMAKE_BINARY_DIR}/libwinmm-delay.a)
+add_custom_command(OUTPUT ${_winmm_delay}
+  COMMAND ${VS_DLLTOOL} --input-def ${CMAKE_SOURCE_DIR}/src/platform/win32/winmm-delay.def
+          --output-delaylib ${_winmm_delay} --dllname WINMM.dll
+  DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32/winmm-delay.def VERBATIM)
+add_custom_target(vs_winmm_delay_lib DEPENDS ${_winmm_delay})
+add_library(vs_winmm_delay STATIC IMPORTED)
+set_target_properties(vs_winmm_delay PROPERTIES IMPORTED_LOCATION ${_winmm_delay})
+add_dependencies(vs_winmm_delay vs_winmm_delay_lib)
 find_library(VS_ZLIB_STATIC NAMES libz.a REQUIRED)
 find_path(VS_ZLIB_INCLUDE zlib.h REQUIRED)
 target_link_libraries(vs_platform PUBLIC vs_system vs_raster vs_base Threads::Threads advapi32
-                      winmm user32 gdi32 shell32 PRIVATE windowscodecs ole32 ${VS_ZLIB_STATIC})
+                      vs_winmm_delay user32 gdi32 shell32 PRIVATE windowscodecs ole32 ${VS_ZLIB_STATIC})
 target_include_directories(vs_platform PRIVATE ${VS_ZLIB_INCLUDE})
 # windows.h would otherwise define min and max as macros.
 target_compile_definitions(vs_platform PUBLIC NOMINMAX)
@@ -102,7 +115,7 @@ target_link_libraries(vorelsaver PRIVATE vs_shell vs_show vs_config vs_vorelscre
 add_subdirectory(tools)
 
 # The Start-menu entry's program: starts the saver beside it with /c.
-add_executable(vorelsaver-settings WIN32 ${CMAKE_SOURCE_DIR}/src/app/win32/SettingsLauncher.cpp)
+add_executable(vorelsaver-settings WIN32 ${CMAKE_SOURCE_DIR}/src/platform/win32/SettingsLauncher.cpp)
 target_link_options(vorelsaver-settings PRIVATE -municode)
 target_link_libraries(vorelsaver-settings PRIVATE vs_win32_manifest)
 include(VsWindowsPackage)

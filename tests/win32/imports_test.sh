@@ -2,7 +2,8 @@
 # The programs start on Windows 7 SP1: their import tables name only
 # libraries Windows 7 has and none of the calls that came later (a missing
 # import stops a program before its first line runs). Newer calls are looked
-# up at run time instead. Also checks the saver's icon, version details and
+# up at run time instead. The saver loads WINMM only after it has limited
+# where libraries come from. Also checks the saver's icon, version details and
 # manifest.
 # usage: imports_test.sh <objdump> <windres> <saver.scr> <more programs and DLLs...>
 set -u
@@ -53,6 +54,13 @@ for file in "$@"; do
     grep -qx "[^ ]* $call" <<<"$imports" &&
       fail "$(basename "$file") imports $call, newer than Windows 7: look it up at run time"
   done
+  # The saver limits where libraries come from first thing; WINMM, which is
+  # no KnownDLL, must wait for that (a delay-load import) rather than be
+  # looked for beside the program at start.
+  if [ "$file" = "$1" ]; then
+    grep -q '^winmm\.dll ' <<<"$imports" && fail "the saver imports WINMM.dll at start"
+    strings -a "$file" | grep -qx 'WINMM.dll' || fail "the saver has no delay-load import of WINMM.dll"
+  fi
   echo "$(basename "$file"): $(wc -l <<<"$imports") imports from $(cut -d' ' -f1 <<<"$imports" | sort -u | tr '\n' ' ')"
 done
 

@@ -16,6 +16,7 @@
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/win32/ConfigDialogView.h"
+#include "platform/win32/SystemLibrary.h"
 #include "platform/win32/Utf16.h"
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32FormHost.h"
@@ -72,6 +73,7 @@ int RunShowWindow() {
     return 1;
   }
   int result = 1;
+  const TFineTimerResolution fineTimer;
   try {
     result = RunForm(*loop, *host);
   } catch (const std::exception&) {  // no window could be made, or the run broke off
@@ -83,6 +85,7 @@ int RunShowWindow() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  LoadLibrariesFromSystemFolderOnly();
   EnablePerMonitorDpiAwareness();
   // The window in front is read while the command line is parsed.
   const std::unique_ptr<TDesktop> desktop = CreateWin32Desktop();
