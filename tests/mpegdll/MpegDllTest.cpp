@@ -246,7 +246,10 @@ TEST_F(MpegDllTest, OpensAndWritesNamesBeyondAscii) {
   const auto wide = [](const std::string& utf8) {
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
   };
-  fs::copy_file(wide(plain), wide(named), fs::copy_options::overwrite_existing);
+  // Removed first: mingw's copy_file refuses to overwrite whatever it is told.
+  fs::remove(wide(named));
+  fs::remove(wide(output));
+  fs::copy_file(wide(plain), wide(named));
   ASSERT_EQ(OpenFile(plain), MPEGDLL_OK);
   const TWav expected = Decode("cbr");
   Close();
@@ -261,7 +264,8 @@ TEST_F(MpegDllTest, OpensAndWritesNamesBeyondAscii) {
   Close();
   ASSERT_TRUE(fs::exists(wide(output))) << "no output under the name beyond ASCII";
   // ReadWav's narrow name: read from a plain copy.
-  fs::copy_file(wide(output), wide(Songs + "named.out.wav"), fs::copy_options::overwrite_existing);
+  fs::remove(wide(Songs + "named.out.wav"));
+  fs::copy_file(wide(output), wide(Songs + "named.out.wav"));
   const TWav got = ReadWav(Songs + "named.out.wav");
   ASSERT_GT(expected.Frames(), 0);
   EXPECT_EQ(got.Rate, expected.Rate);

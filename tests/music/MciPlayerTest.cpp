@@ -103,6 +103,25 @@ TEST_F(MciPlayerTest, OneNotificationPerPlayOnTheClock) {
   EXPECT_EQ(Player->Mode(), mpNotReady);
 }
 
+// A "+" in a name means a compound file ("file.ext+element") to the system's
+// multimedia file layer; such songs open all the same and last their length.
+TEST_F(MciPlayerTest, NamesWithAPlusSignOpen) {
+  if (!HaveTool("sox")) GTEST_SKIP() << "sox makes the songs";
+  for (const char* name : {"rock+roll.wav", "a.b+c.wav", "+.wav"}) {
+    SCOPED_TRACE(name);
+    Notes.clear();
+    NotedAt.clear();
+    Use(CreateClockMciPlayer(Loop));
+    Player->FileName = MakeTone(name, 500, 440);
+    ASSERT_NO_THROW(Player->Open());
+    const uint64_t start = Loop.TickCount();
+    Player->Play();
+    Loop.Advance(2000);
+    ASSERT_EQ(Notes, (std::vector<TMciNotifyValue>{nvSuccessful}));
+    EXPECT_NEAR(static_cast<double>(NotedAt[0] - start), 510.0, 20.0);
+  }
+}
+
 TEST_F(MciPlayerTest, MidiOnTheClockLastsItsSequence) {
   // Beyond 10 minutes too: that is only the wait for a song of unknown length.
   for (const uint32_t ms : {1000u, 12u * 60 * 1000}) {

@@ -1,29 +1,7 @@
-#include <objbase.h>
-
 #include "config/DistributeConfigForm.h"
 #include "platform/ConfigDialog.h"
+#include "platform/win32/ComApartment.h"
 #include "platform/win32/ConfigDialogView.h"
-
-namespace {
-
-// The shell may hand a link to a handler that needs COM on this thread.
-class TComApartment {
- public:
-  TComApartment()
-      : FInitialized(
-            SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
-  }
-  ~TComApartment() {
-    if (FInitialized) CoUninitialize();
-  }
-  TComApartment(const TComApartment&) = delete;
-  TComApartment& operator=(const TComApartment&) = delete;
-
- private:
-  bool FInitialized;
-};
-
-}  // namespace
 
 int RunConfigDialog(TDistributeConfigForm& form, int, char**) {
   return RunOwnedConfigDialog(form, nullptr);

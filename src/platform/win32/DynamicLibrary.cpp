@@ -70,8 +70,12 @@ bool TDynamicLibrary::Load(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesW(beside.c_str());
     const bool found = !folder.empty() && attributes != INVALID_FILE_ATTRIBUTES &&
                        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    FHandle = ::LoadLibraryExW(found ? beside.c_str() : WideFromUtf8(path).c_str(), nullptr,
-                               LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const std::wstring name = found ? beside : WideFromUtf8(path);
+    FHandle = ::LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Windows 7 without update KB2533623 knows no search flags: the older
+    // search, without the current folder (LoadLibrariesFromSystemFolderOnly).
+    if (FHandle == nullptr && ::GetLastError() == ERROR_INVALID_PARAMETER)
+      FHandle = ::LoadLibraryExW(name.c_str(), nullptr, found ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
     return FHandle != nullptr;
   }
   // A library named by path finds the libraries it needs beside itself; that

@@ -15,6 +15,7 @@
 #include "music/MusicSet.h"
 #include "platform/Desktop.h"
 #include "platform/Files.h"
+#include "platform/win32/ComApartment.h"
 #include "platform/win32/ConfigDialogView.h"
 #include "platform/win32/SystemLibrary.h"
 #include "platform/win32/Utf16.h"
@@ -86,6 +87,7 @@ int RunShowWindow() {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   LoadLibrariesFromSystemFolderOnly();
+  const TComApartment com;
   EnablePerMonitorDpiAwareness();
   // The window in front is read while the command line is parsed.
   const std::unique_ptr<TDesktop> desktop = CreateWin32Desktop();

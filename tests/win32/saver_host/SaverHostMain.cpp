@@ -8,6 +8,8 @@
 // front <saver>: a window in front starts "saver /s" and waits for it to
 // end (the test ends it with a key); then that window must be in front again,
 // although another one lies above it.
+// steal <saver>: starts "saver /s" with no exit input, then brings a window
+// of its own to the front: the saver must end (the user would type blind).
 // config <saver>: a window starts "saver /c:<handle>", as the screen-saver
 // settings do: the dialog must be owned by that window (so it has no taskbar
 // button), centred on it, with the window disabled until the dialog closes.
@@ -154,6 +156,38 @@ int HostFront(const std::wstring& saver) {
   return 0;
 }
 
+int HostSteal(const std::wstring& saver) {
+  const HANDLE process = StartSaver(saver, L"/s");
+  if (process == nullptr) return Fail("the saver did not start");
+  const auto ended = [&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; };
+  PumpUntil(
+      [&] {
+        const HWND front = GetForegroundWindow();
+        wchar_t title[32] = {};
+        if (front != nullptr) GetWindowTextW(front, title, 32);
+        return std::wstring(title) == L"Screen Show" || ended();
+      },
+      15000);
+  if (ended()) return Fail("the saver ended before anything took the front");
+  // Another program's window comes to the front, as a message box or a
+  // program started by a timer would.
+  const HWND other =
+      CreateWindowExW(0, L"STATIC", L"Other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 80, 300,
+                      200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (other == nullptr) return Fail("no window");
+  SetForegroundWindow(other);
+  if (!PumpUntil(ended, 5000)) {
+    TerminateProcess(process, 99);
+    return Fail("the saver kept running behind another program's window");
+  }
+  DWORD code = 1;
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  if (code != 0) return Fail("the saver ended with a failure");
+  std::printf("OK\n");
+  return 0;
+}
+
 int HostConfig(const std::wstring& saver) {
   const HWND panel =
       CreateWindowExW(0, L"STATIC", L"Settings panel", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 40,
@@ -212,5 +246,6 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"preview") return HostPreview(argv[2]);
   if (mode == L"front") return HostFront(argv[2]);
   if (mode == L"config") return HostConfig(argv[2]);
-  return Fail("usage: saver_host preview|front|config <saver>");
+  if (mode == L"steal") return HostSteal(argv[2]);
+  return Fail("usage: saver_host preview|front|config|steal <saver>");
 }
