@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test demo bench fuzz soak asan tsan windows test-windows clean install package
+.PHONY: all deps build test demo bench fuzz soak asan tsan windows test-windows clean install package package-windows
 
 all: build
 
@@ -64,6 +64,10 @@ windows:
 
 test-windows: windows
 	ctest --test-dir build-windows --output-on-failure -j $(JOBS)
+
+# The Windows archive and installer in build-windows/package/.
+package-windows: windows
+	cpack --config build-windows/CPackConfig.cmake -B build-windows/package
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz build-windows demo

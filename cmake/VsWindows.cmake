@@ -43,10 +43,23 @@ add_library(vs_platform STATIC ${_platform})
 # through WIC and GDI, text through GDI.
 # zlib for our PNG writer, the static library (Debian's libz-mingw-w64-dev):
 # no zlib1.dll beside the programs.
+# WINMM (MCI, the timer) through a delay-load library made from
+# src/platform/win32/winmm-delay.def: loaded at the first call, after the saver
+# has limited where libraries come from (LoadLibrariesFromSystemFolderOnly).
+find_program(VS_DLLTOOL NAMES ${CMAKE_C_COMPILER_TARGET}-dlltool x86_64-w64-mingw32-dlltool REQUIRED)
+set(_winmm_delay ${CMAKE_BINARY_DIR}/libwinmm-delay.a)
+add_custom_command(OUTPUT ${_winmm_delay}
+  COMMAND ${VS_DLLTOOL} --input-def ${CMAKE_SOURCE_DIR}/src/platform/win32/winmm-delay.def
+          --output-delaylib ${_winmm_delay} --dllname WINMM.dll
+  DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/win32/winmm-delay.def VERBATIM)
+add_custom_target(vs_winmm_delay_lib DEPENDS ${_winmm_delay})
+add_library(vs_winmm_delay STATIC IMPORTED)
+set_target_properties(vs_winmm_delay PROPERTIES IMPORTED_LOCATION ${_winmm_delay})
+add_dependencies(vs_winmm_delay vs_winmm_delay_lib)
 find_library(VS_ZLIB_STATIC NAMES libz.a REQUIRED)
 find_path(VS_ZLIB_INCLUDE zlib.h REQUIRED)
 target_link_libraries(vs_platform PUBLIC vs_system vs_raster vs_base Threads::Threads advapi32
-                      winmm user32 gdi32 shell32 PRIVATE windowscodecs ole32 ${VS_ZLIB_STATIC})
+                      vs_winmm_delay user32 gdi32 shell32 PRIVATE windowscodecs ole32 ${VS_ZLIB_STATIC})
 target_include_directories(vs_platform PRIVATE ${VS_ZLIB_INCLUDE})
 # windows.h would otherwise define min and max as macros.
 target_compile_definitions(vs_platform PUBLIC NOMINMAX)
@@ -75,9 +88,20 @@ add_library(vs_platform_win32_config STATIC ${_config_view})
 target_link_libraries(vs_platform_win32_config PUBLIC vs_config vs_platform comctl32 shell32 ole32
                       gdi32 user32)
 add_library(vs_win32_manifest OBJECT ${CMAKE_SOURCE_DIR}/src/app/win32/ConfigDialog.rc)
+# windres does not report the files a script includes.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/app/win32/ConfigDialog.rc PROPERTIES
+  OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/win32/ConfigDialog.manifest)
 
-# The saver: a GUI program named .scr, as Windows looks for screen savers.
-add_executable(vorelsaver WIN32 ${CMAKE_SOURCE_DIR}/src/app/win32/WinMain.cpp)
+# The saver: a GUI program named .scr, as Windows looks for screen savers,
+# with its icon and version details (Saver.rc). Its import table and
+# resources are checked by tests/win32/imports_test.sh.
+add_executable(vorelsaver WIN32 ${CMAKE_SOURCE_DIR}/src/app/win32/WinMain.cpp
+                                ${CMAKE_SOURCE_DIR}/src/app/win32/Saver.rc)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/SaverVersion.h CONTENT
+  "#define VS_VERSION_MAJOR ${PROJECT_VERSION_MAJOR}\n#define VS_VERSION_MINOR ${PROJECT_VERSION_MINOR}\n#define VS_VERSION_PATCH ${PROJECT_VERSION_PATCH}\n#define VS_VERSION_TEXT \"${PROJECT_VERSION}\"\n")
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/app/win32/Saver.rc PROPERTIES
+  INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/generated
+  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/src/app/win32/vorelsaver.ico;${CMAKE_BINARY_DIR}/generated/SaverVersion.h")
 set_target_properties(vorelsaver PROPERTIES SUFFIX ".scr")
 target_link_options(vorelsaver PRIVATE -municode)
 target_link_libraries(vorelsaver PRIVATE vs_shell vs_show vs_config vs_vorelscreen vs_music
@@ -85,6 +109,12 @@ target_link_libraries(vorelsaver PRIVATE vs_shell vs_show vs_config vs_vorelscre
 
 # The companion tool, as on Linux, beside the saver and mpegdll.dll.
 add_subdirectory(src/app/tool)
+
+# The Start-menu entry's program: starts the saver beside it with /c.
+add_executable(vorelsaver-settings WIN32 ${CMAKE_SOURCE_DIR}/src/app/win32/SettingsLauncher.cpp)
+target_link_options(vorelsaver-settings PRIVATE -municode)
+target_link_libraries(vorelsaver-settings PRIVATE vs_win32_manifest)
+include(VsWindowsPackage)
 
 # The unit tests of the core, and the Win32 front-end's own. tests/common
 # gives the tests scratch folders, the environment and a scratch registry on
@@ -104,3 +134,5 @@ endforeach()
 add_subdirectory(tests/win32config)
 # Pictures and text through WIC and GDI, on the Linux readers' fixtures.
 add_subdirectory(tests/winpics)
+# The installer.
+add_subdirectory(tests/wininstall)

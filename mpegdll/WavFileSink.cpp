@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "FileOpen.h"
 #include "Sink.h"
 
 namespace {
@@ -19,7 +20,7 @@ class TWavFileSink : public TSink {
   ~TWavFileSink() override { Finish(); }
 
   bool Start(int rate, int channels) override {
-    FFile = std::fopen(FPath.c_str(), "wb");
+    FFile = OpenNamedFile(FPath, fmWriteBinary);
     if (FFile == nullptr) return false;
     FRate = rate;
     FChannels = channels;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Decoder.h"
+#include "FileOpen.h"
 #include "Mp3Frames.h"
 
 namespace {
@@ -341,7 +342,7 @@ TDecoder::~TDecoder() {
 
 int TDecoder::OpenFile(const std::string& path) {
   Close();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenNamedFile(path, fmReadBinary);
   if (file == nullptr) return MPEGDLL_INPUT_ERROR;
   FEngine = std::make_unique<TEngine>(*this);
   FEngine->File = file;

@@ -17,6 +17,7 @@ enum TInputKind {
   ikRButtonDown,
   ikMButtonDown,
   ikStartSaver,  // the system asks to start a screen saver
+  ikDeactivate,  // another program's window took the front (or ours never got it)
   ikOther,
 };
 

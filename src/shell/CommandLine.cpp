@@ -25,6 +25,16 @@ std::optional<THosting> ParseHosted(const std::vector<std::string>& args,
   return THosting{true, id.value_or(0)};
 }
 
+// A window handle as the system writes it: 32 bits, in decimal usually
+// unsigned, so values above 2^31 - 1 come as they are; older hosts' signed
+// and "$" hexadecimal forms are read as before.
+uint32_t WindowHandleArgument(std::string_view text) {
+  if (const std::optional<int32_t> signedValue = ParseInt32(text))
+    return static_cast<uint32_t>(*signedValue);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return static_cast<uint32_t>(ParseWindowId(text).value_or(0));
+}
+
 }  // namespace
 
 std::optional<uint64_t> ParseWindowId(std::string_view text) {
@@ -66,11 +76,16 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args,
     case 'P':
       if (args.size() >= 2) {
         line.Mode = first[1] == 'A' ? rmChangePassword : rmPreview;
-        line.PreviewParent = static_cast<uint32_t>(ParseInt32(args[1]).value_or(0));
+        line.PreviewParent = WindowHandleArgument(args[1]);
       }
       break;
     case 'C':
+      // The settings' owner: "/c:<window>", or the next argument.
       line.Mode = rmConfigureChild;
+      if (first.size() > 3 && first[2] == ':')
+        line.PreviewParent = WindowHandleArgument(std::string_view(args[0]).substr(3));
+      else if (args.size() >= 2)
+        line.PreviewParent = WindowHandleArgument(args[1]);
       break;
     default:
       line.Mode = rmFullScreen;

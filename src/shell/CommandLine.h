@@ -25,7 +25,8 @@ struct THosting {
 // What the command line asks for.
 struct TCommandLine {
   TRunMode Mode = rmConfigure;
-  // The window of "/p <window>" and "/a <window>"; 0 otherwise.
+  // The window of "/p", "/a" or "/c:": the preview's parent, the password
+  // dialog's or the settings' owner; 0 for none.
   uint32_t PreviewParent = 0;
   THosting Hosting;
   // The window in front before a full-screen run, brought back after it;

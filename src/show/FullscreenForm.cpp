@@ -42,6 +42,9 @@ constexpr TInputRule InputRules[] = {
     {ikKeyDown, KeyboardExit, iaRequestExit, false},
     {ikSysKeyDown, KeyboardExit, iaRequestExit, false},
     {ikStartSaver, Always, iaNothing, true},  // no second saver over this one
+    // Whatever the input settings: the user would type blind into a window
+    // hidden behind the topmost saver.
+    {ikDeactivate, Always, iaRequestExit, true},
     {ikMouseMove, MouseMoveExit, iaCountMove, false},
     {ikLButtonDown, MousePressExit, iaRequestExit, true},
     {ikRButtonDown, MousePressExit, iaRequestExit, true},

@@ -85,5 +85,5 @@ int RunSaver(const std::vector<std::string>& args, const TRunOptions& options,
   const TSaverPaths& paths = start.Paths;
   TDistributeConfigForm form(start.Settings, {paths.SaverName, paths.BuilderDir},
                              [&] { WriteSettings(paths.SettingsFile, start.Settings); });
-  return frontEnd.RunDialog(form);
+  return frontEnd.RunDialog(form, line.Mode == rmConfigureChild ? line.PreviewParent : 0);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,8 +32,9 @@ class TFrontEnd {
   // host's window when `hosting` says so; throws when no window can be made
   // (no display).
   [[nodiscard]] virtual TShowHost MakeShowHost(const THosting& hosting) = 0;
-  // Shows the settings dialog over `form` until it closes; the exit code.
-  virtual int RunDialog(TDistributeConfigForm& form) = 0;
+  // Shows the settings dialog over `form` until it closes, owned by the
+  // system's window `owner` when not 0 ("/c:<window>"); the exit code.
+  virtual int RunDialog(TDistributeConfigForm& form, uint64_t owner) = 0;
   // A failure that ends the run: where the user can read it.
   virtual void ReportError(const std::string& text) = 0;
 };

@@ -55,6 +55,9 @@ using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 // (as OpenFileForRead gives it). Libraries that take a path are given one
 // only after this, or better the open file itself.
 [[nodiscard]] std::string FileReadProblem(const std::string& path);
+// Creates or empties a file for writing text (the tool's log); the name is
+// UTF-8 on every system. Empty when it cannot be made.
+[[nodiscard]] TFileHandle OpenFileForWrite(const std::string& path);
 // The whole content of a plain file; false when it cannot be read.
 [[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& content);
 

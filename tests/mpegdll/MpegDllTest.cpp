@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -232,6 +233,43 @@ TEST_F(MpegDllTest, DecodesEachSongToTheLengthOfLamesDecoding) {
       EXPECT_LT(rms, 0.05);
     }
   }
+}
+
+// Names beyond ASCII (beyond any ANSI code page too), given as UTF-8 as the
+// saver's player gives them: the song opens and the WAV output is written
+// under such a name, with the samples of the same song under a plain name.
+TEST_F(MpegDllTest, OpensAndWritesNamesBeyondAscii) {
+  namespace fs = std::filesystem;
+  const std::string plain = Songs + "cbr.mp3";
+  const std::string named = Songs + "\xC3\x89t\xC3\xA9 \xE2\x99\xAA \xE6\x97\xA5.mp3";
+  const std::string output = Songs + "\xC3\x89t\xC3\xA9 \xE2\x99\xAA.out.wav";
+  const auto wide = [](const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+  };
+  // Removed first: mingw's copy_file refuses to overwrite whatever it is told.
+  fs::remove(wide(named));
+  fs::remove(wide(output));
+  fs::copy_file(wide(plain), wide(named));
+  ASSERT_EQ(OpenFile(plain), MPEGDLL_OK);
+  const TWav expected = Decode("cbr");
+  Close();
+
+  ASSERT_EQ(OpenFile(named), MPEGDLL_OK);
+  ASSERT_EQ(SetOutputDevice(MPEGDLL_DEVICE_WAVFILE, output.c_str()), MPEGDLL_OK);
+  uint8_t flag = 0;
+  ASSERT_EQ(Play(0, 0, &flag), MPEGDLL_OK);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::atomic_ref<uint8_t>(flag).load() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  Close();
+  ASSERT_TRUE(fs::exists(wide(output))) << "no output under the name beyond ASCII";
+  // ReadWav's narrow name: read from a plain copy.
+  fs::remove(wide(Songs + "named.out.wav"));
+  fs::copy_file(wide(output), wide(Songs + "named.out.wav"));
+  const TWav got = ReadWav(Songs + "named.out.wav");
+  ASSERT_GT(expected.Frames(), 0);
+  EXPECT_EQ(got.Rate, expected.Rate);
+  EXPECT_EQ(got.Samples, expected.Samples);
 }
 
 TEST_F(MpegDllTest, PlaysARangeFromASeekPoint) {

@@ -103,17 +103,43 @@ TEST_F(MciPlayerTest, OneNotificationPerPlayOnTheClock) {
   EXPECT_EQ(Player->Mode(), mpNotReady);
 }
 
+// A "+" in a name means a compound file ("file.ext+element") to the system's
+// multimedia file layer; such songs open all the same and last their length.
+TEST_F(MciPlayerTest, NamesWithAPlusSignOpen) {
+  if (!HaveTool("sox")) GTEST_SKIP() << "sox makes the songs";
+  for (const char* name : {"rock+roll.wav", "a.b+c.wav", "+.wav"}) {
+    SCOPED_TRACE(name);
+    Notes.clear();
+    NotedAt.clear();
+    Use(CreateClockMciPlayer(Loop));
+    Player->FileName = MakeTone(name, 500, 440);
+    ASSERT_NO_THROW(Player->Open());
+    const uint64_t start = Loop.TickCount();
+    Player->Play();
+    Loop.Advance(2000);
+    ASSERT_EQ(Notes, (std::vector<TMciNotifyValue>{nvSuccessful}));
+    EXPECT_NEAR(static_cast<double>(NotedAt[0] - start), 510.0, 20.0);
+  }
+}
+
 TEST_F(MciPlayerTest, MidiOnTheClockLastsItsSequence) {
-  Use(CreateClockMciPlayer(Loop));
-  Player->FileName = MakeMidi("clock.mid", 1000);
-  Player->Open();
-  Player->Play();
-  Loop.Advance(950);
-  EXPECT_TRUE(Notes.empty());
-  Loop.Advance(5000);
-  ASSERT_EQ(Notes, (std::vector<TMciNotifyValue>{nvSuccessful}));
-  EXPECT_GE(NotedAt[0], 1000u);
-  EXPECT_LE(NotedAt[0], 1100u);
+  // Beyond 10 minutes too: that is only the wait for a song of unknown length.
+  for (const uint32_t ms : {1000u, 12u * 60 * 1000}) {
+    SCOPED_TRACE(ms);
+    Notes.clear();
+    NotedAt.clear();
+    Use(CreateClockMciPlayer(Loop));
+    Player->FileName = MakeMidi("clock-" + std::to_string(ms) + ".mid", static_cast<int>(ms));
+    Player->Open();
+    const uint64_t start = Loop.TickCount();
+    Player->Play();
+    Loop.Advance(ms - 50);
+    EXPECT_TRUE(Notes.empty());
+    Loop.Advance(5000);
+    ASSERT_EQ(Notes, (std::vector<TMciNotifyValue>{nvSuccessful}));
+    EXPECT_GE(NotedAt[0] - start, ms);
+    EXPECT_LE(NotedAt[0] - start, ms + 100);
+  }
 }
 
 TEST_F(MciPlayerTest, NoSoundDeviceFailsToOpen) {

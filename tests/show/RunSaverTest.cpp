@@ -45,8 +45,9 @@ class TRecordingFrontEnd final : public TFrontEnd {
     });
     return {std::move(loop), std::make_unique<THeadlessFormHost>(64, 48)};
   }
-  int RunDialog(TDistributeConfigForm& form) override {
+  int RunDialog(TDistributeConfigForm& form, uint64_t owner) override {
     ++Dialogs;
+    Owner = owner;
     form.Show();
     DialogTitle = form.TitlePanel;
     DialogInterval = form.IntervalEdit.Value();
@@ -60,6 +61,7 @@ class TRecordingFrontEnd final : public TFrontEnd {
   int Dialogs = 0;
   std::string DialogTitle;
   int DialogInterval = 0;
+  uint64_t Owner = 0;
   std::vector<std::string> Errors;
   const std::vector<uint64_t>& BroughtToFront() const { return FDesktop.BroughtToFront; }
 
@@ -123,6 +125,20 @@ TEST_F(RunSaverTest, TheDialogShowsTheSaversSettings) {
   Run({"/c"}, frontEnd);
   EXPECT_EQ(frontEnd.DialogTitle, "Beach");
   EXPECT_EQ(frontEnd.DialogInterval, 1);
+}
+
+// "/c:<window>" and "/c <window>" name the window that owns the dialog.
+TEST_F(RunSaverTest, TheDialogsOwner) {
+  const std::pair<std::vector<std::string>, uint64_t> cases[] = {{{}, 0},
+                                                                 {{"/c"}, 0},
+                                                                 {{"/c:1234"}, 1234},
+                                                                 {{"/c", "77"}, 77},
+                                                                 {{"/c:4294967295"}, 4294967295u}};
+  for (const auto& [args, owner] : cases) {
+    TRecordingFrontEnd frontEnd;
+    Run(args, frontEnd);
+    EXPECT_EQ(frontEnd.Owner, owner) << (args.empty() ? "(none)" : args.back());
+  }
 }
 
 TEST_F(RunSaverTest, HostingReachesTheFrontEnd) {

@@ -2,7 +2,8 @@
 # The full-screen saver under wine in a real X server: the picture over the
 # whole screen, ended by the input its settings allow and not by other input; a password
 # switched on without the system's password library asks nothing; the window
-# that was in front before is in front again afterwards.
+# that was in front before is in front again afterwards; another program's
+# window taking the front ends it.
 # usage: saver_fullscreen_test.sh <vorelsaver.scr> <wine prefix> <saver_host.exe>
 set -u
 scr=$1
@@ -67,5 +68,11 @@ wait "$saver_pid"
 rc=$?
 saver_pid=
 [ "$rc" = 0 ] || fail "started from a window: $(tr '\n' ' ' <"$work/host.log")"
+
+# 5. With no input that ends it, another program's window taking the front
+#    ends the saver all the same.
+settings KeyboardPress=0 MousePress=0 MouseMove=0 ShowCursor=0
+"$wine_run" "$host" steal "$(windows_path "$saver")" >"$work/host.log" 2>&1 ||
+  fail "another window in front: $(tr '\n' ' ' <"$work/host.log")"
 
 echo "OK"

@@ -3,7 +3,8 @@
 # 152x112 area to "/p"; the saver's window there is a borderless child that
 # covers it, and the saver ends when the host's window goes. (Wine does not
 # show a child's drawing across processes, so the drawing is checked in one
-# process by test_win32.)
+# process by test_win32.) "/c:<window>" opens the settings owned by that
+# window.
 # usage: saver_preview_test.sh <vorelsaver.scr> <wine prefix> <saver_host.exe>
 set -u
 scr=$1
@@ -27,4 +28,10 @@ grep -q 'PwdChangePasswordA "SCRSAVE" 0*4D2 ' "$work/saver.log" ||
 WINEDEBUG=fixme+mpr "$wine_run" "$saver" /a abc >"$work/saver.log" 2>&1 ||
   fail "/a abc did not end with 0"
 grep -q PwdChangePasswordA "$work/saver.log" && fail "/a abc called PwdChangePasswordA"
+# "/c:<window>" as the screen-saver settings start it: the dialog belongs to
+# that window.
+"$wine_run" "$host" config "$(windows_path "$saver")" >"$work/host.log" 2>&1
+rc=$?
+cat "$work/host.log"
+[ "$rc" = 0 ] || fail "the settings' owner reported a fault (status $rc)"
 echo "OK"

@@ -28,7 +28,8 @@ class TLinuxFrontEnd final : public TFrontEnd {
     return {std::move(loop), std::move(host)};
   }
 
-  int RunDialog(TDistributeConfigForm& form) override {
+  // No window of another program owns the dialog here.
+  int RunDialog(TDistributeConfigForm& form, uint64_t) override {
     return RunConfigDialog(form, FArgc, FArgv);
   }
 

@@ -12,6 +12,7 @@
 
 #include "app/tool/Commands.h"
 #include "base/Diagnostics.h"
+#include "system/Files.h"
 #include "platform/PictureDecoder.h"
 #include "platform/headless/HeadlessFormHost.h"
 #include "platform/headless/HeadlessLoop.h"
@@ -221,20 +222,22 @@ int RunCommand(const TArgs& args) {
   if (!ParseRunOptions(args, run)) return 1;
   if (!run.FramesDir.empty()) {
     std::error_code ec;
-    std::filesystem::create_directories(run.FramesDir, ec);
+    // UTF-8 on every system (a narrow path would be the ANSI code page on Windows).
+    std::filesystem::create_directories(
+        std::filesystem::path(std::u8string(run.FramesDir.begin(), run.FramesDir.end())), ec);
     if (ec) {
       std::fprintf(stderr, "run: cannot create %s: %s\n", run.FramesDir.c_str(),
                    ec.message().c_str());
       return 1;
     }
   }
-  std::FILE* logFile = nullptr;
-  if (!run.LogPath.empty() && !(logFile = std::fopen(run.LogPath.c_str(), "w"))) {
+  TFileHandle logFile;
+  if (!run.LogPath.empty() && !(logFile = OpenFileForWrite(run.LogPath))) {
     std::fprintf(stderr, "run: cannot write %s\n", run.LogPath.c_str());
     return 1;
   }
-  const int status = RunShow(run, logFile);
-  if (logFile && std::fclose(logFile) != 0) {
+  const int status = RunShow(run, logFile.get());
+  if (logFile && std::fclose(logFile.release()) != 0) {
     std::fprintf(stderr, "run: cannot write %s\n", run.LogPath.c_str());
     return 1;
   }

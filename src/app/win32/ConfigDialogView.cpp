@@ -10,6 +10,7 @@
 
 #include "config/NamedColors.h"
 #include "config/WebLink.h"
+#include "platform/win32/Win32Dpi.h"
 
 namespace {
 
@@ -143,7 +144,8 @@ std::wstring LinkTarget(std::string_view text) {
   return WideText(address);
 }
 
-TConfigDialogView::TConfigDialogView(TDistributeConfigForm& form) : FForm(form) {
+TConfigDialogView::TConfigDialogView(TDistributeConfigForm& form, HWND owner)
+    : FForm(form), FOwner(owner != nullptr && IsWindow(owner) ? owner : nullptr) {
   OnOpenLink = [](const std::wstring& target) {
     ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   };
@@ -156,10 +158,10 @@ TConfigDialogView::TConfigDialogView(TDistributeConfigForm& form) : FForm(form) 
   // Hidden until every control exists: controls made inside a visible window
   // may stay blank under wine.
   const std::wstring title = WideText(ControlLayout(ciDistributeConfigForm).Caption);
-  CreateWindowExW(WindowExStyle, WindowClass, title.c_str(), WindowStyle, 0, 0, 0, 0, nullptr,
+  CreateWindowExW(WindowExStyle, WindowClass, title.c_str(), WindowStyle, 0, 0, 0, 0, FOwner,
                   nullptr, instance, this);
   if (FWindow == nullptr) return;
-  FDpi = GetDpiForWindow(FWindow);
+  FDpi = WindowDpi(FWindow);
   MakeFonts();
   CreateControls();
   ApplyDpi(FDpi);
@@ -167,7 +169,14 @@ TConfigDialogView::TConfigDialogView(TDistributeConfigForm& form) : FForm(form) 
 }
 
 TConfigDialogView::~TConfigDialogView() {
-  if (FWindow != nullptr) DestroyWindow(FWindow);
+  if (FWindow != nullptr) Dismiss();
+}
+
+void TConfigDialogView::Dismiss() {
+  // Before the window goes, so that the system activates the owner again
+  // rather than some other program's window.
+  if (FOwner != nullptr) EnableWindow(FOwner, TRUE);
+  DestroyWindow(FWindow);
 }
 
 void TConfigDialogView::CreateControls() {
@@ -466,22 +475,30 @@ void TConfigDialogView::ApplyDpi(UINT dpi) {
 void TConfigDialogView::CenterOnMonitor() {
   const TControlLayout& w = ControlLayout(ciDistributeConfigForm);
   RECT frame{0, 0, Scale(w.Bounds.Width()), Scale(w.Bounds.Height())};
-  AdjustWindowRectExForDpi(&frame, WindowStyle, FALSE, WindowExStyle, FDpi);
+  AdjustFrameForDpi(frame, WindowStyle, WindowExStyle, FDpi);
   MONITORINFO monitor{};
   monitor.cbSize = sizeof(monitor);
-  GetMonitorInfoW(MonitorFromWindow(FWindow, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  HWND placeBy = FOwner != nullptr ? FOwner : FWindow;
+  GetMonitorInfoW(MonitorFromWindow(placeBy, MONITOR_DEFAULTTOPRIMARY), &monitor);
   const RECT& work = monitor.rcWork;
+  // Centred on the owner, else on the work area; kept inside the work area.
+  RECT centre = work;
+  if (FOwner != nullptr) GetWindowRect(FOwner, &centre);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
-  SetWindowPos(FWindow, nullptr, work.left + (work.right - work.left - width) / 2,
-               work.top + (work.bottom - work.top - height) / 2, width, height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  const int left = std::clamp<int>(centre.left + (centre.right - centre.left - width) / 2,
+                                   work.left, std::max<int>(work.left, work.right - width));
+  const int top = std::clamp<int>(centre.top + (centre.bottom - centre.top - height) / 2, work.top,
+                                  std::max<int>(work.top, work.bottom - height));
+  SetWindowPos(FWindow, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TConfigDialogView::Show() {
   if (FWindow == nullptr) return;
   FForm.Show();
   LoadFromModel();
+  // Modal to its owner, as the system's own settings pages expect.
+  if (FOwner != nullptr) EnableWindow(FOwner, FALSE);
   ShowWindow(FWindow, SW_SHOW);
   SetForegroundWindow(FWindow);
   SetFocus(FControls[ciPageControl1]);
@@ -657,7 +674,11 @@ LRESULT TConfigDialogView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       // The close box is Cancel: nothing is written.
       FForm.Cancel();
-      DestroyWindow(FWindow);
+      Dismiss();
+      return 0;
+    case WM_DESTROY:
+      // Destroyed by someone else: the owner gets its input back all the same.
+      if (FOwner != nullptr) EnableWindow(FOwner, TRUE);
       return 0;
     default:
       return DefWindowProcW(FWindow, message, wParam, lParam);
@@ -677,7 +698,7 @@ void TConfigDialogView::Command(int id, int code) {
     OkClicked();
   } else if (control == ciCancelButton) {
     FForm.Cancel();
-    DestroyWindow(FWindow);
+    Dismiss();
   } else if (const TCheckBinding* b = CheckBinding(control)) {
     TCheckControl& state = FForm.*b->Control;
     if (ControlLayout(control).Kind == ckRadioButton) {
@@ -727,7 +748,7 @@ void TConfigDialogView::OkClicked() {
         static_cast<TColor>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
   const auto result = FForm.Ok();
   if (result.Closed) {
-    DestroyWindow(FWindow);
+    Dismiss();
     return;
   }
   MessageBoxW(FWindow, WideText(result.Error).c_str(), WideText(FForm.TitlePanel).c_str(),

@@ -32,9 +32,16 @@
   return 100 + id;
 }
 
+// RunConfigDialog with the dialog owned by `owner` ("/c:<window>"); an owner
+// that is not a window is ignored.
+int RunOwnedConfigDialog(TDistributeConfigForm& form, HWND owner);
+
 class TConfigDialogView {
  public:
-  explicit TConfigDialogView(TDistributeConfigForm& form);
+  // With an `owner` (the screen-saver settings' "/c:<window>") the dialog
+  // belongs to that window: no taskbar button of its own, the owner disabled
+  // while it is open, centred on it.
+  explicit TConfigDialogView(TDistributeConfigForm& form, HWND owner = nullptr);
   ~TConfigDialogView();
   TConfigDialogView(const TConfigDialogView&) = delete;
   TConfigDialogView& operator=(const TConfigDialogView&) = delete;
@@ -70,6 +77,8 @@ class TConfigDialogView {
   [[nodiscard]] HWND HostOf(const TControlLayout& c) const;
   void FillColorCombo();
 
+  // Gives the owner back its input, then destroys the window.
+  void Dismiss();
   void ApplyDpi(UINT dpi);
   void MakeFonts();
   // The first of `faces` the system has, else the first one as a hint.
@@ -98,6 +107,7 @@ class TConfigDialogView {
   void DrawItem(const DRAWITEMSTRUCT& item);
 
   TDistributeConfigForm& FForm;
+  HWND FOwner = nullptr;
   HWND FWindow = nullptr;
   std::array<HWND, ciControlCount> FControls{};
   // The up-down buttons of the spin edits, by the edit's id.

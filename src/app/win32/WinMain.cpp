@@ -5,12 +5,16 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/win32/ConfigDialogView.h"
 #include "base/Diagnostics.h"
-#include "platform/ConfigDialog.h"
+#include "platform/win32/ComApartment.h"
+#include "platform/win32/SystemLibrary.h"
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32FormHost.h"
 #include "platform/win32/Win32Loop.h"
@@ -35,24 +39,35 @@ class TWin32FrontEnd final : public TFrontEnd {
  public:
   TDesktop& Desktop() override { return *FDesktop; }
 
-  // xscreensaver's hosting conventions mean nothing here.
+  // xscreensaver's hosting conventions mean nothing here. The system's
+  // timer runs at 1 ms while a show runs, so that frames come on time.
   TShowHost MakeShowHost(const THosting&) override {
     auto loop = std::make_unique<TWin32Loop>();
     auto host = std::make_unique<TWin32FormHost>(*loop);
+    FFineTimer.emplace();
     return {std::move(loop), std::move(host)};
   }
 
-  int RunDialog(TDistributeConfigForm& form) override { return RunConfigDialog(form, 0, nullptr); }
+  // "/c:<window>": the screen-saver settings page that asked owns the dialog.
+  int RunDialog(TDistributeConfigForm& form, uint64_t owner) override {
+    return RunOwnedConfigDialog(form, reinterpret_cast<HWND>(static_cast<uintptr_t>(owner)));
+  }
 
   void ReportError(const std::string& text) override { ReportFailure("RunWindow", text); }
 
  private:
   const std::unique_ptr<TDesktop> FDesktop = CreateWin32Desktop();
+  std::optional<TFineTimerResolution> FFineTimer;
 };
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Before anything loads a library: a DLL planted beside a downloaded saver
+  // is never picked up.
+  LoadLibrariesFromSystemFolderOnly();
+  // One apartment for the whole run, so WIC's codecs load once.
+  const TComApartment com;
   EnablePerMonitorDpiAwareness();
   TWin32FrontEnd frontEnd;
   // The screen-saver command line alone counts: no host's window variable.

@@ -22,6 +22,22 @@ class TQuietErrors {
   DWORD FOld = 0;
 };
 
+// The running program's folder, ending in a separator; empty when unknown.
+std::wstring ProgramFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
 HMODULE AsModule(void* handle) {
   return static_cast<HMODULE>(handle);
 }
@@ -45,10 +61,21 @@ bool TDynamicLibrary::Load(const std::string& path) {
   if (path.empty()) return false;
   const TQuietErrors quiet;
   if (path.find_first_of("\\/:") == std::string::npos) {
-    // Beside the program first, then in the system's folders; the current
-    // folder is never searched, so a library planted there is not loaded.
-    FHandle = ::LoadLibraryExW(WideFromUtf8(path).c_str(), nullptr,
-                               LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Beside the program first, then in the system folder; the current
+    // folder is never searched. The system libraries it needs come from the
+    // system folder only, never from beside the program, where a downloaded
+    // saver may have company.
+    const std::wstring folder = ProgramFolder();
+    const std::wstring beside = folder + WideFromUtf8(path);
+    const DWORD attributes = ::GetFileAttributesW(beside.c_str());
+    const bool found = !folder.empty() && attributes != INVALID_FILE_ATTRIBUTES &&
+                       (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    const std::wstring name = found ? beside : WideFromUtf8(path);
+    FHandle = ::LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Windows 7 without update KB2533623 knows no search flags: the older
+    // search, without the current folder (LoadLibrariesFromSystemFolderOnly).
+    if (FHandle == nullptr && ::GetLastError() == ERROR_INVALID_PARAMETER)
+      FHandle = ::LoadLibraryExW(name.c_str(), nullptr, found ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
     return FHandle != nullptr;
   }
   // A library named by path finds the libraries it needs beside itself; that

@@ -47,6 +47,23 @@ const wchar_t* DeviceTypeFor(const std::string& file) {
   return nullptr;
 }
 
+// The file as MCI's element. The multimedia file layer under MCI reads
+// "name.ext+element" as an element inside a compound file, with a custom
+// reader chosen by that extension, so a "+" in the path can send the file to
+// a reader that is not there. The short (8.3) name never holds a "+"; where
+// the volume keeps no short names the path goes as it is.
+std::wstring ElementName(const std::string& file) {
+  const std::wstring wide = WideFromUtf8(file);
+  if (wide.find(L'+') == std::wstring::npos) return wide;
+  const DWORD size = ::GetShortPathNameW(wide.c_str(), nullptr, 0);
+  if (size == 0) return wide;
+  std::wstring alias(size, L'\0');
+  const DWORD n = ::GetShortPathNameW(wide.c_str(), alias.data(), size);
+  if (n == 0 || n >= size) return wide;
+  alias.resize(n);
+  return alias;
+}
+
 // A message-only window that receives one play's notify message. Each play
 // has its own, detached when the play ends, so that a late notify of an
 // ended play (the "aborted" that stopping sends) reaches nobody.
@@ -104,7 +121,7 @@ class TWin32MciPlayer : public TMciPlayer {
     Close();
     const wchar_t* type = DeviceTypeFor(FileName);
     if (type == nullptr) throw TMciError("no device for the file type of " + FileName);
-    const std::wstring element = WideFromUtf8(FileName);
+    const std::wstring element = ElementName(FileName);
     MCI_OPEN_PARMSW open{};
     open.lpstrDeviceType = type;
     open.lpstrElementName = element.c_str();
@@ -178,7 +195,9 @@ class TWin32MciPlayer : public TMciPlayer {
                           reinterpret_cast<DWORD_PTR>(&status)) != 0) {
       return 0;
     }
-    return static_cast<uint32_t>(std::min<DWORD_PTR>(status.dwReturn, kUnknownLengthMs));
+    // Any length the device reports counts, however long; the margin must fit.
+    return static_cast<uint32_t>(
+        std::min<DWORD_PTR>(status.dwReturn, UINT32_MAX - kNotifyMarginMs));
   }
 
   // The device's notify message for the current play.

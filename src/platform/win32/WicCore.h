@@ -18,7 +18,8 @@ using Microsoft::WRL::ComPtr;
 
 // COM on the calling thread while it lives (joining whatever the thread
 // already has) and the imaging factory. One per decode: decodes may run on
-// any thread.
+// any thread. The saver's main thread keeps an apartment for the whole run
+// (TComApartment), so a session there only joins it.
 class TWicSession {
  public:
   TWicSession();

@@ -62,6 +62,7 @@ TWin32FormWindow::TWin32FormWindow(HWND window, TWin32WindowKind kind, TEventLoo
 }
 
 TWin32FormWindow::~TWin32FormWindow() {
+  *FAlive = false;
   for (HWND cover : FCovers) DestroyWindow(cover);
   if (FWindow == nullptr) return;  // the system destroyed it already
   SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
@@ -116,7 +117,17 @@ void TWin32FormWindow::Show() {
     return;
   }
   ShowWindow(FWindow, SW_SHOW);
-  SetForegroundWindow(FWindow);
+  // The system may refuse the front (another program holds it): the keys
+  // would then go to a window behind the saver, so that counts as leaving.
+  if (!SetForegroundWindow(FWindow) && FKind == wkFullScreen) {
+    ReportFailure("ShowFullScreen", "the window did not get the front");
+    FLoop.Post([this, alive = FAlive] {
+      if (!*alive || FWindow == nullptr || GetForegroundWindow() == FWindow) return;
+      TInputMessage input;
+      input.Kind = ikDeactivate;
+      FLoop.DispatchInput(input);
+    });
+  }
 }
 
 void TWin32FormWindow::Hide() {
@@ -175,6 +186,15 @@ LRESULT TWin32FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_CLOSE:
       if (OnCloseRequest) OnCloseRequest();
       return 0;
+    case WM_ACTIVATEAPP:
+      // Another program's window became active while the full-screen window
+      // is up.
+      if (wParam == FALSE && FKind == wkFullScreen && IsWindowVisible(FWindow)) {
+        TInputMessage input;
+        input.Kind = ikDeactivate;
+        FLoop.DispatchInput(input);
+      }
+      break;
     case WM_SYSCOMMAND: {
       // The request to start a saver is usually sent, not queued: the input
       // hook decides about it here as it does in the loop.

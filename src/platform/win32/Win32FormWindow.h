@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/EventLoop.h"
@@ -80,4 +81,6 @@ class TWin32FormWindow final : public TFormWindow {
   std::vector<HWND> FCovers;
   TBitmap FSurface;
   TDibSurface FDib;
+  // False once this object is gone, for calls posted to the loop.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

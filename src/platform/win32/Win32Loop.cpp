@@ -1,6 +1,8 @@
 #include "platform/win32/Win32Loop.h"
 
 #include <windowsx.h>
+// mmsystem.h needs the types of windows.h first.
+#include <mmsystem.h>
 
 #include <stdexcept>
 
@@ -27,6 +29,12 @@ bool IsOtherInput(UINT message) {
 }
 
 }  // namespace
+
+TFineTimerResolution::TFineTimerResolution() : FRaised(timeBeginPeriod(1) == TIMERR_NOERROR) {}
+
+TFineTimerResolution::~TFineTimerResolution() {
+  if (FRaised) timeEndPeriod(1);
+}
 
 TWin32Loop::TWin32Loop() {
   const HINSTANCE instance = GetModuleHandleW(nullptr);

@@ -12,6 +12,21 @@
 
 #include "platform/LoopCore.h"
 
+// A 1 ms system timer while it lives. From Windows 10 2004 on, a process that
+// does not ask waits in steps of 15.6 ms, and each frame's wait for the next
+// timer overshoots by up to that much: the show's transitions ran about half
+// again as long.
+class TFineTimerResolution {
+ public:
+  TFineTimerResolution();
+  ~TFineTimerResolution();
+  TFineTimerResolution(const TFineTimerResolution&) = delete;
+  TFineTimerResolution& operator=(const TFineTimerResolution&) = delete;
+
+ private:
+  bool FRaised;
+};
+
 class TWin32Loop : public TRealTimeLoop {
  public:
   // Makes the wake window; throws std::runtime_error when it cannot.

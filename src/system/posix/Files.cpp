@@ -226,6 +226,10 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
   return names;
 }
 
+TFileHandle OpenFileForWrite(const std::string& path) {
+  return TFileHandle(std::fopen(path.c_str(), "w"));
+}
+
 TFileHandle OpenFileForRead(const std::string& path, std::string* whyNot) {
   const auto refuse = [whyNot](std::string reason) {
     if (whyNot) *whyNot = std::move(reason);

@@ -268,6 +268,12 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
   return names;
 }
 
+TFileHandle OpenFileForWrite(const std::string& path) {
+  const std::wstring wide = WideFromUtf8(path);
+  if (wide.empty()) return nullptr;
+  return TFileHandle(::_wfopen(wide.c_str(), L"w"));
+}
+
 TFileHandle OpenFileForRead(const std::string& path, std::string* whyNot) {
   const auto refuse = [whyNot](const char* reason) {
     if (whyNot) *whyNot = reason;

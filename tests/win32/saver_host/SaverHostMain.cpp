@@ -8,10 +8,16 @@
 // front <saver>: a window in front starts "saver /s" and waits for it to
 // end (the test ends it with a key); then that window must be in front again,
 // although another one lies above it.
+// steal <saver>: starts "saver /s" with no exit input, then brings a window
+// of its own to the front: the saver must end (the user would type blind).
+// config <saver>: a window starts "saver /c:<handle>", as the screen-saver
+// settings do: the dialog must be owned by that window (so it has no taskbar
+// button), centred on it, with the window disabled until the dialog closes.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -150,11 +156,96 @@ int HostFront(const std::wstring& saver) {
   return 0;
 }
 
+int HostSteal(const std::wstring& saver) {
+  const HANDLE process = StartSaver(saver, L"/s");
+  if (process == nullptr) return Fail("the saver did not start");
+  const auto ended = [&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; };
+  PumpUntil(
+      [&] {
+        const HWND front = GetForegroundWindow();
+        wchar_t title[32] = {};
+        if (front != nullptr) GetWindowTextW(front, title, 32);
+        return std::wstring(title) == L"Screen Show" || ended();
+      },
+      15000);
+  if (ended()) return Fail("the saver ended before anything took the front");
+  // Another program's window comes to the front, as a message box or a
+  // program started by a timer would.
+  const HWND other =
+      CreateWindowExW(0, L"STATIC", L"Other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 80, 300,
+                      200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (other == nullptr) return Fail("no window");
+  SetForegroundWindow(other);
+  if (!PumpUntil(ended, 5000)) {
+    TerminateProcess(process, 99);
+    return Fail("the saver kept running behind another program's window");
+  }
+  DWORD code = 1;
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  if (code != 0) return Fail("the saver ended with a failure");
+  std::printf("OK\n");
+  return 0;
+}
+
+int HostConfig(const std::wstring& saver) {
+  const HWND panel =
+      CreateWindowExW(0, L"STATIC", L"Settings panel", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 40,
+                      480, 400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (panel == nullptr) return Fail("no window");
+  // Written unsigned, as the system writes it.
+  const auto handle = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(panel));
+  const HANDLE process = StartSaver(saver, L"/c:" + std::to_wstring(handle));
+  if (process == nullptr) return Fail("the saver did not start");
+  const auto ended = [&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; };
+  HWND dialog = nullptr;
+  PumpUntil(
+      [&] {
+        dialog = FindWindowW(nullptr, L"Setting");
+        return (dialog != nullptr && IsWindowVisible(dialog)) || ended();
+      },
+      15000);
+  int result = 0;
+  if (dialog == nullptr) {
+    result = Fail("no settings dialog");
+  } else {
+    RECT d{}, p{};
+    GetWindowRect(dialog, &d);
+    GetWindowRect(panel, &p);
+    std::printf("dialog %ldx%ld+%ld+%ld over the panel %ldx%ld+%ld+%ld\n", d.right - d.left,
+                d.bottom - d.top, d.left, d.top, p.right - p.left, p.bottom - p.top, p.left, p.top);
+    const auto off = [](LONG a0, LONG a1, LONG b0, LONG b1) {
+      return std::abs((a0 + a1) - (b0 + b1));
+    };
+    if (GetWindow(dialog, GW_OWNER) != panel)
+      result = Fail("the dialog is not owned by the window");
+    if ((GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0)
+      result = Fail("the dialog asks for a taskbar button");
+    if (IsWindowEnabled(panel)) result = Fail("the window stays enabled under the dialog");
+    if (off(d.left, d.right, p.left, p.right) > 2 || off(d.top, d.bottom, p.top, p.bottom) > 2)
+      result = Fail("the dialog is not centred on the window");
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+  }
+  if (!PumpUntil(ended, 10000)) {
+    TerminateProcess(process, 99);
+    return Fail("the saver did not end within 10 s");
+  }
+  DWORD code = 1;
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  if (code != 0) result = Fail("the saver ended with a failure");
+  if (!IsWindowEnabled(panel)) result = Fail("the window is still disabled after the dialog");
+  if (result == 0) std::printf("OK\n");
+  return result;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc >= 3 ? argv[1] : L"";
   if (mode == L"preview") return HostPreview(argv[2]);
   if (mode == L"front") return HostFront(argv[2]);
-  return Fail("usage: saver_host preview|front <saver>");
+  if (mode == L"config") return HostConfig(argv[2]);
+  if (mode == L"steal") return HostSteal(argv[2]);
+  return Fail("usage: saver_host preview|front|config|steal <saver>");
 }

@@ -1,0 +1,24 @@
+// A single-threaded COM apartment on the calling thread while it lives.
+#pragma once
+
+#include <objbase.h>
+
+// The saver holds one on its main thread for the whole run: each picture's
+// imaging session then joins it instead of starting and ending COM (which
+// loads the codecs again for every picture), and the shell's link handlers
+// find COM ready. Joining an apartment the thread already has counts too.
+class TComApartment {
+ public:
+  TComApartment()
+      : FInitialized(
+            SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
+  }
+  ~TComApartment() {
+    if (FInitialized) CoUninitialize();
+  }
+  TComApartment(const TComApartment&) = delete;
+  TComApartment& operator=(const TComApartment&) = delete;
+
+ private:
+  bool FInitialized;
+};
