@@ -79,28 +79,52 @@ std::string SongExtension(const std::string& path) {
   return ext;
 }
 
-void PlayNextSong(TMusicEnvironment& env) {
-  ChooseNextSong();
-  const std::string file = MusicSet.CurrentFile;
-  if (file.empty()) return;
-  // A song that cannot start ends the music; the saver runs on.
+namespace {
+
+// Starts `file` on the player its extension picks; false when it cannot.
+bool StartSong(TMusicEnvironment& env, const std::string& file) {
   if (!FileExists(file)) {
     ReportFailure("PlaySong", file + ": no such file");
-    return;
+    return false;
   }
   const std::string ext = SongExtension(file);
-  if (ext == ".MP3") {
-    PlayMpegSong(env, file);
-  } else if (ext == ".WAV" || ext == ".MID") {
-    PlayMciSong(env, file);
-  } else {
-    ReportFailure("PlaySong", file + ": not a song file (.mp3, .wav, .mid)");
+  if (ext == ".MP3") return PlayMpegSong(env, file);
+  if (ext == ".WAV" || ext == ".MID") return PlayMciSong(env, file);
+  ReportFailure("PlaySong", file + ": not a song file (.mp3, .wav, .mid)");
+  return false;
+}
+
+}  // namespace
+
+void PlayNextSong(TMusicEnvironment& env) {
+  // A song that cannot start is skipped for the next one. When every song of
+  // the list has failed in a row, the music ends for the run, reported once:
+  // a looping list of bad songs would otherwise spin.
+  std::vector<bool> failed;
+  size_t failures = 0;
+  for (;;) {
+    ChooseNextSong();
+    const std::string file = MusicSet.CurrentFile;
+    if (file.empty()) return;
+    const size_t n = MusicSet.Songs->size();
+    const auto index = static_cast<size_t>(MusicSet.CurrentIndex);
+    if (failed.size() != n) failed.assign(n, false);
+    // A random pick of a song that has just failed is not tried again.
+    if (failed[index]) continue;
+    if (StartSong(env, file)) return;
+    failed[index] = true;
+    if (++failures == n) {
+      ReportFailure("PlaySong",
+                    "none of the " + std::to_string(n) + " songs can be played; the music ends");
+      ClearMusicList();
+      return;
+    }
   }
 }
 
 // Each player's end-of-song event starts the next song in the environment
 // the player was made in.
-void PlayMpegSong(TMusicEnvironment& env, const std::string& file) {
+bool PlayMpegSong(TMusicEnvironment& env, const std::string& file) {
   try {
     if (!MpegPlayer) {
       MpegPlayer = std::make_unique<TMPEGPlayer>(env.Loop);
@@ -123,12 +147,14 @@ void PlayMpegSong(TMusicEnvironment& env, const std::string& file) {
     MpegPlayer->Open();
     MpegPlayer->Play();
     ReportStarted(env, file, "mpeg");
+    return true;
   } catch (...) {
     ReportCaughtFailure("PlaySong", file);
+    return false;
   }
 }
 
-void PlayMciSong(TMusicEnvironment& env, const std::string& file) {
+bool PlayMciSong(TMusicEnvironment& env, const std::string& file) {
   try {
     if (!MciPlayer) {
       if (env.MciPlayerFactory) {
@@ -145,8 +171,10 @@ void PlayMciSong(TMusicEnvironment& env, const std::string& file) {
     MciPlayer->Open();
     MciPlayer->Play();
     ReportStarted(env, file, "mci");
+    return true;
   } catch (...) {
     ReportCaughtFailure("PlaySong", file);
+    return false;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "music/MPEGPlayer.h"
 #include "platform/EventLoop.h"
 #include "platform/MciPlayer.h"
+#include "system/ProcessLock.h"
 
 using TStringList = std::vector<std::string>;
 
@@ -49,6 +50,8 @@ struct TMusicEnvironment {
   std::function<std::unique_ptr<TMciPlayer>()> MciPlayerFactory;
   // Called after a song has started, with its path and "mpeg" or "mci".
   std::function<void(const std::string& path, const std::string& player)> OnSongStarted;
+  // Held while this process may play on the sound device (BackgroundMusic).
+  std::unique_ptr<TProcessLock> MusicLock;
 };
 
 void StartMusicList(const TStringList& list, bool randomOrder, bool loop);
@@ -57,8 +60,9 @@ void StopMusic();
 void ClearMusicList();
 // Advances CurrentIndex and CurrentFile without playing.
 void ChooseNextSong();
-void PlayMpegSong(TMusicEnvironment& env, const std::string& file);
-void PlayMciSong(TMusicEnvironment& env, const std::string& file);
+// Start one song; false (reported) when it cannot start.
+bool PlayMpegSong(TMusicEnvironment& env, const std::string& file);
+bool PlayMciSong(TMusicEnvironment& env, const std::string& file);
 
 // The ".EXT" of a path, upper-cased (ASCII letters only); empty when the
 // last dot comes before the last separator or there is none.

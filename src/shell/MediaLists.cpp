@@ -1,5 +1,9 @@
 #include "shell/MediaLists.h"
 
+#include <array>
+#include <string_view>
+#include <unordered_set>
+
 #include "base/IniFile.h"
 #include "base/Paths.h"
 #include "base/StrUtil.h"
@@ -19,11 +23,54 @@ void ReplaceDoubleStars(std::string& s) {
   s = std::move(out);
 }
 
-bool ListHoldsPath(const TStringList& list, const std::string& path) {
-  for (const std::string& p : list) {
-    if (SameText(p, path)) return true;
+// The passes of a folder, in order: JPEG (under all its usual extensions),
+// GIF and bitmaps first; then the formats phones and the web hand out today.
+struct TFolderPicture {
+  std::string_view Extension;  // upper case, with the dot
+  int Pass;
+};
+constexpr TFolderPicture kFolderPictures[] = {
+    {".JPG", 0}, {".JPEG", 0}, {".JPE", 0},  {".JFIF", 0}, {".GIF", 1},
+    {".BMP", 2}, {".PNG", 3},  {".WEBP", 4}, {".HEIC", 5}, {".HEIF", 6},
+};
+constexpr int kFolderPasses = 7;
+
+int FolderPass(const std::string& name) {
+  const std::string ext = UpperCase(ExtractFileExt(name));
+  for (const TFolderPicture& p : kFolderPictures) {
+    if (ext == p.Extension) return p.Pass;
   }
-  return false;
+  return -1;
+}
+
+// Paths compared without regard to case, by a hash of the upper-case path:
+// a folder of many thousand pictures is checked in linear time.
+class TPathIndex {
+ public:
+  explicit TPathIndex(const TStringList& list) {
+    for (const std::string& p : list) Add(p);
+  }
+  // False when the path was there already.
+  bool Add(const std::string& path) { return FPaths.insert(UpperCase(path)).second; }
+
+ private:
+  std::unordered_set<std::string> FPaths;
+};
+
+// The folder is listed once; its names are sorted into the passes.
+void ExpandPictureFolder(const std::string& folder, TStringList& list, TPathIndex& index) {
+  if (!DirectoryExists(folder)) return;
+  std::array<TStringList, kFolderPasses> passes;
+  for (std::string& name : ListFiles(IncludeTrailingSlash(folder), "*")) {
+    const int pass = FolderPass(name);
+    if (pass >= 0) passes[pass].push_back(std::move(name));
+  }
+  for (const TStringList& names : passes) {
+    for (const std::string& name : names) {
+      std::string path = IncludeTrailingSlash(folder) + name;
+      if (index.Add(path)) list.push_back(std::move(path));
+    }
+  }
 }
 
 }  // namespace
@@ -82,30 +129,23 @@ bool ResolveMediaEntry(std::string& entry, TFolderNames& names) {
 }
 
 void ExpandPictureFolder(const std::string& folder) {
-  if (!DirectoryExists(folder)) return;
-  TStringList names;
-  // JPEG, GIF and bitmaps first; then the formats phones and the web hand
-  // out today.
-  for (const char* mask : {"*.jpg", "*.gif", "*.bmp", "*.png", "*.webp", "*.heic", "*.heif"}) {
-    ListFilesByMask(folder, mask, names, true);
-    for (const std::string& name : names) {
-      const std::string path = IncludeTrailingSlash(folder) + name;
-      if (!ListHoldsPath(Settings.PictureList, path)) Settings.PictureList.push_back(path);
-    }
-  }
+  TPathIndex index(Settings.PictureList);
+  ExpandPictureFolder(folder, Settings.PictureList, index);
 }
 
 void LoadMediaList(const std::string& section, TStringList& list) {
   const TIniFile ini(SettingsFile);
   const bool pictures = &list == &Settings.PictureList;
   TFolderNames names;
+  TPathIndex index(list);
   for (const TIniFile::TEntry& stored : ini.ReadSection(section)) {
     std::string entry = stored.Key;
     if (!ResolveMediaEntry(entry, names)) continue;
     if (!TIniFile::ToBool(stored.Value, true)) continue;
     if (pictures && DirectoryExists(entry)) {
-      ExpandPictureFolder(entry);
+      ExpandPictureFolder(entry, list, index);
     } else {
+      index.Add(entry);
       list.push_back(entry);
     }
   }

@@ -57,10 +57,15 @@ int RunShow(const TCommandLine& line, const TRunOptions& options, TFrontEnd& fro
 int RunSaver(const std::vector<std::string>& args, const TRunOptions& options,
              TFrontEnd& frontEnd) {
   TCommandLine line = ParseCommandLine(args, options.HostWindowVariable);
+  if (!line.Error.empty()) {
+    frontEnd.ReportError(line.Error);
+    return 2;
+  }
   // The window in front is read before anything else can take the front.
   if (line.SavesForegroundWindow())
     line.SavedForegroundWindow = frontEnd.Desktop().ForegroundWindow();
   LoadSaverSettings(options.ExecutablePath);
+  if (line.Hosting.ByWindowId) Settings.PlayMusic = false;
   switch (line.Mode) {
     case rmChangePassword:
       try {

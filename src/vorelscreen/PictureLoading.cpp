@@ -132,10 +132,11 @@ struct TPictureFormat {
 };
 
 constexpr TPictureFormat kPictureFormats[] = {
-    {".JPG", LoadJpeg, true},      {".JPEG", LoadJpeg, true},     {".GIF", LoadGif, true},
-    {".BMP", LoadBmp, false},      {".ICO", LoadIco, false},      {".PNG", LoadPng, false},
-    {".WEBP", LoadWebp, false},    {".HEIC", LoadHeif, false},    {".HEIF", LoadHeif, false},
-    {".WMF", LoadMetafile, false}, {".EMF", LoadMetafile, false},
+    {".JPG", LoadJpeg, true},      {".JPEG", LoadJpeg, true},  {".JPE", LoadJpeg, true},
+    {".JFIF", LoadJpeg, true},     {".GIF", LoadGif, true},    {".BMP", LoadBmp, false},
+    {".ICO", LoadIco, false},      {".PNG", LoadPng, false},   {".WEBP", LoadWebp, false},
+    {".HEIC", LoadHeif, false},    {".HEIF", LoadHeif, false}, {".WMF", LoadMetafile, false},
+    {".EMF", LoadMetafile, false},
 };
 
 const TPictureFormat* FindFormat(const std::string& upperExt) {
@@ -156,6 +157,10 @@ TBitmap Scaled(const TBitmap& bitmap, TPictureSize size, bool smooth) {
 }
 
 }  // namespace
+
+bool IsPictureFileName(const std::string& fileName) {
+  return FindFormat(UpperCase(ExtractFileExt(fileName))) != nullptr;
+}
 
 void TCustomVorelscreen::LoadPictureFromFile(const std::string& fileName) {
   (void)TryLoadPictureFromFile(fileName);

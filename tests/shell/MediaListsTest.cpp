@@ -65,6 +65,18 @@ TEST_F(MediaListsTest, FoldersExpandOnlyForPictures) {
   EXPECT_EQ(Settings.MusicList, TStringList{pics});
 }
 
+// JPEG's other extensions come with the JPEG pass; a folder named twice, or a
+// picture named before its folder, is in the list once.
+TEST_F(MediaListsTest, FolderJpegPassAndDuplicates) {
+  const std::string pics = FSaver.Path() + "pics/";
+  for (const char* f : {"a.gif", "b.JFIF", "c.jpe", "d.jpg", "e.JPEG", "f.jpeg.txt", "g.jp"}) {
+    FSaver.Write(std::string("pics/") + f, "x");
+  }
+  Load("[Pictures]\n" + pics + "e.JPEG=1\n" + pics + "=1\n" + pics + "=1\n");
+  EXPECT_EQ(Settings.PictureList, (TStringList{pics + "e.JPEG", pics + "b.JFIF", pics + "c.jpe",
+                                               pics + "d.jpg", pics + "a.gif"}));
+}
+
 // Files made on Windows name pictures in any case; beside the saver and in the
 // sample folder they are found the way Windows finds them, an exact name first.
 // A file system without regard to case (Windows) holds one name of each, and

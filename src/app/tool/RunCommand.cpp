@@ -198,7 +198,8 @@ int RunShow(const TRunOptions& run, std::FILE* logFile) {
 
 int RunCommand(const TArgs& args) {
   TRunOptions run;
-  if (!ParseRunOptions(args, run)) return 1;
+  if (!ParseRunOptions(args, run)) return StatusBadArguments;
+  if (!SaverExists(run.SaverPath, Command)) return StatusFileError;
   if (!run.FramesDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(run.FramesDir, ec);

@@ -7,7 +7,7 @@
 int StylesCommand(const TArgs& args) {
   if (!args.empty()) {
     std::fprintf(stderr, "styles: unexpected argument '%s'\n", args[0].c_str());
-    return 1;
+    return StatusBadArguments;
   }
   for (int n = 1; n <= StyleCount; ++n) {
     const std::string_view name = StyleName(n);

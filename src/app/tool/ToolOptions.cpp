@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/tool/Commands.h"
+#include "base/Paths.h"
 #include "platform/PictureDecoder.h"
 #include "system/Files.h"
 
@@ -69,6 +70,14 @@ bool TakeText(TOptions& options, std::string_view command, const std::string& ke
   value = it->second;
   options.erase(it);
   return true;
+}
+
+bool SaverExists(const std::string& saverPath, std::string_view command) {
+  const std::string settings = ExtractFilePath(saverPath) + SaverNameOf(saverPath) + ".002";
+  if (FileExists(saverPath) || FileExists(settings)) return true;
+  std::fprintf(stderr, "%.*s: no saver at %s (neither it nor %s exists)\n", int(command.size()),
+               command.data(), saverPath.c_str(), settings.c_str());
+  return false;
 }
 
 bool NoOptionsLeft(const TOptions& options, std::string_view command) {
