@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "base/Diagnostics.h"
 #include "base/IniFile.h"
 #include "base/Paths.h"
 #include "base/StrUtil.h"
@@ -140,7 +141,14 @@ void LoadMediaList(const std::string& section, TStringList& list) {
   TPathIndex index(list);
   for (const TIniFile::TEntry& stored : ini.ReadSection(section)) {
     std::string entry = stored.Key;
-    if (!ResolveMediaEntry(entry, names)) continue;
+    if (!ResolveMediaEntry(entry, names)) {
+      // A disabled entry is left out anyway.
+      if (TIniFile::ToBool(stored.Value, true))
+        ReportFailure("LoadMediaList", "[" + section + "] " + stored.Key +
+                                           ": not found there, beside the saver or in the "
+                                           "builder's sample folder; left out");
+      continue;
+    }
     if (!TIniFile::ToBool(stored.Value, true)) continue;
     if (pictures && DirectoryExists(entry)) {
       ExpandPictureFolder(entry, list, index);

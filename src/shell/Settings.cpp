@@ -4,6 +4,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "base/Diagnostics.h"
 #include "base/IniFile.h"
 #include "base/Paths.h"
 #include "base/Random.h"
@@ -250,6 +251,8 @@ void WriteSettings() {
 void LoadSaverSettings(const std::string& executablePath) {
   Randomize();
   ResolvePaths(executablePath);
+  if (!FileExists(SettingsFile))
+    ReportFailure("LoadSettings", SettingsFile + ": no settings file; the defaults apply");
   LoadMediaList("Pictures", Settings.PictureList);
   LoadMediaList("Music", Settings.MusicList);
   LoadMediaList("Flash", Settings.FlashList);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Diagnostics.h"
 #include "base/Paths.h"
 #include "common/TempDir.h"
 #include "common/TestSupport.h"
@@ -162,6 +163,29 @@ TEST_F(MediaListsTest, LongListsAreReadWhole) {
   }
   Load(section);
   EXPECT_EQ(Settings.PictureList, expected);
+}
+
+// Asked for (VORELSAVER_DEBUG=1, the tool's log), start-up says what it
+// left out: the settings file itself, and each entry that was not found.
+TEST_F(MediaListsTest, WhatStartUpLeavesOutIsReported) {
+  std::vector<std::string> reports;
+  SetFailureSink([&](std::string_view where, std::string_view reason) {
+    reports.push_back(std::string(where) + ": " + std::string(reason));
+  });
+  LoadSaverSettings(FSaver.Path() + "Nothing");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0],
+            "LoadSettings: " + FSaver.Path() + "Nothing.002: no settings file; the defaults apply");
+  reports.clear();
+  const std::string here = FSaver.Write("here.jpg", "x");
+  Load("[Pictures]\n" + here +
+       "=1\n/gone/lost.jpg=1\n/gone/off.jpg=0\n[Music]\nC:\\x\\song.mp3=1\n");
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_TRUE(reports[0].starts_with("LoadMediaList: [Pictures] /gone/lost.jpg: not found"))
+      << reports[0];
+  EXPECT_TRUE(reports[1].starts_with("LoadMediaList: [Music] C:\\x\\song.mp3: not found"))
+      << reports[1];
+  SetFailureSink(nullptr);
 }
 
 TEST_F(MediaListsTest, DisabledFolderAddsNothing) {
