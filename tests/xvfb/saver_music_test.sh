@@ -56,4 +56,17 @@ XSCREENSAVER_WINDOW=$host start_saver -root
 for _ in $(seq 30); do held && break; sleep 0.1; done
 held || fail "the hosted run holds no music lock"
 stop_saver
-echo "saver music: one lock per saver, released on SIGKILL, none for the preview"
+# 6. ALSA's own error lines (no sound card here) stay off standard error
+#    unless VORELSAVER_DEBUG=1 asks for every failure.
+kill "$parent_pid"
+wait "$parent_pid" 2>/dev/null
+parent_pid=
+start_saver /s
+sleep 2
+stop_saver
+grep -q "ALSA lib" "$work/saver.log" && fail "ALSA wrote to stderr: $(head -3 "$work/saver.log")"
+VORELSAVER_DEBUG=1 start_saver /s
+sleep 2
+stop_saver
+grep -q "ALSA lib" "$work/saver.log" && echo "(ALSA's lines shown with VORELSAVER_DEBUG=1)"
+echo "saver music: one lock per saver, released on SIGKILL, none for the preview, ALSA quiet"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ConfigDialog.h"
+#include "platform/audio/AlsaLog.h"
 #include "platform/sdl/SdlFormHost.h"
 #include "platform/sdl/SdlLoop.h"
 #include "platform/sdl/X11Desktop.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     const std::string first = argv[1];
     if (first == "-h" || first == "--help" || first == "--version") return PrintInfo(first);
   }
+  QuietAlsaUnlessDebugging();
   TLinuxFrontEnd frontEnd(argc, argv);
   const TRunOptions options{ExecutablePath(), Variable("XSCREENSAVER_WINDOW"),
                             Variable("VORELSAVER_STATS")};
