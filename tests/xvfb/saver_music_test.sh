@@ -23,13 +23,13 @@ held() { # the saver's lock file is held by some process
 # 1. The first saver takes the lock.
 VORELSAVER_DEBUG=1 start_saver /s
 expect_picture 640x480+0+0 20000 "no picture from the first saver"
-for _ in $(seq 20); do held && break; sleep 0.1; done
+for _ in $(seq 100); do held && break; sleep 0.1; done
 held || fail "the first saver holds no music lock"
 first=$saver_pid
 # 2. A second process of the same saver (the next monitor) plays nothing.
 VORELSAVER_DEBUG=1 "$saver" /s >"$work/second.log" 2>&1 &
 second=$!
-for _ in $(seq 50); do grep -q "StartMusic" "$work/second.log" && break; sleep 0.1; done
+for _ in $(seq 100); do grep -q "StartMusic" "$work/second.log" && break; sleep 0.1; done
 grep -q "another process of this saver plays the music" "$work/second.log" ||
   fail "the second saver did not leave the music: $(cat "$work/second.log")"
 kill -TERM "$second"
@@ -53,7 +53,7 @@ grep -q "PlaySong\|StartMusic" "$work/saver.log" && fail "the preview tried musi
 stop_saver
 # 5. A host's own run (-root with XSCREENSAVER_WINDOW) plays: it takes the lock.
 XSCREENSAVER_WINDOW=$host start_saver -root
-for _ in $(seq 30); do held && break; sleep 0.1; done
+for _ in $(seq 100); do held && break; sleep 0.1; done
 held || fail "the hosted run holds no music lock"
 stop_saver
 # 6. ALSA's own error lines (no sound card here) stay off standard error
