@@ -52,7 +52,9 @@ held && fail "the -window-id preview took the music lock"
 grep -q "PlaySong\|StartMusic" "$work/saver.log" && fail "the preview tried music: $(cat "$work/saver.log")"
 stop_saver
 # 5. A host's own run (-root with XSCREENSAVER_WINDOW) plays: it takes the lock.
+eval "$(xdotool getwindowgeometry --shell "$host")"
 XSCREENSAVER_WINDOW=$host start_saver -root
+expect_picture "200x150+$X+$Y" 5000 "no picture in the host's window"
 for _ in $(seq 100); do held && break; sleep 0.1; done
 held || fail "the hosted run holds no music lock"
 stop_saver
