@@ -3,7 +3,14 @@
 # when a saver is a symbolic link elsewhere: $ORIGIN is the real file's
 # folder), the man pages and the README to the usual places.
 include(GNUInstallDirs)
-set(VS_PRIVATE_LIBDIR lib/vorelsaver)
+# The multiarch folder where the system has one: a private library in a
+# sub-folder of it needs no ldconfig, which CPack would otherwise add to the
+# package's maintainer scripts for anything under /usr/lib.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(VS_PRIVATE_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/vorelsaver)
+else()
+  set(VS_PRIVATE_LIBDIR lib/vorelsaver)
+endif()
 
 set(_installed vorelsaver-tool)
 if(VS_GUI)
@@ -12,9 +19,25 @@ endif()
 set_target_properties(${_installed} PROPERTIES INSTALL_RPATH "$ORIGIN/../${VS_PRIVATE_LIBDIR}")
 install(TARGETS ${_installed} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS mpegdll LIBRARY DESTINATION ${VS_PRIVATE_LIBDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/man/vorelsaver.1 ${CMAKE_SOURCE_DIR}/man/vorelsaver-tool.1
+
+# Debian wants the man pages and the changelog compressed (-n: no name or
+# time stamp inside, so that the files are the same on every build).
+set(_gzipped)
+foreach(_src man/vorelsaver.1 man/vorelsaver-tool.1 packaging/changelog)
+  get_filename_component(_name ${_src} NAME)
+  set(_out ${CMAKE_BINARY_DIR}/gz/${_name}.gz)
+  add_custom_command(OUTPUT ${_out}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gz
+                     COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/${_src} > ${_out}
+                     DEPENDS ${CMAKE_SOURCE_DIR}/${_src} VERBATIM)
+  list(APPEND _gzipped ${_out})
+endforeach()
+add_custom_target(gzipped_docs ALL DEPENDS ${_gzipped})
+install(FILES ${CMAKE_BINARY_DIR}/gz/vorelsaver.1.gz ${CMAKE_BINARY_DIR}/gz/vorelsaver-tool.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
+              ${CMAKE_BINARY_DIR}/gz/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vorelsaver)
@@ -30,5 +53,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 # The libraries the binaries link, found by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# MIDI songs need a General MIDI sound font; both of Debian's provide this name.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "timgm6mb-soundfont | sf2-soundfont-gm")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Diagnostics.h"
+#include "base/Paths.h"
+#include "system/Files.h"
+
 namespace {
 
 // Room for the text and its terminating zero, as the library receives them.
@@ -57,7 +61,15 @@ TMPEGPlayer::~TMPEGPlayer() {
 }
 
 void TMPEGPlayer::LoadDecoder() {
-  if (!FLib.Load(MPEGLibraryPath(PathToDLL))) Raise(kCantLoadMPEGLibrary, 0);
+  if (const std::string path = MPEGLibraryPath(PathToDLL); !FLib.Load(path)) {
+    // Where it was looked for, for a user who asks (VORELSAVER_DEBUG=1).
+    const bool bare = path.find_first_of("/\\:") == std::string::npos;
+    ReportFailure("LoadDecoder", bare ? path + ": not beside the program (" +
+                                            ExtractFilePath(ExecutablePath()) +
+                                            ") nor where the system looks for libraries"
+                                      : path + ": cannot be loaded");
+    Raise(kCantLoadMPEGLibrary, 0);
+  }
   if (!BindEntryPoints()) {
     FLib.Unload();
     RaiseCode(0);

@@ -1,5 +1,8 @@
 #include "music/MusicSet.h"
 
+#include <cstdint>
+#include <cstdio>
+
 #include "base/Diagnostics.h"
 #include "system/Files.h"
 
@@ -11,6 +14,7 @@ TBackgroundMusic::~TBackgroundMusic() {
 
 void TBackgroundMusic::StartBackgroundMusic(const TSaverSetting& settings) {
   if (!settings.PlayMusic || settings.MusicList.empty()) return;
+  if (Env.Output == moSoundDevice && !TakeMusicLock()) return;
   StopMusic();
   StartMusicList(settings.MusicList, settings.RandomMusic, settings.LoopMusic);
   PlayNextSong();
@@ -19,6 +23,29 @@ void TBackgroundMusic::StartBackgroundMusic(const TSaverSetting& settings) {
 void TBackgroundMusic::StopBackgroundMusic() {
   ClearMusicList();
   StopMusic();
+}
+
+// True when this process may play: it holds the saver's lock, or there is no
+// place for one (then every process plays, as before there was a lock).
+bool TBackgroundMusic::TakeMusicLock() {
+  if (Env.MusicLock || Env.MusicLockName.empty()) return true;
+  TLockResult lock = TryProcessLock(Env.MusicLockName);
+  switch (lock.State) {
+    case lsAcquired:
+      Env.MusicLock = std::move(lock.Lock);
+      return true;
+    case lsHeldElsewhere:
+      ReportFailure("StartMusic",
+                    "another process of this saver plays the music (" + lock.Where + ")");
+      return false;
+    case lsUnavailable:
+      ReportFailure("StartMusic",
+                    "no music lock (" +
+                        (lock.Where.empty() ? "XDG_RUNTIME_DIR is not set" : lock.Where) +
+                        "); playing anyway");
+      return true;
+  }
+  return true;
 }
 
 void TBackgroundMusic::ReportStarted(const std::string& file, const char* player) {
@@ -88,28 +115,45 @@ std::string SongExtension(const std::string& path) {
   return ext;
 }
 
-void TBackgroundMusic::PlayNextSong() {
-  ChooseNextSong();
-  const std::string file = FMusicSet.CurrentFile;
-  if (file.empty()) return;
-  // A song that cannot start ends the music; the saver runs on. Only plain
-  // files reach the players: a named pipe would stall them for good.
+bool TBackgroundMusic::StartSong(const std::string& file) {
+  // Only plain files reach the players: a named pipe would stall them for good.
   if (const std::string problem = FileReadProblem(file); !problem.empty()) {
     ReportFailure("PlaySong", file + ": " + problem);
-    return;
+    return false;
   }
   const std::string ext = SongExtension(file);
-  if (ext == ".MP3") {
-    PlayMpegSong(file);
-  } else if (ext == ".WAV" || ext == ".MID") {
-    PlayMciSong(file);
-  } else {
-    ReportFailure("PlaySong", file + ": not a song file (.mp3, .wav, .mid)");
+  if (ext == ".MP3") return PlayMpegSong(file);
+  if (ext == ".WAV" || ext == ".MID") return PlayMciSong(file);
+  ReportFailure("PlaySong", file + ": not a song file (.mp3, .wav, .mid)");
+  return false;
+}
+
+void TBackgroundMusic::PlayNextSong() {
+  // A looping list of bad songs would otherwise spin.
+  std::vector<bool> failed;
+  size_t failures = 0;
+  for (;;) {
+    ChooseNextSong();
+    const std::string file = FMusicSet.CurrentFile;
+    if (file.empty()) return;
+    const size_t n = FMusicSet.Songs->size();
+    const auto index = static_cast<size_t>(FMusicSet.CurrentIndex);
+    if (failed.size() != n) failed.assign(n, false);
+    // A random pick of a song that has just failed is not tried again.
+    if (failed[index]) continue;
+    if (StartSong(file)) return;
+    failed[index] = true;
+    if (++failures == n) {
+      ReportFailure("PlaySong",
+                    "none of the " + std::to_string(n) + " songs can be played; the music ends");
+      ClearMusicList();
+      return;
+    }
   }
 }
 
 // Each player's end-of-song event starts the next song.
-void TBackgroundMusic::PlayMpegSong(const std::string& file) {
+bool TBackgroundMusic::PlayMpegSong(const std::string& file) {
   try {
     if (!FMpegPlayer) {
       FMpegPlayer = std::make_unique<TMPEGPlayer>(Env.Loop);
@@ -132,12 +176,14 @@ void TBackgroundMusic::PlayMpegSong(const std::string& file) {
     FMpegPlayer->Open();
     FMpegPlayer->Play();
     ReportStarted(file, "mpeg");
+    return true;
   } catch (...) {
     ReportCaughtFailure("PlaySong", file);
+    return false;
   }
 }
 
-void TBackgroundMusic::PlayMciSong(const std::string& file) {
+bool TBackgroundMusic::PlayMciSong(const std::string& file) {
   try {
     if (!FMciPlayer) {
       if (Env.MciPlayerFactory) {
@@ -154,8 +200,10 @@ void TBackgroundMusic::PlayMciSong(const std::string& file) {
     FMciPlayer->Open();
     FMciPlayer->Play();
     ReportStarted(file, "mci");
+    return true;
   } catch (...) {
     ReportCaughtFailure("PlaySong", file);
+    return false;
   }
 }
 
@@ -170,4 +218,13 @@ void TBackgroundMusic::ClearMusicList() {
   FMusicSet.CurrentFile.clear();
   FMusicSet.CurrentIndex = -1;
   FMusicSet.PickCount = -1;
+}
+
+std::string MusicLockName(const std::string& settingsFile) {
+  // FNV-1a of the settings file's path: the same saver, the same name.
+  uint64_t hash = 14695981039346656037u;
+  for (const unsigned char c : settingsFile) hash = (hash ^ c) * 1099511628211u;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return "vorelsaver-music-" + std::string(hex);
 }

@@ -15,6 +15,7 @@
 #include "platform/EventLoop.h"
 #include "platform/MciPlayer.h"
 #include "shell/Settings.h"
+#include "system/ProcessLock.h"
 
 struct TMyMusicSet {
   std::optional<TStringList> Songs;  // made by the first StartMusicList
@@ -41,6 +42,11 @@ struct TMusicEnvironment {
   std::function<std::unique_ptr<TMciPlayer>()> MciPlayerFactory;
   // Called after a song has started, with its path and "mpeg" or "mci".
   std::function<void(const std::string& path, const std::string& player)> OnSongStarted;
+  // On the sound device only one process of a saver plays (xscreensaver runs
+  // one per monitor): the one that takes the lock of this name (MusicLockName)
+  // and holds it here. Empty: no lock, this process plays.
+  std::string MusicLockName;
+  std::unique_ptr<TProcessLock> MusicLock;
 };
 
 // The full-screen window's music: the playlist, its players and where they
@@ -65,13 +71,17 @@ class TBackgroundMusic {
   void StopBackgroundMusic();
 
   void StartMusicList(const TStringList& list, bool randomOrder, bool loop);
+  // Starts the next song; a song that cannot start is skipped for the one
+  // after it, and when every song of the list has failed in a row the music
+  // ends for the run, reported once.
   void PlayNextSong();
   void StopMusic();
   void ClearMusicList();
   // Advances CurrentIndex and CurrentFile without playing.
   void ChooseNextSong();
-  void PlayMpegSong(const std::string& file);
-  void PlayMciSong(const std::string& file);
+  // Start one song; false (reported) when it cannot start.
+  bool PlayMpegSong(const std::string& file);
+  bool PlayMciSong(const std::string& file);
 
   [[nodiscard]] const TMyMusicSet& MusicSet() const { return FMusicSet; }
   [[nodiscard]] TMyMusicSet& MusicSet() { return FMusicSet; }
@@ -85,6 +95,8 @@ class TBackgroundMusic {
   void StopMpegSong();
   void StopMciSong();
   void ReportStarted(const std::string& file, const char* player);
+  bool StartSong(const std::string& file);
+  bool TakeMusicLock();
 
   TRandom& FRandom;
   TMyMusicSet FMusicSet;
@@ -95,3 +107,6 @@ class TBackgroundMusic {
 // The ".EXT" of a path, upper-cased (ASCII letters only); empty when the
 // last dot comes before the last separator or there is none.
 std::string SongExtension(const std::string& path);
+
+// The music lock's name for the saver whose settings file is `settingsFile`.
+[[nodiscard]] std::string MusicLockName(const std::string& settingsFile);

@@ -105,10 +105,11 @@ TDecoded<TBitmap> LoadMetafile(const TPictureSource& source, const TLoadRequest&
 }
 
 constexpr TPictureFormat kPictureFormats[] = {
-    {".JPG", LoadJpeg, true},      {".JPEG", LoadJpeg, true},     {".GIF", LoadGif, true},
-    {".BMP", LoadBmp, false},      {".ICO", LoadIco, false},      {".PNG", LoadPng, false},
-    {".WEBP", LoadWebp, false},    {".HEIC", LoadHeif, false},    {".HEIF", LoadHeif, false},
-    {".WMF", LoadMetafile, false}, {".EMF", LoadMetafile, false},
+    {".JPG", LoadJpeg, true},      {".JPEG", LoadJpeg, true},  {".JPE", LoadJpeg, true},
+    {".JFIF", LoadJpeg, true},     {".GIF", LoadGif, true},    {".BMP", LoadBmp, false},
+    {".ICO", LoadIco, false},      {".PNG", LoadPng, false},   {".WEBP", LoadWebp, false},
+    {".HEIC", LoadHeif, false},    {".HEIF", LoadHeif, false}, {".WMF", LoadMetafile, false},
+    {".EMF", LoadMetafile, false},
 };
 
 }  // namespace

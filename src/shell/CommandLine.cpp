@@ -1,28 +1,48 @@
 #include "shell/CommandLine.h"
 
+#include <algorithm>
+
 #include "base/StrUtil.h"
 
 namespace {
 
-// A screen-saver host's conventions: "-root" (the host's window, else the
-// root window) and "-window-id <id>", anywhere on the line. Without either,
-// the host's window variable alone counts when no screen-saver switch is
-// given. An unreadable id falls back to the variable, then to the root.
-std::optional<THosting> ParseHosted(const std::vector<std::string>& args,
-                                    std::string_view variable) {
+// A screen-saver host's conventions: "-root" (the host's window, named by
+// its window variable) and "-window-id <id>", anywhere on the line. Without
+// either, the variable alone counts when no screen-saver switch is given.
+// "-root" outside a host (no usable variable) is no hosting: the run is a
+// full-screen one of its own that input ends, as "/s". An id that does not
+// read is an error, quoted as given.
+std::optional<THosting> ParseHosted(const std::vector<std::string>& args, std::string_view variable,
+                                    std::string& error) {
   bool root = false;
+  bool byWindowId = false;
   std::optional<uint64_t> id;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-root" || args[i] == "--root") {
       root = true;
     } else if (args[i] == "-window-id" || args[i] == "--window-id") {
-      root = true;
-      if (i + 1 < args.size()) id = ParseWindowId(args[++i]);
+      if (i + 1 == args.size()) {
+        error = args[i] + " needs a window id";
+        return std::nullopt;
+      }
+      id = ParseWindowId(args[++i]);
+      byWindowId = true;
+      if (!id) {
+        error = "bad window id '" + args[i] + "' (decimal, or hexadecimal after 0x)";
+        return std::nullopt;
+      }
     }
   }
-  if (!root && !(args.empty() && !variable.empty())) return std::nullopt;
-  if (!id) id = ParseWindowId(variable);
-  return THosting{true, id.value_or(0)};
+  if (!id && (root || args.empty())) id = ParseWindowId(variable);
+  if (!id) return std::nullopt;
+  return THosting{true, *id, byWindowId};
+}
+
+// "-root" alone, or with a host's other switches ("-install"): a run of
+// its own.
+bool AsksForRoot(const std::vector<std::string>& args) {
+  return std::any_of(args.begin(), args.end(),
+                     [](const std::string& a) { return a == "-root" || a == "--root"; });
 }
 
 // A window handle as the system writes it: 32 bits, in decimal usually
@@ -60,9 +80,14 @@ std::optional<uint64_t> ParseWindowId(std::string_view text) {
 TCommandLine ParseCommandLine(const std::vector<std::string>& args,
                               std::string_view hostWindowVariable) {
   TCommandLine line;
-  if (const std::optional<THosting> hosting = ParseHosted(args, hostWindowVariable)) {
+  if (const std::optional<THosting> hosting = ParseHosted(args, hostWindowVariable, line.Error)) {
     line.Mode = rmFullScreen;
     line.Hosting = *hosting;
+    return line;
+  }
+  if (!line.Error.empty()) return line;
+  if (AsksForRoot(args)) {
+    line.Mode = rmFullScreen;
     return line;
   }
   if (args.empty()) return line;

@@ -16,10 +16,13 @@ enum TRunMode : int32_t {
 };
 
 // A run inside a screen-saver host's window (full-screen mode): the show
-// fills Window, or the root window when it is 0, and the host owns the input.
+// fills Window and the host owns the input.
 struct THosting {
   bool Hosted = false;
   uint64_t Window = 0;
+  // Named by "-window-id": the host's small settings preview, which plays no
+  // music (the host's own runs name their window in its variable).
+  bool ByWindowId = false;
 };
 
 // What the command line asks for.
@@ -32,6 +35,9 @@ struct TCommandLine {
   // The window in front before a full-screen run, brought back after it;
   // filled by the run driver (0: none).
   uint64_t SavedForegroundWindow = 0;
+  // A line that cannot run (a bad or missing window id): the message; the
+  // saver reports it and ends with status 2.
+  std::string Error;
 
   // A full-screen run of its own (not inside a host, which keeps its own
   // window in front) saves the window in front.
@@ -44,7 +50,7 @@ struct TCommandLine {
 // "/a <window>" and their variants; besides them a host's "-root" and
 // "-window-id <id>", which give the hosting. `hostWindowVariable` is the
 // value of the host's window variable (XSCREENSAVER_WINDOW), empty when
-// unset.
+// unset. "-root" without a host's window runs full screen as "/s" does.
 [[nodiscard]] TCommandLine ParseCommandLine(const std::vector<std::string>& args,
                                             std::string_view hostWindowVariable = {});
 // A window id in decimal or, after "0x", hexadecimal; nothing for anything

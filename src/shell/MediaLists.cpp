@@ -1,5 +1,9 @@
 #include "shell/MediaLists.h"
 
+#include <array>
+#include <string_view>
+#include <unordered_set>
+
 #include "base/Diagnostics.h"
 #include "base/IniFile.h"
 #include "base/Paths.h"
@@ -25,11 +29,60 @@ void ReportDroppedEntry(const std::string& path) {
   ReportFailure("LoadMediaList", path + ": " + (problem.empty() ? "not a file" : problem));
 }
 
-bool ListHoldsPath(const TStringList& list, const std::string& path) {
-  for (const std::string& p : list) {
-    if (SameText(p, path)) return true;
+// The passes of a folder, in order: JPEG (under all its usual extensions),
+// GIF and bitmaps first; then the formats phones and the web hand out today.
+struct TFolderPicture {
+  std::string_view Extension;  // upper case, with the dot
+  int Pass;
+};
+constexpr TFolderPicture kFolderPictures[] = {
+    {".JPG", 0}, {".JPEG", 0}, {".JPE", 0},  {".JFIF", 0}, {".GIF", 1},
+    {".BMP", 2}, {".PNG", 3},  {".WEBP", 4}, {".HEIC", 5}, {".HEIF", 6},
+};
+constexpr int kFolderPasses = 7;
+
+int FolderPass(const std::string& name) {
+  const std::string ext = UpperCase(ExtractFileExt(name));
+  for (const TFolderPicture& p : kFolderPictures) {
+    if (ext == p.Extension) return p.Pass;
   }
-  return false;
+  return -1;
+}
+
+// Paths compared without regard to case, by a hash of the upper-case path:
+// a folder of many thousand pictures is checked in linear time.
+class TPathIndex {
+ public:
+  explicit TPathIndex(const TStringList& list) {
+    for (const std::string& p : list) Add(p);
+  }
+  // False when the path was there already.
+  bool Add(const std::string& path) { return FPaths.insert(UpperCase(path)).second; }
+
+ private:
+  std::unordered_set<std::string> FPaths;
+};
+
+// The folder is listed once; its names are sorted into the passes.
+void ExpandPictureFolder(const std::string& folder, TStringList& list, TPathIndex& index) {
+  if (!DirectoryExists(folder)) return;
+  std::array<TStringList, kFolderPasses> passes;
+  std::vector<std::string> others;
+  for (std::string& name : ListFiles(IncludeTrailingSlash(folder), "*", others)) {
+    const int pass = FolderPass(name);
+    if (pass >= 0) passes[static_cast<size_t>(pass)].push_back(std::move(name));
+  }
+  for (const TStringList& names : passes) {
+    for (const std::string& name : names) {
+      std::string path = IncludeTrailingSlash(folder) + name;
+      if (index.Add(path)) list.push_back(std::move(path));
+    }
+  }
+  // A folder named like a picture, or a link that leads nowhere, is no
+  // picture; it is said why rather than left out in silence.
+  for (const std::string& name : others) {
+    if (FolderPass(name) >= 0) ReportDroppedEntry(IncludeTrailingSlash(folder) + name);
+  }
 }
 
 }  // namespace
@@ -88,39 +141,33 @@ bool ResolveMediaEntry(const TSaverPaths& paths, std::string& entry, TFolderName
 }
 
 void ExpandPictureFolder(const std::string& folder, TStringList& pictures) {
-  if (!DirectoryExists(folder)) return;
-  TStringList names;
-  // JPEG, GIF and bitmaps first; then the formats phones and the web hand
-  // out today.
-  for (const char* mask : {"*.jpg", "*.gif", "*.bmp", "*.png", "*.webp", "*.heic", "*.heif"}) {
-    std::vector<std::string> others;
-    names = ListFiles(IncludeTrailingSlash(folder), mask, others);
-    for (const std::string& name : names) {
-      const std::string path = IncludeTrailingSlash(folder) + name;
-      if (!ListHoldsPath(pictures, path)) pictures.push_back(path);
-    }
-    // A folder named like a picture, or a link that leads nowhere, is no
-    // picture; it is said why rather than left out in silence.
-    for (const std::string& name : others) ReportDroppedEntry(IncludeTrailingSlash(folder) + name);
-  }
+  TPathIndex index(pictures);
+  ExpandPictureFolder(folder, pictures, index);
 }
 
 void LoadMediaList(const TSaverPaths& paths, const TIniFile& ini, const std::string& section,
                    TStringList& list, bool pictures) {
   list.clear();
   TFolderNames names;
+  TPathIndex index(list);
   for (const TIniFile::TEntry& stored : ini.ReadSection(section)) {
     if (!TIniFile::ToBool(stored.Value, true)) continue;
     std::string entry = stored.Key;
     if (!ResolveMediaEntry(paths, entry, names)) {
-      // A missing file is a moved picture and stays quiet; a path the system
-      // cannot follow is worth a word.
-      if (!entry.empty() && FileReadProblem(entry) != "no such file") ReportDroppedEntry(entry);
+      // Said why, for whoever asks (VORELSAVER_DEBUG): a moved file, or a
+      // path the system cannot follow.
+      if (!entry.empty() && FileReadProblem(entry) != "no such file")
+        ReportDroppedEntry(entry);
+      else
+        ReportFailure("LoadMediaList", "[" + section + "] " + stored.Key +
+                                           ": not found there, beside the saver or in the "
+                                           "builder's sample folder; left out");
       continue;
     }
     if (pictures && DirectoryExists(entry)) {
-      ExpandPictureFolder(entry, list);
+      ExpandPictureFolder(entry, list, index);
     } else {
+      index.Add(entry);
       list.push_back(entry);
     }
   }

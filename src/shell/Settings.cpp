@@ -4,6 +4,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "base/Diagnostics.h"
 #include "base/IniFile.h"
 #include "base/Paths.h"
 #include "base/StrUtil.h"
@@ -244,6 +245,9 @@ TSaverStart LoadSaverSettings(const std::string& executablePath) {
   TSaverStart start;
   start.Paths = ResolvePaths(executablePath);
   TSaverSetting& s = start.Settings;
+  if (!FileExists(start.Paths.SettingsFile))
+    ReportFailure("LoadSettings",
+                  start.Paths.SettingsFile + ": no settings file; the defaults apply");
   // One reading of the file for the whole load.
   const TIniFile ini = TIniFile::ReadOnce(start.Paths.SettingsFile);
   LoadMediaList(start.Paths, ini, "Pictures", s.PictureList, true);

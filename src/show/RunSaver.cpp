@@ -12,11 +12,12 @@
 
 namespace {
 
-int RunFullScreen(TShowHost& show, const TSaverSetting& settings, const TRunOptions& options,
+int RunFullScreen(TShowHost& show, const TSaverStart& start, const TRunOptions& options,
                   TFrontEnd& frontEnd) {
   // Frame statistics outlive the form whose show reports to them.
   TShowStats stats(options.Start);
-  TFullscreenForm form(*show.Host, settings, *show.Loop);
+  TFullscreenForm form(*show.Host, start.Settings, *show.Loop);
+  form.Music().Env.MusicLockName = MusicLockName(start.Paths.SettingsFile);
   form.Show();
   if (!options.StatsFile.empty() && form.Slideshow() != nullptr) stats.Attach(*form.Slideshow());
   show.Loop->Run();
@@ -41,13 +42,13 @@ int RunPreview(TShowHost& show, const TSaverSetting& settings, uint32_t parent) 
 
 // Full screen or preview: the form is the main window, and the loop runs
 // until it closes (or, for a preview, until its parent window goes away).
-int RunShow(const TCommandLine& line, const TSaverSetting& settings, const TRunOptions& options,
+int RunShow(const TCommandLine& line, const TSaverStart& start, const TRunOptions& options,
             TFrontEnd& frontEnd) {
   TShowHost show;
   try {
     show = frontEnd.MakeShowHost(line.Hosting);
-    if (line.Mode == rmPreview) return RunPreview(show, settings, line.PreviewParent);
-    return RunFullScreen(show, settings, options, frontEnd);
+    if (line.Mode == rmPreview) return RunPreview(show, start.Settings, line.PreviewParent);
+    return RunFullScreen(show, start, options, frontEnd);
   } catch (const std::exception& e) {  // no display, or no window to show in
     frontEnd.ReportError(e.what());
     return 1;
@@ -59,10 +60,16 @@ int RunShow(const TCommandLine& line, const TSaverSetting& settings, const TRunO
 int RunSaver(const std::vector<std::string>& args, const TRunOptions& options,
              TFrontEnd& frontEnd) {
   TCommandLine line = ParseCommandLine(args, options.HostWindowVariable);
+  if (!line.Error.empty()) {
+    frontEnd.ReportError(line.Error);
+    return 2;
+  }
   // The window in front is read before anything else can take the front.
   if (line.SavesForegroundWindow())
     line.SavedForegroundWindow = frontEnd.Desktop().ForegroundWindow();
   TSaverStart start = LoadSaverSettings(options.ExecutablePath);
+  // xscreensaver's small preview (-window-id) plays no music.
+  if (line.Hosting.ByWindowId) start.Settings.PlayMusic = false;
   switch (line.Mode) {
     case rmChangePassword:
       try {
@@ -73,7 +80,7 @@ int RunSaver(const std::vector<std::string>& args, const TRunOptions& options,
       return 0;
     case rmFullScreen:
     case rmPreview: {
-      const int result = RunShow(line, start.Settings, options, frontEnd);
+      const int result = RunShow(line, start, options, frontEnd);
       if (line.SavedForegroundWindow != 0)
         frontEnd.Desktop().SetForegroundWindow(line.SavedForegroundWindow);
       return result;

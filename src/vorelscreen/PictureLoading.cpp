@@ -25,6 +25,10 @@ TBitmap Scaled(const TBitmap& bitmap, TSize size, bool smooth) {
 
 }  // namespace
 
+bool IsPictureFileName(const std::string& fileName) {
+  return FindPictureFormat(ExtractFileExt(fileName)) != nullptr;
+}
+
 void TCustomVorelscreen::LoadPictureFromFile(const std::string& fileName) {
   (void)TryLoadPictureFromFile(fileName);
 }

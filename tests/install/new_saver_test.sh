@@ -88,6 +88,36 @@ for c in "${bad[@]}"; do
   [ "$(wc -l <<<"$err")" = 1 ] && grep -qF -- "new: $want_msg" <<<"$err" ||
     fail "new $arglist: message '$err', not 'new: $want_msg'"
 done
+# Warnings: the saver is made (status 0), and one line says what it would
+# skip; a saver with songs and pictures gets none.
+mkdir -p "$work/other"
+: >"$work/other/notes.txt"
+: >"$work/other/readme.txt"
+warn=(
+  "W1 --pictures pics --music other/notes.txt|--music '$work/other/notes.txt' is not a song"
+  "W2 --pictures other/readme.txt|--pictures '$work/other/readme.txt' is neither a folder nor a picture"
+  "W3 --music music/song.mp3|the saver has no pictures"
+  "W4 --pictures pics/a.jpg --music music/song.mp3|"
+)
+for c in "${warn[@]}"; do
+  IFS='|' read -r arglist want <<<"$c"
+  read -r -a args <<<"$arglist"
+  err=$("$tool" new "${args[@]}" --dir savers --saver "$saver_bin" 2>&1 >/dev/null) ||
+    fail "new $arglist failed: $err"
+  [ -L "savers/${args[0]}" ] || fail "new $arglist made no saver"
+  if [ -z "$want" ]; then
+    [ -z "$err" ] || fail "new $arglist warned: $err"
+  else
+    [ "$(wc -l <<<"$err")" = 1 ] && grep -qF -- "new: warning: $want" <<<"$err" ||
+      fail "new $arglist: '$err', not the warning '$want'"
+  fi
+done
+# No HOME (and no XDG_DATA_HOME): refused, nothing written here or anywhere.
+err=$(env -u HOME -u XDG_DATA_HOME "$tool" new Homeless --pictures pics --saver "$saver_bin" 2>&1)
+rc=$?
+[ "$rc" = 2 ] && grep -qF "new: HOME is not set" <<<"$err" || fail "new without HOME: $rc '$err'"
+[ -z "$(find "$work" -name 'Homeless*')" ] || fail "new without HOME wrote $(find "$work" -name 'Homeless*')"
+
 # A refused call leaves nothing behind, and an existing saver is untouched.
 [ ! -e savers/Bad ] && [ ! -e savers/Bad.002 ] || fail "a refused call left a saver behind"
 grep -qF "$work/pics/" savers/One.002 || fail "the existing saver's settings were changed"

@@ -181,7 +181,8 @@ TEST(HostileSongs, LoopingEmptySongsEndTheMusic) {
     loop.Advance(10000);
     music.StopBackgroundMusic();
     EXPECT_EQ(started, 0);
-    EXPECT_EQ(reports, std::vector<std::string>{"PlaySong"});
+    // The song's own report, then the one that ends the music.
+    EXPECT_EQ(reports, (std::vector<std::string>{"PlaySong", "PlaySong"}));
   }
   SetFailureSink(nullptr);
 #endif

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Diagnostics.h"
 #include "music/MPEGPlayer.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/headless/HeadlessLoop.h"
@@ -83,12 +84,21 @@ TEST(MPEGLibraryPathTest, SeparatorOnlyWhereNeeded) {
   for (const auto& [path, expected] : cases) EXPECT_EQ(MPEGLibraryPath(path), expected) << path;
 }
 
+// The failure names where the library was looked for.
 TEST_F(MPEGPlayerTest, LibraryThatCannotLoad) {
+  std::vector<std::string> reports;
+  SetFailureSink([&](std::string_view where, std::string_view reason) {
+    reports.push_back(std::string(where) + ": " + std::string(reason));
+  });
   TMPEGPlayer p(Loop);
   p.PathToDLL = "/nonexistent/folder";
   EXPECT_EQ(ErrorOf([&] { p.LoadDecoder(); }),
             std::make_pair(std::string("Can't load MPEG library"), 0));
   EXPECT_FALSE(p.LibraryLoaded());
+  SetFailureSink(nullptr);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], "LoadDecoder: /nonexistent/folder/" + LibraryFileName("mpegdll") +
+                            ": cannot be loaded");
 }
 
 TEST_F(MPEGPlayerTest, MissingExportLeavesNoLibrary) {

@@ -243,20 +243,82 @@ TEST_F(MusicSetTest, SongsFollowEachOtherOnTheVirtualClock) {
   EXPECT_EQ(Music.MusicSet().CurrentIndex, -1);
 }
 
-TEST_F(MusicSetTest, MissingSecondEntryEndsTheMusic) {
+// A song that cannot start is skipped for the next one; a list whose every
+// song fails in a row ends the music, reported once, also when it loops.
+TEST_F(MusicSetTest, BadSongsAreSkipped) {
   if (!Tools()) GTEST_SKIP() << "sox makes the songs";
-  const TStringList list = {MakeTone("miss1.wav", 300, 440), FixtureDir() + "/absent.wav",
-                            MakeTone("miss3.wav", 300, 440)};
-  Music.StartMusicList(list, false, true);
-  Music.PlayNextSong();
-  Loop.Advance(5000);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"miss1.wav"}));
-  EXPECT_EQ(Music.MusicSet().CurrentIndex, 1);
-  EXPECT_EQ(Music.MusicSet().CurrentFile, list[1]);
+  const std::string good = MakeTone("skip-good.wav", 300, 440);
+  const std::string good2 = MakeMp3("skip-good2.mp3", 1000, 550);
+  const std::string missing = FixtureDir() + "/absent.wav";
+  const std::string garbage = MakeFile("skip-garbage.mp3", std::string(4000, 'g'));
+  const std::string header = MakeFile("skip-header.wav", "RIFF----WAVEfmt ");
+  const std::string unknown = MakeFile("skip-notes.ogg", "OggS");
+  struct TCase {
+    const char* Name;
+    TStringList List;
+    bool Random, LoopPlay;
+    std::vector<std::string> Played;  // the first songs started, in order
+    size_t MinPlayed;                 // songs started in all
+    int EndReports;                   // "none of the songs" reports
+  } cases[] = {
+      {"bad songs between good ones",
+       {missing, good, garbage, header, unknown, good2},
+       false,
+       false,
+       {"skip-good.wav", "skip-good2.mp3"},
+       2,
+       0},
+      {"a looping list goes on past its bad songs",
+       {good, garbage, missing},
+       false,
+       true,
+       {"skip-good.wav", "skip-good.wav", "skip-good.wav"},
+       10,
+       0},
+      {"random order, looping, one good song among bad ones",
+       {garbage, missing, header, good, unknown},
+       true,
+       true,
+       {"skip-good.wav", "skip-good.wav"},
+       10,
+       0},
+      {"every song bad, once", {garbage, missing, header}, false, false, {}, 0, 1},
+      {"every song bad, looping", {garbage, missing, header, unknown}, false, true, {}, 0, 1},
+      {"every song bad, random and looping", {garbage, missing, header}, true, true, {}, 0, 1},
+  };
+  int endReports = 0;
+  SetFailureSink([&](std::string_view, std::string_view reason) {
+    if (reason.find("songs can be played") != std::string_view::npos) ++endReports;
+  });
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Started.clear();
+    endReports = 0;
+    Music.StartMusicList(c.List, c.Random, c.LoopPlay);
+    Music.PlayNextSong();
+    Loop.Advance(5000);
+    const std::vector<std::string> names = Names();
+    ASSERT_GE(names.size(), c.Played.size()) << DebugList();
+    EXPECT_GE(names.size(), c.MinPlayed) << DebugList();
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + c.Played.size()), c.Played)
+        << DebugList();
+    EXPECT_EQ(endReports, c.EndReports);
+    if (c.EndReports > 0) {
+      // Ended for the run: nothing more starts, nothing more is reported.
+      EXPECT_TRUE(Music.MusicSet().Songs->empty());
+      Music.PlayNextSong();
+      Loop.Advance(1000);
+      EXPECT_EQ(endReports, c.EndReports);
+    }
+    Music.StopMusic();
+    Music.ClearMusicList();
+    Loop.Advance(100);
+  }
+  SetFailureSink(nullptr);
 }
 
-// A song that cannot start ends the music and is reported with its path and
-// why; the end of a list that does not loop is not a failure.
+// A song that cannot start is reported with its path and why; a list of one
+// such song then ends the music with one report more.
 TEST_F(MusicSetTest, SongsThatCannotStartAreReported) {
   struct TCase {
     const char* Name;
@@ -279,14 +341,15 @@ TEST_F(MusicSetTest, SongsThatCannotStartAreReported) {
     Music.PlayNextSong();
     Loop.Advance(1000);
     EXPECT_TRUE(Started.empty());
-    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1].second, "none of the 1 songs can be played; the music ends");
     EXPECT_EQ(reports[0].first, "PlaySong");
     const std::string& reason = reports[0].second;
     EXPECT_TRUE(reason.starts_with(c.Path + ": ")) << reason;
     EXPECT_GT(reason.size(), c.Path.size() + 4) << reason;
     EXPECT_NE(reason.find(c.Reason, c.Path.size()), std::string::npos) << reason;
     Music.PlayNextSong();  // past the end of the list
-    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.size(), 2u);
   }
   SetFailureSink(nullptr);
 }

@@ -39,7 +39,7 @@ TEST(CommandLine, RunModes) {
       {{"/a"}, rmConfigure, 0, 0},
       {{"/p", "abc"}, rmPreview, 0, 0},
       {{"/"}, rmConfigure, 0, 0},
-      {{"-root"}, rmFullScreen, 0, 0},  // the host keeps its own window in front
+      {{"-root"}, rmFullScreen, 0, Front},  // no host's window: a run of its own, as /s
   };
   for (const TCase& c : cases) {
     const TCommandLine line = ParseCommandLine(c.Args);
@@ -58,20 +58,19 @@ TEST(CommandLine, HostedByAScreenSaverProgram) {
     bool Hosted;
     uint64_t Window;
   } cases[] = {
-      {{"-root"}, "", rmFullScreen, true, 0},
       {{"-root"}, "0x2a00007", rmFullScreen, true, 0x2a00007},
       {{"-root"}, "44040199", rmFullScreen, true, 44040199},
       {{"-window-id", "0x1A"}, "", rmFullScreen, true, 26},
       {{"-window-id", "4711"}, "0x99", rmFullScreen, true, 4711},
       {{"--window-id", "4711"}, "", rmFullScreen, true, 4711},
-      {{"-window-id", "junk"}, "0x99", rmFullScreen, true, 0x99},
-      {{"-window-id", "0x"}, "", rmFullScreen, true, 0},
-      {{"-window-id", "-5"}, "", rmFullScreen, true, 0},
-      {{"-window-id"}, "", rmFullScreen, true, 0},
-      {{"-window-id", "0x100000000"}, "", rmFullScreen, true, 0},
-      {{"-install", "-root"}, "", rmFullScreen, true, 0},
+      {{"-install", "-root"}, "0x99", rmFullScreen, true, 0x99},
       {{}, "0x2a00007", rmFullScreen, true, 0x2a00007},
-      {{}, "nonsense", rmFullScreen, true, 0},
+      // Outside a host, -root is a full-screen run of its own that input ends.
+      {{"-root"}, "", rmFullScreen, false, 0},
+      {{"-root"}, "nonsense", rmFullScreen, false, 0},
+      {{"-install", "-root"}, "", rmFullScreen, false, 0},
+      {{"/c", "-root"}, "", rmFullScreen, false, 0},
+      {{}, "nonsense", rmConfigure, false, 0},
       // A screen-saver switch wins over the variable alone.
       {{"/p", "77"}, "0x2a00007", rmPreview, false, 0},
       {{"/c"}, "0x2a00007", rmConfigureChild, false, 0},
@@ -84,9 +83,36 @@ TEST(CommandLine, HostedByAScreenSaverProgram) {
     const TCommandLine line = ParseCommandLine(c.Args, c.Variable);
     const std::string label =
         (c.Args.empty() ? "(none)" : c.Args[0]) + " with '" + c.Variable + "'";
+    EXPECT_EQ(line.Error, "") << label;
     EXPECT_EQ(line.Mode, c.Mode) << label;
     EXPECT_EQ(line.Hosting.Hosted, c.Hosted) << label;
     EXPECT_EQ(line.Hosting.Window, c.Window) << label;
+    EXPECT_EQ(line.Hosting.ByWindowId, c.Args.size() > 1 && c.Args[0].ends_with("window-id"))
+        << label;
+  }
+}
+
+// A window id that does not read is an error that quotes it as given, also
+// when the host's variable would name a window.
+TEST(CommandLine, BadWindowIds) {
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Variable;
+    std::string Error;
+  } cases[] = {
+      {{"-window-id", "junk"}, "0x99", "bad window id 'junk'"},
+      {{"-window-id", "0x"}, "", "bad window id '0x'"},
+      {{"-window-id", "-5"}, "", "bad window id '-5'"},
+      {{"-window-id", "0"}, "", "bad window id '0'"},
+      {{"-window-id", "0x100000000"}, "", "bad window id '0x100000000'"},
+      {{"-root", "--window-id", " 12"}, "", "bad window id ' 12'"},
+      {{"-window-id"}, "0x99", "-window-id needs a window id"},
+      {{"-root", "--window-id"}, "", "--window-id needs a window id"},
+  };
+  for (const TCase& c : cases) {
+    const TCommandLine line = ParseCommandLine(c.Args, c.Variable);
+    EXPECT_TRUE(line.Error.starts_with(c.Error)) << line.Error;
+    EXPECT_FALSE(line.Hosting.Hosted) << c.Error;
   }
 }
 

@@ -70,6 +70,18 @@ TEST_F(MediaListsTest, FoldersExpandOnlyForPictures) {
   EXPECT_EQ(Settings.MusicList, TStringList{pics});
 }
 
+// JPEG's other extensions come with the JPEG pass; a folder named twice, or a
+// picture named before its folder, is in the list once.
+TEST_F(MediaListsTest, FolderJpegPassAndDuplicates) {
+  const std::string pics = FSaver.Path() + "pics/";
+  for (const char* f : {"a.gif", "b.JFIF", "c.jpe", "d.jpg", "e.JPEG", "f.jpeg.txt", "g.jp"}) {
+    FSaver.Write(std::string("pics/") + f, "x");
+  }
+  Load("[Pictures]\n" + pics + "e.JPEG=1\n" + pics + "=1\n" + pics + "=1\n");
+  EXPECT_EQ(Settings.PictureList, (TStringList{pics + "e.JPEG", pics + "b.JFIF", pics + "c.jpe",
+                                               pics + "d.jpg", pics + "a.gif"}));
+}
+
 // Files made on Windows name pictures in any case; beside the saver and in the
 // sample folder they are found the way Windows finds them, an exact name first.
 // A file system without regard to case (Windows) holds one name of each, and
@@ -159,12 +171,15 @@ TEST_F(MediaListsTest, LongListsAreReadWhole) {
 
 // What cannot be a picture is left out of the list with its reason: a folder
 // named like a picture, a loop of links, a path too long for the system; a
-// file that has moved is left out quietly.
+// file that has moved is said to be not found.
 TEST_F(MediaListsTest, DroppedEntriesAreReported) {
   const std::string pics = FSaver.Path() + "pics";
   const std::string good = FSaver.Write("pics/good.jpg", "x");
   FSaver.Write("pics/album.jpg/inside.jpg", "x");
-  std::vector<std::string> expected = {"LoadMediaList: " + pics + "/album.jpg: not a file"};
+  const std::string lost =
+      "LoadMediaList: [Pictures] /gone/lost.jpg: not found there, beside the saver or in the "
+      "builder's sample folder; left out";
+  std::vector<std::string> expected = {"LoadMediaList: " + pics + "/album.jpg: not a file", lost};
   std::string entries = pics + "/=1\n/gone/lost.jpg=1\n";
 #if !defined(_WIN32)
   std::filesystem::create_symlink("loop2.jpg", pics + "/loop1.jpg");
@@ -174,6 +189,7 @@ TEST_F(MediaListsTest, DroppedEntriesAreReported) {
   expected = {"LoadMediaList: " + pics + "/album.jpg: not a file",
               "LoadMediaList: " + pics + "/loop1.jpg: a loop of symbolic links",
               "LoadMediaList: " + pics + "/loop2.jpg: a loop of symbolic links",
+              lost,
               "LoadMediaList: " + pics + "/loop1.jpg: a loop of symbolic links",
               "LoadMediaList: " + tooLong + ": path too long"};
 #endif
@@ -185,6 +201,29 @@ TEST_F(MediaListsTest, DroppedEntriesAreReported) {
   SetFailureSink(nullptr);
   EXPECT_EQ(Settings.PictureList, TStringList{good});
   EXPECT_EQ(reports, expected);
+}
+
+// Asked for (VORELSAVER_DEBUG=1, the tool's log), start-up says what it
+// left out: the settings file itself, and each entry that was not found.
+TEST_F(MediaListsTest, WhatStartUpLeavesOutIsReported) {
+  std::vector<std::string> reports;
+  SetFailureSink([&](std::string_view where, std::string_view reason) {
+    reports.push_back(std::string(where) + ": " + std::string(reason));
+  });
+  LoadSaverSettings(FSaver.Path() + "Nothing");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0],
+            "LoadSettings: " + FSaver.Path() + "Nothing.002: no settings file; the defaults apply");
+  reports.clear();
+  const std::string here = FSaver.Write("here.jpg", "x");
+  Load("[Pictures]\n" + here +
+       "=1\n/gone/lost.jpg=1\n/gone/off.jpg=0\n[Music]\nC:\\x\\song.mp3=1\n");
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_TRUE(reports[0].starts_with("LoadMediaList: [Pictures] /gone/lost.jpg: not found"))
+      << reports[0];
+  EXPECT_TRUE(reports[1].starts_with("LoadMediaList: [Music] C:\\x\\song.mp3: not found"))
+      << reports[1];
+  SetFailureSink(nullptr);
 }
 
 TEST_F(MediaListsTest, DisabledFolderAddsNothing) {

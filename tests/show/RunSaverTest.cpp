@@ -104,8 +104,10 @@ TEST_F(RunSaverTest, EachCommandLineRunsItsMode) {
       // No password library on Linux; Windows has one, which a window of 0
       // never reaches.
       {{"/a", "0"}, 0, 0, 0, {}},
-      // Inside a host the host keeps its own window in front.
-      {{"-root"}, 0, 1, 0, {}},
+      // Inside a host the host keeps its own window in front; -root without
+      // one is a full-screen run of its own.
+      {{"-window-id", "0x2a"}, 0, 1, 0, {}},
+      {{"-root"}, 0, 1, 0, {Front}},
   };
   for (const TCase& c : cases) {
     const std::string label = c.Args.empty() ? "(none)" : c.Args[0];
@@ -145,6 +147,15 @@ TEST_F(RunSaverTest, HostingReachesTheFrontEnd) {
   TRecordingFrontEnd frontEnd;
   Run({"-window-id", "0x2a"}, frontEnd);
   EXPECT_TRUE(frontEnd.Hosted);
+}
+
+// A window id that does not read is an error, before anything runs.
+TEST_F(RunSaverTest, ABadWindowIdIsAnError) {
+  TRecordingFrontEnd frontEnd;
+  EXPECT_EQ(Run({"-window-id", "junk"}, frontEnd), 2);
+  EXPECT_EQ(frontEnd.ShowsMade, 0);
+  ASSERT_EQ(frontEnd.Errors.size(), 1u);
+  EXPECT_NE(frontEnd.Errors.front().find("'junk'"), std::string::npos) << frontEnd.Errors.front();
 }
 
 // Without a display the run ends with status 1 and says why; the window in

@@ -129,6 +129,17 @@ for line in open(sys.argv[1], encoding="utf-8"):
     names.update(event[k] for k in ("path", "reason") if k in event)
 assert any(n.endswith("/caf\u00e9\u0001.png") for n in names), names
 PY
+# A caption with no font to draw it (fontconfig configured with none): one
+# report, the show goes on; with fonts, none.
+printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s/fc</cachedir></fontconfig>\n' "$work" \
+  >"$work/nofonts.conf"
+settings 1 1
+FONTCONFIG_FILE="$work/nofonts.conf" "$tool" run "$work/show.scr" --mode s --screen 160x120 \
+  --seconds 4 --log "$work/log"
+[ "$(grep -c '"where": "Font"' "$work/log")" = 1 ] || fail "no single report of a missing caption font"
+[ "$(grep -c '"event": "picture"' "$work/log")" -ge 2 ] || fail "the show stopped without a font"
+"$tool" run "$work/show.scr" --mode s --screen 160x120 --seconds 2 --log "$work/log"
+grep -q '"where": "Font"' "$work/log" && fail "a font reported missing where fontconfig has fonts"
 
 # Bad arguments: one line on stderr, non-zero exit.
 for bad in "--mode x" "--mode s --screen 0x5" "--mode s --seconds -1" "--mode s --bogus 1" ""; do

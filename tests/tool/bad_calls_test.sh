@@ -20,12 +20,12 @@ cases=(
   "2|load|--color must be a colour 0x00BBGGRR|f.jpg --control 4x4 --color red --out o.png"
   "2|load|--out needs a value|f.jpg --control 4x4 --out"
   "1|load|no such file|$work/none.jpg --control 4x4 --out $work/o.png"
-  "1|styles|unexpected argument 'all'|all"
-  "1|render|--old is missing|--new n.png --style 1 --progress 5 --out o.png"
-  "1|render|--style must be a number from 0 to 127, not 'x'|--old a --new b --style x --progress 5 --out o"
-  "1|render|unknown option '--colour'|--old a --new b --style 1 --progress 5 --out o --colour 1"
-  "1|sheet|--progress is missing|--old a --new b --out o"
-  "1|run|--mode is missing|$work/s.scr"
+  "2|styles|unexpected argument 'all'|all"
+  "2|render|--old is missing|--new n.png --style 1 --progress 5 --out o.png"
+  "2|render|--style must be a number from 0 to 127, not 'x'|--old a --new b --style x --progress 5 --out o"
+  "2|render|unknown option '--colour'|--old a --new b --style 1 --progress 5 --out o --colour 1"
+  "2|sheet|--progress is missing|--old a --new b --out o"
+  "2|run|--mode is missing|$work/s.scr"
   "2|new|unexpected argument 'b'|a b"
 )
 for c in "${cases[@]}"; do

@@ -199,8 +199,8 @@ TEST_F(TLoadingTest, IconBecomesABitmapWithItsTransparentPartsInColor) {
   EXPECT_EQ(Vs.Picture().Bitmap(), expected);
 }
 
-// JPEG and GIF by extension in any case; a shrunk JPEG comes out at the size
-// fitted from its full dimensions.
+// JPEG (.jpg, .jpeg, .jpe, .jfif) and GIF by extension in any case; a shrunk
+// JPEG comes out at the size fitted from its full dimensions.
 TEST_F(TLoadingTest, JpegAndGifFiles) {
   const fs::path corpus = SourcePath("fuzz/corpus");
   struct TCase {
@@ -212,6 +212,8 @@ TEST_F(TLoadingTest, JpegAndGifFiles) {
       {corpus / "jpeg" / "baseline420.jpg", "a.JpEg", 100, 100, 16, 12},
       {corpus / "jpeg" / "baseline420.jpg", "b.jpg", 8, 8, 8, 6},
       {corpus / "jpeg" / "progressive444.jpg", "c.JPG", 5, 12, 5, 3},
+      {corpus / "jpeg" / "baseline420.jpg", "f.jpe", 100, 100, 16, 12},
+      {corpus / "jpeg" / "baseline420.jpg", "g.JFIF", 100, 100, 16, 12},
       {corpus / "gif" / "still.gif", "d.Gif", 100, 100, 16, 12},
       {corpus / "gif" / "animated.gif", "e.gif", 100, 100, 16, 12},
   };
@@ -347,7 +349,7 @@ TEST_F(TLoadingTest, FailedLoads) {
     std::string Name;
     std::string Error;  // empty: any error but the unknown-extension one
   } cases[] = {
-      {"a.jpe", "Unknown picture file extension (.jpe)"},
+      {"a.jpx", "Unknown picture file extension (.jpx)"},
       {"a.wmz", "Unknown picture file extension (.wmz)"},
       {"noextension", "Unknown picture file extension (.)"},
       {"a.JpEg", ""},
@@ -371,7 +373,7 @@ TEST_F(TLoadingTest, FailedLoads) {
     EXPECT_EQ(Vs.PreviousPicture()->Bitmap(), previous);
   }
   // The swallowing form changes nothing either.
-  Vs.LoadPictureFromFile((Dir / "a.jpe").string());
+  Vs.LoadPictureFromFile((Dir / "a.jpx").string());
   EXPECT_EQ(Vs.Picture().Bitmap(), shown);
 }
 
@@ -405,7 +407,7 @@ TEST_F(TLoadingTest, OneChangePerLoad) {
       {"bad JPEG on a bitmap", false, fakeJpeg, 0},
       {"bad JPEG on an icon", true, fakeJpeg, 1},
       {"bad BMP on an icon", true, fakeBmp, 0},
-      {"unknown extension", true, (Dir / "e.jpe").string(), 0},
+      {"unknown extension", true, (Dir / "e.jpx").string(), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

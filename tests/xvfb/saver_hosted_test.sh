@@ -2,7 +2,8 @@
 # The saver hosted by a screen-saver program, as xscreensaver runs it: the
 # full-screen show (caption included) inside the host's window at its size,
 # following it when it is resized, deaf to input, ended by SIGTERM or by the
-# window's end. VORELSAVER_STATS gets its statistics at the end.
+# window's end. VORELSAVER_STATS gets its statistics at the end. Outside a
+# host, -root runs as /s; a bad window id is an error.
 # usage: saver_hosted_test.sh <vorelsaver> <test_window>
 set -u
 saver_bin=$1
@@ -99,16 +100,29 @@ wait "$parent_pid" 2>/dev/null
 parent_pid=
 expect_exit "the host's window went away"
 
-# 4. -root alone: over the whole screen, in a window that no window
-#    manager would frame.
+# 4. -root alone, as from a terminal with no host: a full-screen run of its
+#    own, which a key ends as under /s (KeyboardPress is on).
 start_saver -root
-expect_picture 640x480+0+0 30000 "no picture over the root window"
-xwininfo -root -children | grep -q '"Screen Show": ()  640x480+0+0' ||
-  fail "no 640x480 show window over the root window"
-stop_saver
+expect_picture 640x480+0+0 30000 "no picture with -root alone"
+xdotool key space
+expect_exit "a key with -root alone"
 
-# 5. A window id that names no window: a message and status 1.
+# 5. A window id that names no window: a message and status 1; one that does
+#    not read, or none: a message quoting it and status 2, no window.
 "$saver" -window-id 0x7ffff1 >"$work/saver.log" 2>&1
 rc=$?
 [ "$rc" = 1 ] && grep -q "no window" "$work/saver.log" || fail "status $rc for a missing host window"
+for args in "-window-id|0x12G" "-root|-window-id|nonsense" "-window-id"; do
+  IFS='|' read -r -a argv <<<"$args"
+  XSCREENSAVER_WINDOW=0x99 timeout 10 "$saver" "${argv[@]}" >"$work/saver.log" 2>&1
+  rc=$?
+  id=${argv[-1]}
+  [ "$rc" = 2 ] || fail "status $rc for '$args'"
+  if [ "$id" = -window-id ]; then
+    grep -q "needs a window id" "$work/saver.log" || fail "no message for a missing id"
+  else
+    grep -qF "bad window id '$id'" "$work/saver.log" || fail "no message quoting '$id'"
+  fi
+done
+xwininfo -root -children | grep -q '"Screen Show"' && fail "a show window is left"
 echo "saver hosted: all checks passed"

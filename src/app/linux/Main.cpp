@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ConfigDialog.h"
+#include "platform/audio/AlsaLog.h"
 #include "platform/sdl/SdlFormHost.h"
 #include "platform/sdl/SdlLoop.h"
 #include "platform/sdl/X11Desktop.h"
@@ -48,12 +49,38 @@ std::string Variable(const char* name) {
   return value != nullptr ? value : "";
 }
 
+constexpr const char* kUsage =
+    "usage: vorelsaver [/s | /c | /p WINDOW | /a WINDOW]\n"
+    "       vorelsaver [-root] [-window-id ID]\n"
+    "  /s              full screen; a key, a click or moving the mouse ends it\n"
+    "  /c, no argument the settings dialog\n"
+    "  /p WINDOW       a preview inside the X window WINDOW\n"
+    "  /a WINDOW       password change (not available on Linux)\n"
+    "  -root           inside xscreensaver's window (XSCREENSAVER_WINDOW);\n"
+    "                  without it, full screen as /s\n"
+    "  -window-id ID   inside the X window ID (decimal, or hexadecimal after 0x)\n"
+    "  -h, --help      this text;  --version  the version\n"
+    "The saver reads SAVER.002 beside the program's own name; see vorelsaver(1).\n";
+
+// Help and version are asked for by the first argument alone; they run
+// nothing else.
+int PrintInfo(const std::string& arg) {
+  if (arg == "-h" || arg == "--help") std::fputs(kUsage, stdout);
+  if (arg == "--version") std::printf("vorelsaver %s\n", VS_VERSION);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Taken first: the start time counts toward the time to the first picture.
   const TRunOptions options{ExecutablePath(), Variable("XSCREENSAVER_WINDOW"),
                             Variable("VORELSAVER_STATS")};
+  if (argc > 1) {
+    const std::string first = argv[1];
+    if (first == "-h" || first == "--help" || first == "--version") return PrintInfo(first);
+  }
+  QuietAlsaUnlessDebugging();
   TLinuxFrontEnd frontEnd(argc, argv);
   return RunSaver(std::vector<std::string>(argv + 1, argv + argc), options, frontEnd);
 }

@@ -11,6 +11,11 @@
 
 using TArgs = std::vector<std::string>;
 
+// Exit statuses, as the man page lists them: 1 when a file cannot be read or
+// written, 2 for bad arguments.
+constexpr int StatusFileError = 1;
+constexpr int StatusBadArguments = 2;
+
 int SettingsCommand(const TArgs& args);
 int LoadCommand(const TArgs& args);
 int StylesCommand(const TArgs& args);
@@ -57,6 +62,9 @@ bool TakePositional(const TArgs& positional, std::string_view command, size_t in
                     std::string_view name, std::string& value);
 // Options that no Take call asked for are unknown.
 bool NoOptionsLeft(const TOptions& options, std::string_view command);
+// True when there is a saver at `saverPath`: the file itself or its settings
+// file beside it; else prints that there is none.
+bool SaverExists(const std::string& saverPath, std::string_view command);
 bool LoadPicturePair(const std::string& oldPath, const std::string& newPath,
                      std::string_view command, TBitmap& oldBitmap, TBitmap& newBitmap);
 bool SavePng(const std::string& path, const TBitmap& bitmap, std::string_view command);

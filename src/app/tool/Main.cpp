@@ -1,5 +1,6 @@
 // vorelsaver-tool: the saver's companion for users and tests.
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "app/tool/Commands.h"
@@ -33,15 +34,32 @@ constexpr TCommand Commands[] = {
      "DIR]"},
 };
 
-int Usage() {
-  std::fputs("usage: vorelsaver-tool COMMAND ...\n", stderr);
+void PrintUsage(std::FILE* to) {
+  std::fputs("usage: vorelsaver-tool COMMAND ...\n", to);
   for (const TCommand& c : Commands)
-    std::fprintf(stderr, "  %.*s\n", int(c.Usage.size()), c.Usage.data());
-  return 2;
+    std::fprintf(to, "  %.*s\n", int(c.Usage.size()), c.Usage.data());
+  std::fputs("  help, --help, -h | --version\n", to);
+}
+
+int Usage() {
+  PrintUsage(stderr);
+  return StatusBadArguments;
+}
+
+// Asked for, the usage and the version go to standard output.
+int Info(const std::string& word) {
+  if (word == "--version") {
+    std::printf("vorelsaver-tool %s\n", VS_VERSION);
+  } else {
+    PrintUsage(stdout);
+  }
+  return std::fflush(stdout) == 0 ? 0 : StatusFileError;
 }
 
 int Run(const TArgs& words) {
   if (words.empty()) return Usage();
+  if (words[0] == "help" || words[0] == "--help" || words[0] == "-h" || words[0] == "--version")
+    return Info(words[0]);
   for (const TCommand& c : Commands) {
     if (c.Name == words[0]) return c.Run(TArgs(words.begin() + 1, words.end()));
   }

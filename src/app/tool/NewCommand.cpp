@@ -12,8 +12,10 @@
 
 #include "app/tool/Commands.h"
 #include "base/IniFile.h"
+#include "music/MusicSet.h"
 #include "shell/Settings.h"
 #include "system/Files.h"
+#include "vorelscreen/Vorelscreen.h"
 
 namespace fs = std::filesystem;
 
@@ -53,16 +55,36 @@ bool Fail(const std::string& message) {
   return false;
 }
 
-// Where savers go unless --dir says otherwise.
+void Warn(const std::string& message) {
+  std::fprintf(stderr, "%s: warning: %s\n", Command, message.c_str());
+}
+
+// Where savers go unless --dir says otherwise; "" when the environment names
+// no home (never the current folder, which would be a surprise).
 std::string DefaultDir() {
   if (OnWindows) {
     const char* local = std::getenv("LOCALAPPDATA");
-    return std::string(local != nullptr ? local : ".") + "/vorelsaver";
+    return local != nullptr && *local != '\0' ? std::string(local) + "/vorelsaver" : "";
   }
   if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/')
     return std::string(data) + "/vorelsaver";
   const char* home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : ".") + "/.local/share/vorelsaver";
+  return home != nullptr && *home == '/' ? std::string(home) + "/.local/share/vorelsaver" : "";
+}
+
+// What the saver would skip: a song it cannot play by its extension, a
+// picture file it cannot load; and a saver with nothing to show.
+void WarnAboutMedia(const TNewSaver& n) {
+  for (const std::string& song : n.Music) {
+    const std::string ext = SongExtension(song);
+    if (ext != ".MP3" && ext != ".WAV" && ext != ".MID")
+      Warn("--music '" + song + "' is not a song the saver plays (.mp3, .wav, .mid)");
+  }
+  for (const std::string& picture : n.Pictures) {
+    if (!picture.ends_with('/') && !IsPictureFileName(picture))
+      Warn("--pictures '" + picture + "' is neither a folder nor a picture the saver loads");
+  }
+  if (n.Pictures.empty()) Warn("the saver has no pictures (add them with --pictures PATH)");
 }
 
 // The saver's name becomes a file name and the settings file's base name,
@@ -176,6 +198,11 @@ int NewCommand(const TArgs& args) {
   TNewSaver n;
   if (!ParseNew(args, n) || !FindSaver(n)) return 2;
   if (n.Dir.empty()) n.Dir = DefaultDir();
+  if (n.Dir.empty()) {
+    Fail(std::string(OnWindows ? "LOCALAPPDATA" : "HOME") +
+         " is not set: name the folder with --dir DIR");
+    return 2;
+  }
   std::error_code ec;
   fs::create_directories(PathOf(n.Dir), ec);
   if (ec || !fs::is_directory(PathOf(n.Dir))) {
@@ -205,6 +232,7 @@ int NewCommand(const TArgs& args) {
     fs::remove(PathOf(settingsFile), ec);
     return 1;
   }
+  WarnAboutMedia(n);
   std::printf("Made the saver %s and its settings %s (picture entries: %zu, songs: %zu)\n",
               path.c_str(), settingsFile.c_str(), n.Pictures.size(), n.Music.size());
   if (OnWindows) {

@@ -19,11 +19,11 @@ int RenderCommand(const TArgs& args) {
       !TakeNumber(options, command, "step", 1, 100, step) ||
       !TakeNumber(options, command, "seed", 0, INT32_MAX, seed) ||
       !NoOptionsLeft(options, command)) {
-    return 1;
+    return StatusBadArguments;
   }
   if (style < 0 || progress < 0) {
     ReportError(command, style < 0 ? "--style is missing" : "--progress is missing");
-    return 1;
+    return StatusBadArguments;
   }
   TBitmap oldBitmap, newBitmap, frame;
   if (!LoadPicturePair(oldPath, newPath, command, oldBitmap, newBitmap)) return 1;

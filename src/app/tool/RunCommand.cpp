@@ -219,7 +219,8 @@ int RunShow(const TRunOptions& run, std::FILE* logFile) {
 
 int RunCommand(const TArgs& args) {
   TRunOptions run;
-  if (!ParseRunOptions(args, run)) return 1;
+  if (!ParseRunOptions(args, run)) return StatusBadArguments;
+  if (!SaverExists(run.SaverPath, Command)) return StatusFileError;
   if (!run.FramesDir.empty()) {
     std::error_code ec;
     // UTF-8 on every system (a narrow path would be the ANSI code page on Windows).

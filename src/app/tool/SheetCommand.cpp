@@ -57,11 +57,11 @@ int SheetCommand(const TArgs& args) {
       !TakeNumber(options, command, "step", 1, 100, step) ||
       !TakeNumber(options, command, "seed", 0, INT32_MAX, seed) ||
       !NoOptionsLeft(options, command)) {
-    return 1;
+    return StatusBadArguments;
   }
   if (progress < 0) {
     ReportError(command, "--progress is missing");
-    return 1;
+    return StatusBadArguments;
   }
   TBitmap oldBitmap, newBitmap, frame;
   if (!LoadPicturePair(oldPath, newPath, command, oldBitmap, newBitmap)) return 1;

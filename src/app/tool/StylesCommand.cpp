@@ -6,7 +6,8 @@
 
 int StylesCommand(const TArgs& args) {
   TOptions options;
-  if (!ParseOptions(args, "styles", options) || !NoOptionsLeft(options, "styles")) return 1;
+  if (!ParseOptions(args, "styles", options) || !NoOptionsLeft(options, "styles"))
+    return StatusBadArguments;
   for (int n = 1; n <= StyleCount; ++n) {
     const std::string_view name = StyleName(n);
     std::printf("%d %.*s\n", n, int(name.size()), name.data());

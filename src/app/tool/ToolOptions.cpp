@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/tool/Commands.h"
+#include "base/Paths.h"
 #include "platform/PictureDecoder.h"
 #include "system/Files.h"
 
@@ -133,6 +134,13 @@ bool TakePositional(const TArgs& positional, std::string_view command, size_t in
   }
   value = positional[index];
   return true;
+}
+
+bool SaverExists(const std::string& saverPath, std::string_view command) {
+  const std::string settings = ExtractFilePath(saverPath) + SaverNameOf(saverPath) + ".002";
+  if (FileExists(saverPath) || FileExists(settings)) return true;
+  ReportError(command, "no saver at " + saverPath + " (neither it nor " + settings + " exists)");
+  return false;
 }
 
 bool NoOptionsLeft(const TOptions& options, std::string_view command) {

@@ -7,10 +7,10 @@
 #include "platform/MciPlayer.h"
 #include "platform/audio/PcmSource.h"
 #include "platform/audio/SongFiles.h"
+#include "platform/audio/SoundFont.h"
 
 namespace {
 
-constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr int kRate = 44100;
 constexpr size_t kMaxMidiBytes = size_t{16} << 20;
 
@@ -42,9 +42,14 @@ class TMidiSource : public TPcmSource {
     fluid_settings_setnum(FSettings.get(), "synth.sample-rate", kRate);
     // FluidSynth's default gain (0.2) is far quieter than WAV and MP3 songs.
     fluid_settings_setnum(FSettings.get(), "synth.gain", 0.6);
+    const std::string font = FindSoundFont(SoundFontCandidates(SoundFontPlacesHere()));
+    if (font.empty()) {
+      throw TMciError(
+          "no General MIDI sound font (install timgm6mb-soundfont or fluid-soundfont-gm)");
+    }
     FSynth.reset(new_fluid_synth(FSettings.get()));
-    if (!FSynth || fluid_synth_sfload(FSynth.get(), kSoundFont, 1) == FLUID_FAILED) {
-      throw TMciError("no MIDI sound font at " + std::string(kSoundFont));
+    if (!FSynth || fluid_synth_sfload(FSynth.get(), font.c_str(), 1) == FLUID_FAILED) {
+      throw TMciError("cannot load the MIDI sound font " + font);
     }
     FPlayer.reset(new_fluid_player(FSynth.get()));
     if (!FPlayer || fluid_player_add_mem(FPlayer.get(), bytes.data(), bytes.size()) != FLUID_OK ||

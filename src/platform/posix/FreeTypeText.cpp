@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/Arith.h"
+#include "base/Diagnostics.h"
 #include "platform/TextRenderer.h"
 #include "platform/portable/TextDecoding.h"
 #include "raster/Blend.h"
@@ -182,6 +183,13 @@ TResolvedFace TFreeTypeText::Resolve(const TFontSpec& font) {
     resolved.Face = OpenFile(match.File, index);
     resolved.Embolden = font.Bold && (embolden || weight < FC_WEIGHT_DEMIBOLD);
     resolved.Oblique = font.Italic && ((matrix && matrix->xy != 0) || slant == FC_SLANT_ROMAN);
+  }
+  // Once per font asked for: text in it is not drawn.
+  if (resolved.Face == nullptr) {
+    ReportFailure("Font", "no font file for '" + font.Name + "'" +
+                              (match.File.empty() ? " (fontconfig knows no font)"
+                                                  : " (" + match.File + " does not open)") +
+                              "; its text is not drawn");
   }
   FFaces[request] = resolved;
   return resolved;

@@ -14,12 +14,15 @@
 
 #include "platform/sdl/SdlFormWindow.h"
 #include "platform/sdl/X11Errors.h"
+#include "platform/sdl/X11Power.h"
 
 namespace {
 
 // How often the host looks at its own X connection for a foreign parent
 // that went away.
 constexpr uint32_t WatchIntervalMs = 100;
+// DPMS timeouts are whole seconds.
+constexpr uint32_t PowerIntervalMs = 1000;
 
 [[noreturn]] void ThrowSdlError(const char* what) {
   throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
@@ -111,6 +114,8 @@ struct TSdlFormHost::TState {
   // watches it.
   Window WatchedParent = 0;
   std::unique_ptr<TTimer> Watch;
+  // While the X server's saver is suspended: keeps the power saving on time.
+  std::unique_ptr<TTimer> Power;
   // Hosted: the host's window (0 until HostIn) and the child shown in it.
   bool Hosted = false;
   Window HostWindow = 0;
@@ -208,6 +213,7 @@ TSdlFormHost::TSdlFormHost(TSdlLoop& loop) : F(std::make_unique<TState>(loop)) {
 
 TSdlFormHost::~TSdlFormHost() {
   F->Watch.reset();
+  F->Power.reset();
   F->Loop.OnEvent = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   XCloseDisplay(F->X);
@@ -349,13 +355,21 @@ int TSdlFormHost::ShowCursor(bool show) {
   return F->CursorCount;
 }
 
-// The X server's own screen saver and DPMS blanking stay off while ours
-// runs; the suspension belongs to this connection. A host keeps the server's
-// saver as it likes (its own blanking and power saving).
+// The X server's own screen saver stays off while ours runs; the suspension
+// belongs to this connection. It holds the server's power saving off too, so
+// a timer forces the monitor's power level when the server's DPMS timeouts
+// call for it (input wakes the monitor and ends the show). A host keeps the
+// server's saver as it likes (its own blanking and power saving).
 void TSdlFormHost::SetScreenSaverRunning(bool running) {
   if (!F->ScreenSaverExtension || F->Hosted) return;
   XScreenSaverSuspend(F->X, running ? True : False);
   XFlush(F->X);
+  F->Power.reset();
+  if (!running) return;
+  F->Power = std::make_unique<TTimer>(F->Loop);
+  F->Power->SetInterval(PowerIntervalMs);
+  F->Power->OnTimer = [x = F->X] { KeepPowerSchedule(x); };
+  F->Power->SetEnabled(true);
 }
 
 // Linux has no screen-saver password library; locking the session is the
