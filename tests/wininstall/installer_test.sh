@@ -35,7 +35,7 @@ listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort | tr '\n' ' ')
 [ "$listed" = "$(printf "vorelsaver-$version-win64/%s " $files)" ] || fail "the archive holds: $listed"
 
 # 2. A wine prefix of the test's own, on an X server of its own.
-. "$here/../xvfb/xvfb_server.sh"
+. "$here/../common/xvfb_server.sh"
 start_xvfb 640x480
 export VS_WINEPREFIX=$work/prefix WINEPREFIX=$work/prefix WINEDEBUG=-all
 wine() { "$here/../../scripts/wine-run" "$@"; }
