@@ -81,7 +81,7 @@ bool ResolveMediaEntry(const TSaverPaths& paths, std::string& entry, TFolderName
   return false;
 }
 
-void ExpandPictureFolder(const std::string& folder, TStringList& pictures) {
+void ExpandPictureFolder(const std::string& folder, TStringList& pictures, bool subfolders) {
   if (!DirectoryExists(folder)) return;
   TStringList names;
   // JPEG, GIF and bitmaps first; then the formats phones and the web hand
@@ -93,10 +93,13 @@ void ExpandPictureFolder(const std::string& folder, TStringList& pictures) {
       if (!ListHoldsPath(pictures, path)) pictures.push_back(path);
     }
   }
+  if (!subfolders) return;
+  for (const std::string& name : ListFolders(IncludeTrailingSlash(folder)))
+    ExpandPictureFolder(IncludeTrailingSlash(folder) + name, pictures, true);
 }
 
 void LoadMediaList(const TSaverPaths& paths, const std::string& section, TStringList& list,
-                   bool pictures) {
+                   bool pictures, bool subfolders) {
   list.clear();
   const TIniFile ini(paths.SettingsFile);
   TFolderNames names;
@@ -105,7 +108,7 @@ void LoadMediaList(const TSaverPaths& paths, const std::string& section, TString
     if (!ResolveMediaEntry(paths, entry, names)) continue;
     if (!TIniFile::ToBool(stored.Value, true)) continue;
     if (pictures && DirectoryExists(entry)) {
-      ExpandPictureFolder(entry, list);
+      ExpandPictureFolder(entry, list, subfolders);
     } else {
       list.push_back(entry);
     }

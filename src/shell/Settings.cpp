@@ -89,6 +89,7 @@ const std::vector<TSettingKey> SettingKeys = {
     VS_KEY(WebShowStatus, "Set"),
     VS_KEY(SmoothStretch, "Set"),
     VS_KEY(EveryMonitor, "Set"),
+    VS_KEY(PictureSubfolders, "Set"),
 };
 
 #undef VS_KEY
@@ -226,26 +227,35 @@ void ReadSettings(const std::string& settingsFile, TSaverSetting& settings) {
 }
 
 void WriteSettings(const std::string& settingsFile, const TSaverSetting& settings) {
+  WriteSettings(settingsFile, settings, {}, {});
+}
+
+void WriteSettings(const std::string& settingsFile, const TSaverSetting& settings,
+                   const std::vector<TIniFile::TWrite>& moreKeys,
+                   const std::vector<TIniFile::TSectionWrite>& sections) {
   std::vector<TIniFile::TWrite> writes;
   for (std::string_view name : WrittenKeys) {
     const TSettingKey& key = *FindSettingKey(name);
     writes.push_back({key.Section, key.Name, StoredText(key, settings)});
   }
+  writes.insert(writes.end(), moreKeys.begin(), moreKeys.end());
   // One replacement of the file: a write that dies half way leaves the old
   // file, never some keys old and some new.
   TIniFile ini(settingsFile);
-  if (!ini.WriteStrings(writes)) throw TSettingsWriteError("Unable to write to " + settingsFile);
+  if (!ini.WriteStrings(writes, sections))
+    throw TSettingsWriteError("Unable to write to " + settingsFile);
 }
 
 TSaverStart LoadSaverSettings(const std::string& executablePath) {
   TSaverStart start;
   start.Paths = ResolvePaths(executablePath);
   TSaverSetting& s = start.Settings;
-  LoadMediaList(start.Paths, "Pictures", s.PictureList, true);
+  // First the keys: PictureSubfolders decides how picture folders expand.
+  ReadSettings(start.Paths.SettingsFile, s);
+  LoadMediaList(start.Paths, "Pictures", s.PictureList, true, s.PictureSubfolders);
   LoadMediaList(start.Paths, "Music", s.MusicList, false);
   LoadMediaList(start.Paths, "Flash", s.FlashList, false);
   LoadMediaList(start.Paths, "Video", s.VideoList, false);
   LoadMediaList(start.Paths, "Web", s.WebList, false);
-  ReadSettings(start.Paths.SettingsFile, s);
   return start;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Color.h"
+#include "base/IniFile.h"
 
 using TStringList = std::vector<std::string>;
 using TTransitionSet = std::bitset<128>;  // style numbers 0..127
@@ -83,7 +84,8 @@ struct TSaverSetting {
   bool WebStopPopup = true;
   int32_t WebInterval = 10;
   bool WebShowStatus = true;
-  bool EveryMonitor = false;  // a show on each monitor instead of the primary one only
+  bool EveryMonitor = false;       // a show on each monitor instead of the primary one only
+  bool PictureSubfolders = false;  // picture folders give the pictures of their sub-folders too
 };
 
 // Paths derived at start-up; every folder ends with "/".
@@ -118,6 +120,10 @@ void ReadSettings(const std::string& settingsFile, TSaverSetting& settings);
 // throws TSettingsWriteError with "Unable to write to <file>" when the system
 // refuses it, and then no key is written.
 void WriteSettings(const std::string& settingsFile, const TSaverSetting& settings);
+// The same, with more keys and whole sections written in the same replacement.
+void WriteSettings(const std::string& settingsFile, const TSaverSetting& settings,
+                   const std::vector<TIniFile::TWrite>& moreKeys,
+                   const std::vector<TIniFile::TSectionWrite>& sections);
 
 // One key field of the settings record: its key, section and member.
 using TSettingField =

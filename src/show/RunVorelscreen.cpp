@@ -8,11 +8,7 @@
 namespace {
 
 // Frame step and pause per effect speed 1 (fastest) to 5 (slowest).
-struct TSpeed {
-  int Step;
-  uint16_t Delay;  // milliseconds between frames
-};
-constexpr TSpeed Speeds[] = {{10, 1}, {6, 20}, {4, 30}, {2, 30}, {1, 30}};
+constexpr TSpeedTiming Speeds[] = {{10, 1}, {6, 20}, {4, 30}, {2, 30}, {1, 30}};
 
 constexpr uint32_t FirstTickMs = 100;
 // The pause before trying the next entry when no transition could start and
@@ -77,16 +73,20 @@ void TRunVorelscreen::Construct(TWindow& host, bool previewMode) {
   FShowTimer->SetEnabled(true);
 }
 
+const TSpeedTiming* SpeedTiming(int effectSpeed) {
+  if (effectSpeed < 1 || effectSpeed > 5) return nullptr;
+  return &Speeds[effectSpeed - 1];
+}
+
 void TRunVorelscreen::ApplySettings() {
   if (!FViewer) return;
   TVorelscreen& v = *FViewer;
   v.SetEnlargeToFit(FSettings.StetchImage);
   v.SetSmoothStretch(FSettings.SmoothStretch);
   v.SetColor(FSettings.BackgroundColor);
-  if (FSettings.EffectSpeed >= 1 && FSettings.EffectSpeed <= 5) {
-    const TSpeed& speed = Speeds[FSettings.EffectSpeed - 1];
-    v.SetStep(speed.Step);
-    v.SetDelay(speed.Delay);
+  if (const TSpeedTiming* speed = SpeedTiming(FSettings.EffectSpeed)) {
+    v.SetStep(speed->Step);
+    v.SetDelay(speed->Delay);
   }
   v.CaptionPosition = FSettings.Position;
   v.CaptionX = FSettings.X;

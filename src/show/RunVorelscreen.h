@@ -15,6 +15,16 @@
 #include "shell/Settings.h"
 #include "vorelscreen/Vorelscreen.h"
 
+// How a transition runs at an EffectSpeed of 1 to 5: progress per frame and
+// the pause between frames.
+struct TSpeedTiming {
+  int Step;
+  uint16_t Delay;  // milliseconds between frames
+};
+// The timing of `effectSpeed`; nothing outside 1..5, which leaves the
+// component's own timing.
+[[nodiscard]] const TSpeedTiming* SpeedTiming(int effectSpeed);
+
 // True when no two entries of `list` differ (so also for zero or one entry).
 [[nodiscard]] bool AllPicturesEqual(const TStringList& list);
 

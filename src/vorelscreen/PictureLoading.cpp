@@ -11,6 +11,7 @@
 #include "base/StrUtil.h"
 #include "raster/Blit.h"
 #include "raster/Resample.h"
+#include "vorelscreen/FittedPicture.h"
 #include "vorelscreen/Vorelscreen.h"
 
 namespace {
@@ -236,4 +237,32 @@ void TCustomVorelscreen::ShowPadded(TBitmap picture, TPictureSize previous) {
   kept->SetBitmap(std::move(picture));
   FPreviousPicture = std::move(kept);
   FPicture.SetBitmap(std::move(padded));
+}
+
+std::vector<std::string> PictureFileExtensions() {
+  std::vector<std::string> extensions;
+  for (const TPictureFormat& f : kPictureFormats) extensions.emplace_back(f.Extension);
+  return extensions;
+}
+
+bool IsPictureFileName(const std::string& fileName) {
+  return FindFormat(UpperCase(ExtractFileExt(fileName))) != nullptr;
+}
+
+TDecoded<TBitmap> LoadFittedPicture(const std::string& fileName, TPictureSize box, bool enlarge,
+                                    TPixel background) {
+  const TPictureFormat* format = FindFormat(UpperCase(ExtractFileExt(fileName)));
+  if (format == nullptr) return TDecoded<TBitmap>::Fail("not a picture file");
+  try {
+    const TLoadRequest request{true, enlarge, true, box, background};
+    auto decoded = format->Load(TPictureSource::File(fileName), request);
+    if (!decoded.Ok()) return decoded;
+    TBitmap picture = std::move(decoded.Value());
+    const TPictureSize p{picture.Width(), picture.Height()};
+    const TPictureSize n = FittedSize(p, box, enlarge);
+    if (n == p || n.Width <= 0 || n.Height <= 0) return picture;
+    return Scaled(picture, n, true);
+  } catch (const std::exception& e) {
+    return TDecoded<TBitmap>::Fail(e.what());
+  }
 }

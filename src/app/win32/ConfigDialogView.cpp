@@ -8,6 +8,7 @@
 #include <charconv>
 #include <climits>
 
+#include "config/ConfigBindings.h"
 #include "config/NamedColors.h"
 #include "config/WebLink.h"
 
@@ -21,44 +22,8 @@ constexpr int UpDownIdBase = ConfigControlId(ciControlCount);
 constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD WindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
-// The check boxes and radio buttons and the model state each one shows.
-struct TCheckBinding {
-  TControlId Id;
-  TCheckControl TDistributeConfigForm::*Control;
-  bool ExitCondition;  // a click reruns the exit-condition rule
-};
-constexpr TCheckBinding CheckBindings[] = {
-    {ciOriginalRadio, &TDistributeConfigForm::OriginalRadio, false},
-    {ciStretchRadio, &TDistributeConfigForm::StretchRadio, false},
-    {ciNormalizeRadio, &TDistributeConfigForm::NormalizeRadio, false},
-    {ciRandomizeRadio, &TDistributeConfigForm::RandomizeRadio, false},
-    {ciPlayMusicCheck, &TDistributeConfigForm::PlayMusicCheck, false},
-    {ciCaptionCheck, &TDistributeConfigForm::CaptionCheck, false},
-    {ciMouseMoveCheck, &TDistributeConfigForm::MouseMoveCheck, true},
-    {ciMousePressCheck, &TDistributeConfigForm::MousePressCheck, true},
-    {ciKeyboardCheck, &TDistributeConfigForm::KeyboardCheck, true},
-    {ciShowCursorCheck, &TDistributeConfigForm::ShowCursorCheck, true},
-};
-
-const TCheckBinding* CheckBinding(TControlId id) {
-  for (const TCheckBinding& b : CheckBindings)
-    if (b.Id == id) return &b;
-  return nullptr;
-}
-
-struct TSpinBinding {
-  TControlId Id;
-  TSpinEditValue TDistributeConfigForm::*Value;
-};
-constexpr TSpinBinding SpinBindings[] = {
-    {ciIntervalEdit, &TDistributeConfigForm::IntervalEdit},
-    {ciSpeedEdit, &TDistributeConfigForm::SpeedEdit},
-};
-
 TSpinEditValue& SpinValue(TDistributeConfigForm& form, TControlId id) {
-  for (const TSpinBinding& b : SpinBindings)
-    if (b.Id == id) return form.*b.Value;
-  return form.*SpinBindings[0].Value;
+  return form.*FindSpinBinding(id)->Value;
 }
 
 bool IsContainerKind(TControlKind kind) {
@@ -246,6 +211,15 @@ HWND TConfigDialogView::CreateControl(const TControlLayout& c) {
     case ckMemo:
       windowClass = WC_EDITW;
       style |= WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+      break;
+    case ckListView:
+      windowClass = WC_LISTVIEWW;
+      style |= WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS;
+      exStyle = WS_EX_CLIENTEDGE;
+      break;
+    case ckImage:
+      windowClass = WC_STATICW;
+      style |= SS_OWNERDRAW;
       break;
     case ckWindow:
       return nullptr;
@@ -520,23 +494,34 @@ void TConfigDialogView::LoadFromModel() {
   std::string memo;
   for (const std::string& line : f.Memo1) memo += line + "\r\n";
   SetWindowTextW(FControls[ciMemo1], WideText(memo).c_str());
-  for (const TCheckBinding& b : CheckBindings) {
+  for (const TCheckBinding& b : CheckBindings()) {
     const TCheckControl& control = f.*b.Control;
     SendMessageW(FControls[b.Id], BM_SETCHECK, control.Checked ? BST_CHECKED : BST_UNCHECKED, 0);
     EnableWindow(FControls[b.Id], control.Enabled);
   }
   SetColor(f.BackcolorCb);
-  for (const TSpinBinding& b : SpinBindings) RefreshSpinEdit(b.Id);
+  for (const TSpinBinding& b : SpinBindings()) RefreshSpinEdit(b.Id);
   FLoading = false;
   SyncExitControls();
   // Labels that take the size of their text have new texts now.
   PlaceControls();
 }
 
+void TConfigDialogView::SyncChecks() {
+  FLoading = true;
+  for (const TCheckBinding& b : CheckBindings()) {
+    const TCheckControl& control = FForm.*b.Control;
+    SendMessageW(FControls[b.Id], BM_SETCHECK, control.Checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    EnableWindow(FControls[b.Id], control.Enabled);
+  }
+  ShowWindow(FControls[ciAlertLabel], FForm.AlertLabelVisible ? SW_SHOW : SW_HIDE);
+  FLoading = false;
+}
+
 void TConfigDialogView::SyncExitControls() {
   FLoading = true;
-  for (const TCheckBinding& b : CheckBindings) {
-    if (!b.ExitCondition) continue;
+  for (const TCheckBinding& b : CheckBindings()) {
+    if (b.Rule != crExitCondition) continue;
     const TCheckControl& control = FForm.*b.Control;
     SendMessageW(FControls[b.Id], BM_SETCHECK, control.Checked ? BST_CHECKED : BST_UNCHECKED, 0);
     EnableWindow(FControls[b.Id], control.Enabled);
@@ -568,18 +553,10 @@ void TConfigDialogView::RefreshSpinEdit(TControlId id) {
 }
 
 void TConfigDialogView::CommitSpinEdit(TControlId id) {
-  // Digits only (the edit takes no others, but pasting can bring them);
-  // anything that is not a number leaves the value as it was.
   std::string text;
-  for (wchar_t c : WindowText(FControls[id])) text += c >= L'0' && c <= L'9' ? char(c) : '?';
-  long long number = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  TSpinEditValue& value = SpinValue(FForm, id);
-  if (error == std::errc() && end == text.data() + text.size())
-    value.SetValue(
-        static_cast<int32_t>(std::clamp<long long>(number, value.MinValue(), value.MaxValue())));
-  else if (error == std::errc::result_out_of_range)
-    value.SetValue(value.MaxValue());
+  // Anything outside ASCII is not part of a number: the rule drops it.
+  for (wchar_t c : WindowText(FControls[id])) text += c < 0x80 ? static_cast<char>(c) : '?';
+  SpinValue(FForm, id).Commit(text);
   RefreshSpinEdit(id);
 }
 
@@ -678,21 +655,12 @@ void TConfigDialogView::Command(int id, int code) {
   } else if (control == ciButton1) {
     FForm.Cancel();
     DestroyWindow(FWindow);
-  } else if (const TCheckBinding* b = CheckBinding(control)) {
-    TCheckControl& state = FForm.*b->Control;
-    if (ControlLayout(control).Kind == ckRadioButton) {
-      FForm.CheckRadio(state);
-      for (const TCheckBinding& r : CheckBindings)
-        if (ControlLayout(r.Id).Kind == ckRadioButton)
-          SendMessageW(FControls[r.Id], BM_SETCHECK,
-                       (FForm.*r.Control).Checked ? BST_CHECKED : BST_UNCHECKED, 0);
-      return;
-    }
-    state.Checked = SendMessageW(FControls[control], BM_GETCHECK, 0, 0) == BST_CHECKED;
-    if (b->ExitCondition) {
-      FForm.RunExitConditionRule();
-      SyncExitControls();
-    }
+  } else if (const TCheckBinding* b = FindCheckBinding(control)) {
+    // A radio button (BS_RADIOBUTTON) does not check itself: a click means on.
+    const bool checked = ControlLayout(control).Kind == ckRadioButton ||
+                         SendMessageW(FControls[control], BM_GETCHECK, 0, 0) == BST_CHECKED;
+    ClickCheck(FForm, *b, checked);
+    SyncChecks();
   }
 }
 
@@ -719,7 +687,7 @@ void TConfigDialogView::OpenLink(std::string_view text) const {
 void TConfigDialogView::OkClicked() {
   // Typed numbers and the colour box's choice count even before the focus
   // leaves them.
-  for (const TSpinBinding& b : SpinBindings) CommitSpinEdit(b.Id);
+  for (const TSpinBinding& b : SpinBindings()) CommitSpinEdit(b.Id);
   HWND combo = FControls[ciBackcolorCb];
   const auto selected = SendMessageW(combo, CB_GETCURSEL, 0, 0);
   if (selected != CB_ERR)

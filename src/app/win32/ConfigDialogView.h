@@ -86,6 +86,7 @@ class TConfigDialogView {
   void ShowPage(int index);
   void LoadFromModel();
   void SyncExitControls();
+  void SyncChecks();
   void SetColor(TColor color);
   void CommitSpinEdit(TControlId id);
   void RefreshSpinEdit(TControlId id);
