@@ -83,6 +83,8 @@ class TDistributeConfigForm {
   // Cancel and the close box: closes without writing anything.
   void Cancel();
   [[nodiscard]] bool Closed() const { return FClosed; }
+  // The pictures the saver shows as it started: the transition preview's.
+  [[nodiscard]] const TStringList& ShownPictures() const { return FSettings.PictureList; }
 
   std::string TitlePanel;
   TConfigPage ActivePage = cpOptions;

@@ -22,6 +22,7 @@ class TListPage {
   // Takes the entries as the file holds them; the page is unchanged after.
   void Load(TListEntries entries);
   [[nodiscard]] const std::vector<TListRow>& Rows() const { return FRows; }
+  [[nodiscard]] const TSaverPaths& Paths() const { return FPaths; }
   [[nodiscard]] TListEntries Entries() const;
   // True once the user changed the list (ticks, order, entries).
   [[nodiscard]] bool Changed() const { return FChanged; }

@@ -79,6 +79,13 @@ std::string SongExtension(const std::string& path) {
   return ext;
 }
 
+bool IsSongFileName(const std::string& path) {
+  const std::string ext = SongExtension(path);
+  for (const char* song : SongExtensions)
+    if (ext == song) return true;
+  return false;
+}
+
 void PlayNextSong(TMusicEnvironment& env) {
   ChooseNextSong();
   const std::string file = MusicSet.CurrentFile;

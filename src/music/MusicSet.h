@@ -63,6 +63,10 @@ void PlayMciSong(TMusicEnvironment& env, const std::string& file);
 // The ".EXT" of a path, upper-cased (ASCII letters only); empty when the
 // last dot comes before the last separator or there is none.
 std::string SongExtension(const std::string& path);
+// The extensions of the songs the saver plays, as SongExtension gives them.
+inline constexpr const char* SongExtensions[] = {".MP3", ".WAV", ".MID"};
+// True for a file SongExtension names as one of them.
+[[nodiscard]] bool IsSongFileName(const std::string& path);
 
 // Destroys the players (the MPEG player first) and returns the playlist to
 // its state at process start. Call before the event loop goes away.

@@ -124,11 +124,12 @@ class TConfigDialogViewTest : public ::testing::Test {
   // Opens the dialog on FSettings, runs `script` on a second thread and this
   // thread's loop until the dialog is gone.
   void Run(const std::function<void(const TDialog&)>& script) {
-    TDistributeConfigForm form(FSettings, {"Harbour Lights", FFolder.string() + "\\"}, [this] {
-      ++FWrites;
-      if (!FRefusal.empty()) throw TSettingsWriteError(FRefusal);
-      FWritten = FSettings;
-    });
+    TDistributeConfigForm form(FSettings, {"Harbour Lights", FFolder.string() + "\\", "", ""},
+                               [this](const TListSections&) {
+                                 ++FWrites;
+                                 if (!FRefusal.empty()) throw TSettingsWriteError(FRefusal);
+                                 FWritten = FSettings;
+                               });
     TConfigDialogView view(form);
     ASSERT_TRUE(view.Created());
     view.OnOpenLink = [this](const std::wstring& target) { FOpened.push_back(target); };
