@@ -107,6 +107,8 @@ void TRunVorelscreen::ShowTimerTick() {
   FShowTimer->SetInterval(static_cast<uint32_t>(FSettings.ImageInterval) * 1000u);
   ChooseAndLoadPicture();
   StartNextTransition();
+  const TStringList& list = FSettings.PictureList;
+  if (!FLoadedAny && FFailedLoads >= list.size()) ShowNothingToShow();
   // No transition started (nothing has loaded yet, or the start failed): the
   // completion will not arm the timer, so this tick does, and the next tick
   // tries the next entry instead of the show stopping for good.
@@ -145,15 +147,36 @@ void TRunVorelscreen::ChooseAndLoadPicture() {
       if (list.empty()) return;
       if (Trace.Picture) Trace.Picture(FCurrentPicture, false);
       ReportFailure("LoadPicture", FCurrentPicture + ": no such file");
+      ++FFailedLoads;
       return;
     }
     const std::string failure = FViewer->TryLoadPictureFromFile(FCurrentPicture);
     if (Trace.Picture) Trace.Picture(FCurrentPicture, failure.empty());
-    if (!failure.empty()) ReportFailure("LoadPicture", FCurrentPicture + ": " + failure);
+    if (!failure.empty()) {
+      ReportFailure("LoadPicture", FCurrentPicture + ": " + failure);
+      ++FFailedLoads;
+    } else {
+      FLoadedAny = true;
+    }
     ComposeCaption();
   } catch (...) {  // the component keeps the picture it had
     ReportCaughtFailure("ChoosePicture");
   }
+}
+
+void TRunVorelscreen::ShowNothingToShow() {
+  if (!FViewer) return;
+  TVorelscreen& v = *FViewer;
+  v.CaptionText = NothingToShowText;
+  v.CaptionPosition = 1;  // centred, just below the middle of the empty picture
+  // Readable on the background: white on dark colours, black on light ones.
+  const TPixel back = ColorToPixel(FSettings.BackgroundColor);
+  const int luma = ((back >> 16) & 0xFF) * 3 + ((back >> 8) & 0xFF) * 6 + (back & 0xFF);
+  v.CaptionFont = TFontSpec{};
+  v.CaptionFont.Size = FPreviewMode ? 6 : 14;
+  v.CaptionFont.Color = luma < 128 * 10 ? clWhite : clBlack;
+  if (Trace.Caption) Trace.Caption(NothingToShowText);
+  v.DrawCaption();
 }
 
 void TRunVorelscreen::StopRunningTransition() {

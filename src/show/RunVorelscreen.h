@@ -73,6 +73,8 @@ class TRunVorelscreen {
   void Construct(TWindow& host, bool previewMode);
   void StopRunningTransition();
   [[nodiscard]] int ChooseIndex();
+  // With no picture to show at all, one line on the background says so.
+  void ShowNothingToShow();
 
   TEventLoop& FLoop;
   const TSaverSetting& FSettings;
@@ -83,4 +85,10 @@ class TRunVorelscreen {
   std::string FCurrentPicture;
   int32_t FLastIndex = -1;
   bool FPreviewMode = false;
+  bool FLoadedAny = false;
+  size_t FFailedLoads = 0;  // before the first picture that loaded
 };
+
+// The line a show with no picture at all shows.
+inline constexpr const char* NothingToShowText =
+    "No pictures to show: choose them in this saver's settings.";
