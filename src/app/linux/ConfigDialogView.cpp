@@ -236,7 +236,11 @@ void TConfigDialogView::OnCheckToggled(GtkToggleButton* button, TConfigDialogVie
   if (self->FLoading) return;
   const auto* binding =
       static_cast<const TCheckBinding*>(g_object_get_data(G_OBJECT(button), "vs-binding"));
-  ClickCheck(self->FForm, *binding, gtk_toggle_button_get_active(button));
+  const bool active = gtk_toggle_button_get_active(button);
+  // A radio button going off is its partner coming on, which GTK reports
+  // next: syncing now would turn this one back on.
+  if (binding->Rule == crRadio && !active) return;
+  ClickCheck(self->FForm, *binding, active);
   self->SyncChecks();
 }
 
