@@ -8,6 +8,7 @@
 #include <charconv>
 #include <climits>
 
+#include "app/win32/ConfigPagesView.h"
 #include "config/ConfigBindings.h"
 #include "config/NamedColors.h"
 #include "config/WebLink.h"
@@ -112,8 +113,9 @@ TConfigDialogView::TConfigDialogView(TDistributeConfigForm& form) : FForm(form) 
   OnOpenLink = [](const std::wstring& target) {
     ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   };
-  INITCOMMONCONTROLSEX controls{
-      sizeof(controls), ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_LINK_CLASS};
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_TAB_CLASSES |
+                                                      ICC_UPDOWN_CLASS | ICC_LINK_CLASS |
+                                                      ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterClasses(instance, WindowProc, PageProc);
@@ -129,6 +131,8 @@ TConfigDialogView::TConfigDialogView(TDistributeConfigForm& form) : FForm(form) 
   CreateControls();
   ApplyDpi(FDpi);
   CenterOnMonitor();
+  FPages = std::make_unique<TWin32ConfigPages>(FForm, FControls, [this] { SyncChecks(); });
+  FPages->Prepare();
 }
 
 TConfigDialogView::~TConfigDialogView() {
@@ -218,8 +222,9 @@ HWND TConfigDialogView::CreateControl(const TControlLayout& c) {
       exStyle = WS_EX_CLIENTEDGE;
       break;
     case ckImage:
+      // The thumbnail and the transition preview are not drawn here yet.
       windowClass = WC_STATICW;
-      style |= SS_OWNERDRAW;
+      style = (style & ~WS_VISIBLE) | SS_OWNERDRAW;
       break;
     case ckWindow:
       return nullptr;
@@ -501,6 +506,7 @@ void TConfigDialogView::LoadFromModel() {
   }
   SetColor(f.BackcolorCb);
   for (const TSpinBinding& b : SpinBindings()) RefreshSpinEdit(b.Id);
+  FPages->Load();
   FLoading = false;
   SyncExitControls();
   // Labels that take the size of their text have new texts now.
@@ -515,6 +521,7 @@ void TConfigDialogView::SyncChecks() {
     EnableWindow(FControls[b.Id], control.Enabled);
   }
   ShowWindow(FControls[ciAlertLabel], FForm.AlertLabelVisible ? SW_SHOW : SW_HIDE);
+  ShowWindow(FControls[ciPicturesHint], FForm.PicturesHintVisible ? SW_SHOW : SW_HIDE);
   FLoading = false;
 }
 
@@ -594,6 +601,9 @@ LRESULT CALLBACK TConfigDialogView::PageProc(HWND window, UINT message, WPARAM w
     case WM_CTLCOLORBTN:
     case WM_DRAWITEM:
       return SendMessageW(GetAncestor(window, GA_ROOT), message, wParam, lParam);
+    case WM_DROPFILES:
+      // Which page the files came to, as its control id.
+      return SendMessageW(GetAncestor(window, GA_ROOT), message, wParam, GetDlgCtrlID(window));
     case WM_PRINTCLIENT:
       // Themed controls draw their parent's background through this.
       PaintBackground(window, reinterpret_cast<HDC>(wParam));
@@ -610,6 +620,11 @@ LRESULT TConfigDialogView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NOTIFY:
       Notify(*reinterpret_cast<const NMHDR*>(lParam));
+      return 0;
+    case WM_DROPFILES:
+      if (FPages)
+        FPages->Dropped(static_cast<TControlId>(lParam - ConfigControlId(ciDistributeConfigForm)),
+                        reinterpret_cast<HDROP>(wParam));
       return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
@@ -655,6 +670,8 @@ void TConfigDialogView::Command(int id, int code) {
   } else if (control == ciButton1) {
     FForm.Cancel();
     DestroyWindow(FWindow);
+  } else if (FPages && FPages->Command(control)) {
+    return;
   } else if (const TCheckBinding* b = FindCheckBinding(control)) {
     // A radio button (BS_RADIOBUTTON) does not check itself: a click means on.
     const bool checked = ControlLayout(control).Kind == ckRadioButton ||
@@ -666,6 +683,9 @@ void TConfigDialogView::Command(int id, int code) {
 
 void TConfigDialogView::Notify(const NMHDR& header) {
   const auto id = static_cast<int>(header.idFrom);
+  if (FPages && id >= ConfigControlId(ciDistributeConfigForm) && id < UpDownIdBase &&
+      FPages->Notify(static_cast<TControlId>(id - ConfigControlId(ciDistributeConfigForm)), header))
+    return;
   if (id == ConfigControlId(ciPageControl1) && header.code == TCN_SELCHANGE) {
     const int page = TabCtrl_GetCurSel(FControls[ciPageControl1]);
     FForm.ActivePage = static_cast<TConfigPage>(page);
