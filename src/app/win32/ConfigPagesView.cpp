@@ -152,7 +152,7 @@ void TWin32ConfigPages::AddFromDialog(const TListBinding& b, bool folders) {
   DWORD options = 0;
   dialog->GetOptions(&options);
   dialog->SetOptions(options | FOS_ALLOWMULTISELECT | FOS_FORCEFILESYSTEM |
-                     (folders ? FOS_PICKFOLDERS : 0));
+                     (folders ? DWORD{FOS_PICKFOLDERS} : DWORD{0}));
   if (!folders) {
     const COMDLG_FILTERSPEC filter{b.Pictures ? L"Pictures" : L"Songs (MP3, WAV, MIDI)",
                                    b.Pictures ? PictureMasks : SongMasks};
