@@ -509,6 +509,7 @@ void TConfigDialogView::LoadFromModel() {
   FPages->Load();
   FLoading = false;
   SyncExitControls();
+  ShowWindow(FControls[ciPicturesHint], f.PicturesHintVisible ? SW_SHOW : SW_HIDE);
   // Labels that take the size of their text have new texts now.
   PlaceControls();
 }
