@@ -89,15 +89,20 @@ std::string StoredValue(const TLine& line) {
   return std::string(Unquote(line.Value).substr(0, TIniFile::MaxValueLength));
 }
 
+// A line break inside a key or value would split it into lines of its own.
+std::string OneLine(std::string_view text) {
+  std::string clean(text);
+  for (char& c : clean) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return clean;
+}
+
 // Sets section/key to `value` in the lines of a file, as WriteString
 // describes.
 void ApplyWrite(std::vector<std::string>& lines, std::string_view section, std::string_view key,
                 std::string_view value) {
-  // A line break inside a value would split it into lines of its own.
-  std::string clean(value);
-  for (char& c : clean) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
+  const std::string clean = OneLine(value);
 
   // The first section of that name holds the key; a new key goes after the
   // section's last non-blank line.
@@ -129,6 +134,36 @@ void ApplyWrite(std::vector<std::string>& lines, std::string_view section, std::
     lines.push_back("[" + std::string(section) + "]");
     lines.push_back(std::string(key) + "=" + clean);
   }
+}
+
+// Puts `entries` in place of every key line of `section`; see TSectionWrite.
+void ApplySection(std::vector<std::string>& lines, std::string_view section,
+                  const std::vector<TIniFile::TEntry>& entries) {
+  std::vector<std::string> content;
+  for (const TIniFile::TEntry& e : entries)
+    content.push_back(OneLine(e.Key) + "=" + OneLine(e.Value));
+  std::vector<std::string> out;
+  bool inside = false, placed = false;
+  for (std::string& line : lines) {
+    const TLine parsed = ParseLine(line);
+    if (parsed.IsSection) {
+      inside = SameText(parsed.Name, section);
+      out.push_back(std::move(line));
+      if (inside && !placed) {
+        out.insert(out.end(), content.begin(), content.end());
+        placed = true;
+      }
+    } else if (!inside || Trim(parsed.Text).empty()) {
+      // Blank lines stay: they part this section from the next one.
+      out.push_back(std::move(line));
+    }
+  }
+  if (!placed && !content.empty()) {
+    if (!out.empty() && !Trim(out.back()).empty()) out.emplace_back();
+    out.push_back("[" + std::string(section) + "]");
+    out.insert(out.end(), content.begin(), content.end());
+  }
+  lines = std::move(out);
 }
 
 }  // namespace
@@ -191,6 +226,12 @@ std::vector<TIniFile::TEntry> TIniFile::ReadSection(std::string_view section) co
 }
 
 bool TIniFile::WriteStrings(const std::vector<TWrite>& writes) {
+  return WriteStrings(writes, {});
+}
+
+bool TIniFile::WriteStrings(const std::vector<TWrite>& writes,
+                            const std::vector<TSectionWrite>& sections) {
+  // A save never writes over content it could not read.
   std::string content;
   if (!ReadWholeFile(FPath, content)) {
     const std::string problem = FileReadProblem(FPath);
@@ -204,6 +245,7 @@ bool TIniFile::WriteStrings(const std::vector<TWrite>& writes) {
   std::vector<std::string> lines;
   for (const TLine& line : SplitLines(content)) lines.emplace_back(line.Text);
   for (const TWrite& w : writes) ApplyWrite(lines, w.Section, w.Key, w.Value);
+  for (const TSectionWrite& s : sections) ApplySection(lines, s.Section, s.Entries);
   std::string out;
   out.reserve(content.size() + writes.size() * 32);
   for (const std::string& line : lines) out.append(line).append(eol);

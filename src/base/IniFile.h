@@ -59,6 +59,17 @@ class TIniFile {
   // Applies the writes in order and replaces the file once: readers see the
   // file before all of them or after all of them.
   [[nodiscard]] bool WriteStrings(const std::vector<TWrite>& writes);
+  // A whole section's new content: its keys in order, nothing else.
+  struct TSectionWrite {
+    std::string_view Section;
+    std::vector<TEntry> Entries;
+  };
+  // The writes, then each section's replacement, in one replacement of the
+  // file. A replaced section keeps its place (its first header, where it has
+  // several) and loses its old keys and comments; a new one goes at the end,
+  // an empty new one is not added.
+  [[nodiscard]] bool WriteStrings(const std::vector<TWrite>& writes,
+                                  const std::vector<TSectionWrite>& sections);
   [[nodiscard]] bool WriteString(std::string_view section, std::string_view key,
                                  std::string_view value);
   [[nodiscard]] bool WriteInteger(std::string_view section, std::string_view key, int32_t value);

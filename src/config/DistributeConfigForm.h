@@ -8,6 +8,9 @@
 #include <string>
 
 #include "base/Color.h"
+#include "config/ListPage.h"
+#include "config/TransitionsPage.h"
+#include "shell/ListSections.h"
 #include "shell/Settings.h"
 
 struct TCheckControl {
@@ -21,6 +24,10 @@ class TSpinEditValue {
   TSpinEditValue(int32_t minValue, int32_t maxValue, int32_t value);
   [[nodiscard]] int32_t Value() const { return FValue; }
   void SetValue(int32_t value);
+  // Text typed into the edit: a whole number (blanks around it, a sign)
+  // takes the nearest value in range, one too long for any integer the
+  // range's end on its side; anything else leaves the value as it was.
+  void Commit(std::string_view text);
   [[nodiscard]] int32_t MinValue() const { return FMinValue; }
   [[nodiscard]] int32_t MaxValue() const { return FMaxValue; }
 
@@ -30,18 +37,30 @@ class TSpinEditValue {
   int32_t FValue;
 };
 
-enum TConfigPage { cpOptions, cpExitConditions, cpReadme, cpAbout };
+// The pages in the order the page control shows them.
+enum TConfigPage {
+  cpOptions,
+  cpPictures,
+  cpMusic,
+  cpTransitions,
+  cpExitConditions,
+  cpReadme,
+  cpAbout,
+};
 
 // What the dialog reads besides Settings.
 struct TConfigSources {
   std::string SaverName;
-  std::string BuilderDir;  // ends with "/"
+  std::string BuilderDir;    // ends with "/"
+  std::string SaverDir;      // ends with "/"; where list entries are also looked for
+  std::string SettingsFile;  // the list sections are read from it
 };
 
 class TDistributeConfigForm {
  public:
-  // Writes the settings file; throws TSettingsWriteError when refused.
-  using TWriter = std::function<void()>;
+  // Writes the settings file with the list sections the user changed;
+  // throws TSettingsWriteError when refused.
+  using TWriter = std::function<void(const TListSections&)>;
 
   TDistributeConfigForm(TSaverSetting& settings, TConfigSources sources, TWriter writer);
 
@@ -51,6 +70,9 @@ class TDistributeConfigForm {
   void RunExitConditionRule();
   // Checks one radio button of a group box and unchecks its partner.
   void CheckRadio(TCheckControl& radio);
+  // Runs after every edit of the picture or music list: the music box and
+  // the empty-list line follow the lists.
+  void ListsEdited();
 
   struct TOkResult {
     bool Closed = false;
@@ -61,6 +83,8 @@ class TDistributeConfigForm {
   // Cancel and the close box: closes without writing anything.
   void Cancel();
   [[nodiscard]] bool Closed() const { return FClosed; }
+  // The pictures the saver shows as it started: the transition preview's.
+  [[nodiscard]] const TStringList& ShownPictures() const { return FSettings.PictureList; }
 
   std::string TitlePanel;
   TConfigPage ActivePage = cpOptions;
@@ -84,9 +108,18 @@ class TDistributeConfigForm {
   TCheckControl ShowCursorCheck;
   bool AlertLabelVisible = false;
 
+  TListPage PicturesPage;
+  TCheckControl SubfoldersCheck;
+  bool PicturesHintVisible = false;
+  TListPage MusicPage;
+  TCheckControl RandomMusicCheck;
+  TCheckControl LoopMusicCheck;
+  TTransitionsPage TransitionsPage;
+
  private:
   void LoadReadme();
   void StoreControls();
+  [[nodiscard]] TListSections ChangedLists() const;
 
   TSaverSetting& FSettings;
   TConfigSources FSources;

@@ -115,6 +115,13 @@ std::string SongExtension(const std::string& path) {
   return ext;
 }
 
+bool IsSongFileName(const std::string& path) {
+  const std::string ext = SongExtension(path);
+  for (const char* song : SongExtensions)
+    if (ext == song) return true;
+  return false;
+}
+
 bool TBackgroundMusic::StartSong(const std::string& file) {
   // Only plain files reach the players: a named pipe would stall them for good.
   if (const std::string problem = FileReadProblem(file); !problem.empty()) {

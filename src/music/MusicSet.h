@@ -107,6 +107,10 @@ class TBackgroundMusic {
 // The ".EXT" of a path, upper-cased (ASCII letters only); empty when the
 // last dot comes before the last separator or there is none.
 std::string SongExtension(const std::string& path);
+// The extensions of the songs the saver plays, as SongExtension gives them.
+inline constexpr const char* SongExtensions[] = {".MP3", ".WAV", ".MID"};
+// True for a file SongExtension names as one of them.
+[[nodiscard]] bool IsSongFileName(const std::string& path);
 
 // The music lock's name for the saver whose settings file is `settingsFile`.
 [[nodiscard]] std::string MusicLockName(const std::string& settingsFile);

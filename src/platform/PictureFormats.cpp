@@ -114,6 +114,12 @@ constexpr TPictureFormat kPictureFormats[] = {
 
 }  // namespace
 
+std::vector<std::string> PictureFileExtensions() {
+  std::vector<std::string> extensions;
+  for (const TPictureFormat& f : kPictureFormats) extensions.emplace_back(f.Extension);
+  return extensions;
+}
+
 const TPictureFormat* FindPictureFormat(std::string_view extension) {
   const std::string upper = UpperCase(std::string(extension));
   for (const TPictureFormat& f : kPictureFormats)

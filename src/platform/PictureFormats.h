@@ -2,7 +2,9 @@
 // the loader that takes a file to an upright, opaque bitmap.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/Geometry.h"
 #include "platform/PictureDecoder.h"
@@ -29,6 +31,8 @@ struct TPictureFormat {
 // The row for a file extension ("." included), in any mix of cases; none for
 // an extension no loader knows.
 [[nodiscard]] const TPictureFormat* FindPictureFormat(std::string_view extension);
+// The extensions the loaders read (".JPG", ...), in the table's order.
+[[nodiscard]] std::vector<std::string> PictureFileExtensions();
 
 // The size a picture of size `picture` is fitted to on a control of size
 // `control`: the aspect kept, shrunk to fit (or enlarged with `enlarge`); the

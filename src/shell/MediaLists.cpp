@@ -63,8 +63,11 @@ class TPathIndex {
   std::unordered_set<std::string> FPaths;
 };
 
-// The folder is listed once; its names are sorted into the passes.
-void ExpandPictureFolder(const std::string& folder, TStringList& list, TPathIndex& index) {
+// The folder is listed once; its names are sorted into the passes. With
+// `subfolders` its sub-folders follow, depth first, in name order (links to
+// folders are not followed, so no loop can form).
+void ExpandPictureFolder(const std::string& folder, TStringList& list, TPathIndex& index,
+                         bool subfolders) {
   if (!DirectoryExists(folder)) return;
   std::array<TStringList, kFolderPasses> passes;
   std::vector<std::string> others;
@@ -83,6 +86,9 @@ void ExpandPictureFolder(const std::string& folder, TStringList& list, TPathInde
   for (const std::string& name : others) {
     if (FolderPass(name) >= 0) ReportDroppedEntry(IncludeTrailingSlash(folder) + name);
   }
+  if (!subfolders) return;
+  for (const std::string& name : ListFolders(IncludeTrailingSlash(folder)))
+    ExpandPictureFolder(IncludeTrailingSlash(folder) + name, list, index, true);
 }
 
 }  // namespace
@@ -140,13 +146,13 @@ bool ResolveMediaEntry(const TSaverPaths& paths, std::string& entry, TFolderName
   return false;
 }
 
-void ExpandPictureFolder(const std::string& folder, TStringList& pictures) {
+void ExpandPictureFolder(const std::string& folder, TStringList& pictures, bool subfolders) {
   TPathIndex index(pictures);
-  ExpandPictureFolder(folder, pictures, index);
+  ExpandPictureFolder(folder, pictures, index, subfolders);
 }
 
 void LoadMediaList(const TSaverPaths& paths, const TIniFile& ini, const std::string& section,
-                   TStringList& list, bool pictures) {
+                   TStringList& list, bool pictures, bool subfolders) {
   list.clear();
   TFolderNames names;
   TPathIndex index(list);
@@ -165,7 +171,7 @@ void LoadMediaList(const TSaverPaths& paths, const TIniFile& ini, const std::str
       continue;
     }
     if (pictures && DirectoryExists(entry)) {
-      ExpandPictureFolder(entry, list, index);
+      ExpandPictureFolder(entry, list, index, subfolders);
     } else {
       index.Add(entry);
       list.push_back(entry);

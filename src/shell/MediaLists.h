@@ -10,9 +10,10 @@
 
 // Fills `list` from the entries of `section` of the saver's settings file,
 // read once by the caller into `ini`, resolving each one; in a list of
-// `pictures` folders are replaced by the pictures they hold.
+// `pictures` folders are replaced by the pictures they hold (and with
+// `subfolders`, those of their sub-folders).
 void LoadMediaList(const TSaverPaths& paths, const TIniFile& ini, const std::string& section,
-                   TStringList& list, bool pictures);
+                   TStringList& list, bool pictures, bool subfolders = false);
 // Finds files by name in folders the way a Windows file system does: an exact
 // name first, else a name that differs only in case. Remembers each folder's
 // names, so it lives for one pass over a list.
@@ -32,8 +33,10 @@ class TFolderNames {
 bool ResolveMediaEntry(const TSaverPaths& paths, std::string& entry);
 bool ResolveMediaEntry(const TSaverPaths& paths, std::string& entry, TFolderNames& names);
 // Appends the JPEG, then GIF, then bitmap files of `folder` to `pictures`,
-// skipping paths the list already holds.
-void ExpandPictureFolder(const std::string& folder, TStringList& pictures);
+// skipping paths the list already holds. With `subfolders`, then each
+// sub-folder's in name order, depth first; links to folders are not followed,
+// so no link can make the walk loop.
+void ExpandPictureFolder(const std::string& folder, TStringList& pictures, bool subfolders = false);
 // Lists the plain files of `folder` matching `mask`; without `keepExtension`
 // each name loses its extension.
 void ListFilesByMask(const std::string& folder, const std::string& mask, TStringList& list,

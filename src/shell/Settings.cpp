@@ -90,6 +90,7 @@ const std::vector<TSettingKey> SettingKeys = {
     VS_KEY(WebShowStatus, "Set"),
     VS_KEY(SmoothStretch, "Set"),
     VS_KEY(EveryMonitor, "Set"),
+    VS_KEY(PictureSubfolders, "Set"),
 };
 
 #undef VS_KEY
@@ -230,15 +231,23 @@ void ReadSettings(const TIniFile& ini, TSaverSetting& settings) {
 }
 
 void WriteSettings(const std::string& settingsFile, const TSaverSetting& settings) {
+  WriteSettings(settingsFile, settings, {}, {});
+}
+
+void WriteSettings(const std::string& settingsFile, const TSaverSetting& settings,
+                   const std::vector<TIniFile::TWrite>& moreKeys,
+                   const std::vector<TIniFile::TSectionWrite>& sections) {
   std::vector<TIniFile::TWrite> writes;
   for (std::string_view name : WrittenKeys) {
     const TSettingKey& key = *FindSettingKey(name);
     writes.push_back({key.Section, key.Name, StoredText(key, settings)});
   }
+  writes.insert(writes.end(), moreKeys.begin(), moreKeys.end());
   // One replacement of the file: a write that dies half way leaves the old
   // file, never some keys old and some new.
   TIniFile ini(settingsFile);
-  if (!ini.WriteStrings(writes)) throw TSettingsWriteError("Unable to write to " + settingsFile);
+  if (!ini.WriteStrings(writes, sections))
+    throw TSettingsWriteError("Unable to write to " + settingsFile);
 }
 
 TSaverStart LoadSaverSettings(const std::string& executablePath) {
@@ -248,13 +257,14 @@ TSaverStart LoadSaverSettings(const std::string& executablePath) {
   if (!FileExists(start.Paths.SettingsFile))
     ReportFailure("LoadSettings",
                   start.Paths.SettingsFile + ": no settings file; the defaults apply");
-  // One reading of the file for the whole load.
+  // One reading of the file for the whole load; first the keys:
+  // PictureSubfolders decides how picture folders expand.
   const TIniFile ini = TIniFile::ReadOnce(start.Paths.SettingsFile);
-  LoadMediaList(start.Paths, ini, "Pictures", s.PictureList, true);
+  ReadSettings(ini, s);
+  LoadMediaList(start.Paths, ini, "Pictures", s.PictureList, true, s.PictureSubfolders);
   LoadMediaList(start.Paths, ini, "Music", s.MusicList, false);
   LoadMediaList(start.Paths, ini, "Flash", s.FlashList, false);
   LoadMediaList(start.Paths, ini, "Video", s.VideoList, false);
   LoadMediaList(start.Paths, ini, "Web", s.WebList, false);
-  ReadSettings(ini, s);
   return start;
 }

@@ -84,7 +84,8 @@ struct TSaverSetting {
   bool WebStopPopup = true;
   int32_t WebInterval = 10;
   bool WebShowStatus = true;
-  bool EveryMonitor = false;  // a show on each monitor instead of the primary one only
+  bool EveryMonitor = false;       // a show on each monitor instead of the primary one only
+  bool PictureSubfolders = false;  // picture folders give the pictures of their sub-folders too
 };
 
 // Paths derived at start-up; every folder ends with "/".
@@ -121,6 +122,10 @@ void ReadSettings(const TIniFile& ini, TSaverSetting& settings);
 // throws TSettingsWriteError with "Unable to write to <file>" when the system
 // refuses it, and then no key is written.
 void WriteSettings(const std::string& settingsFile, const TSaverSetting& settings);
+// The same, with more keys and whole sections written in the same replacement.
+void WriteSettings(const std::string& settingsFile, const TSaverSetting& settings,
+                   const std::vector<TIniFile::TWrite>& moreKeys,
+                   const std::vector<TIniFile::TSectionWrite>& sections);
 
 // One key field of the settings record: its key, section and member.
 using TSettingField =

@@ -5,6 +5,7 @@
 #include "base/Diagnostics.h"
 #include "config/DistributeConfigForm.h"
 #include "platform/Password.h"
+#include "shell/ListSections.h"
 #include "shell/Settings.h"
 #include "show/FullscreenForm.h"
 #include "show/PreviewForm.h"
@@ -90,7 +91,10 @@ int RunSaver(const std::vector<std::string>& args, const TRunOptions& options,
       break;
   }
   const TSaverPaths& paths = start.Paths;
-  TDistributeConfigForm form(start.Settings, {paths.SaverName, paths.BuilderDir},
-                             [&] { WriteSettings(paths.SettingsFile, start.Settings); });
+  TDistributeConfigForm form(
+      start.Settings, {paths.SaverName, paths.BuilderDir, paths.SaverDir, paths.SettingsFile},
+      [&](const TListSections& lists) {
+        WriteSettings(paths.SettingsFile, start.Settings, lists);
+      });
   return frontEnd.RunDialog(form, line.Mode == rmConfigureChild ? line.PreviewParent : 0);
 }

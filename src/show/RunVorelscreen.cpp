@@ -7,11 +7,7 @@
 namespace {
 
 // Frame step and pause per effect speed 1 (fastest) to 5 (slowest).
-struct TSpeed {
-  int Step;
-  uint16_t Delay;  // milliseconds between frames
-};
-constexpr TSpeed Speeds[] = {{10, 1}, {6, 20}, {4, 30}, {2, 30}, {1, 30}};
+constexpr TSpeedTiming Speeds[] = {{10, 1}, {6, 20}, {4, 30}, {2, 30}, {1, 30}};
 
 constexpr uint32_t FirstTickMs = 100;
 // The pause before trying the next entry when no transition could start and
@@ -76,16 +72,20 @@ void TRunVorelscreen::Construct(TWindow& host, bool previewMode) {
   FShowTimer->SetEnabled(true);
 }
 
+const TSpeedTiming* SpeedTiming(int effectSpeed) {
+  if (effectSpeed < 1 || effectSpeed > 5) return nullptr;
+  return &Speeds[effectSpeed - 1];
+}
+
 void TRunVorelscreen::ApplySettings() {
   if (!FViewer) return;
   TVorelscreen& v = *FViewer;
   v.SetEnlargeToFit(FSettings.StetchImage);
   v.SetSmoothStretch(FSettings.SmoothStretch);
   v.SetColor(FSettings.BackgroundColor);
-  if (FSettings.EffectSpeed >= 1 && FSettings.EffectSpeed <= 5) {
-    const TSpeed& speed = Speeds[FSettings.EffectSpeed - 1];
-    v.SetStep(speed.Step);
-    v.SetDelay(speed.Delay);
+  if (const TSpeedTiming* speed = SpeedTiming(FSettings.EffectSpeed)) {
+    v.SetStep(speed->Step);
+    v.SetDelay(speed->Delay);
   }
   v.CaptionPosition = FSettings.Position;
   v.CaptionX = FSettings.X;
@@ -106,6 +106,8 @@ void TRunVorelscreen::ShowTimerTick() {
   FShowTimer->SetInterval(static_cast<uint32_t>(FSettings.ImageInterval) * 1000u);
   ChooseAndLoadPicture();
   StartNextTransition();
+  const TStringList& list = FSettings.PictureList;
+  if (!FLoadedAny && FFailedLoads >= list.size()) ShowNothingToShow();
   // No transition started (nothing has loaded yet, or the start failed): the
   // completion will not arm the timer, so this tick does, and the next tick
   // tries the next entry instead of the show stopping for good.
@@ -144,6 +146,7 @@ void TRunVorelscreen::ChooseAndLoadPicture() {
       if (list.empty()) return;
       if (Trace.Picture) Trace.Picture(FCurrentPicture, false);
       ReportFailure("LoadPicture", FCurrentPicture + ": no such file");
+      ++FFailedLoads;
       return;
     }
     // A named pipe or a device is refused before any decoder sees it.
@@ -157,11 +160,31 @@ void TRunVorelscreen::ChooseAndLoadPicture() {
     if (failure.empty() && Trace.PictureLoadTime)
       Trace.PictureLoadTime(std::chrono::steady_clock::now() - loadStart);
     if (Trace.Picture) Trace.Picture(FCurrentPicture, failure.empty());
-    if (!failure.empty()) ReportFailure("LoadPicture", FCurrentPicture + ": " + failure);
+    if (!failure.empty()) {
+      ReportFailure("LoadPicture", FCurrentPicture + ": " + failure);
+      ++FFailedLoads;
+    } else {
+      FLoadedAny = true;
+    }
     ComposeCaption();
   } catch (...) {  // the component keeps the picture it had
     ReportCaughtFailure("ChoosePicture");
   }
+}
+
+void TRunVorelscreen::ShowNothingToShow() {
+  if (!FViewer) return;
+  TVorelscreen& v = *FViewer;
+  v.CaptionText = NothingToShowText;
+  v.CaptionPosition = 1;  // centred, just below the middle of the empty picture
+  // Readable on the background: white on dark colours, black on light ones.
+  const TPixel back = ColorToPixel(FSettings.BackgroundColor);
+  const int luma = ((back >> 16) & 0xFF) * 3 + ((back >> 8) & 0xFF) * 6 + (back & 0xFF);
+  v.CaptionFont = TFontSpec{};
+  v.CaptionFont.Size = FPreviewMode ? 6 : 14;
+  v.CaptionFont.Color = luma < 128 * 10 ? clWhite : clBlack;
+  if (Trace.Caption) Trace.Caption(NothingToShowText);
+  v.DrawCaption();
 }
 
 void TRunVorelscreen::StopRunningTransition() {

@@ -17,6 +17,16 @@
 #include "shell/Settings.h"
 #include "vorelscreen/Vorelscreen.h"
 
+// How a transition runs at an EffectSpeed of 1 to 5: progress per frame and
+// the pause between frames.
+struct TSpeedTiming {
+  int Step;
+  uint16_t Delay;  // milliseconds between frames
+};
+// The timing of `effectSpeed`; nothing outside 1..5, which leaves the
+// component's own timing.
+[[nodiscard]] const TSpeedTiming* SpeedTiming(int effectSpeed);
+
 // True when no two entries of `list` differ (so also for zero or one entry).
 [[nodiscard]] bool AllPicturesEqual(const TStringList& list);
 
@@ -69,6 +79,8 @@ class TRunVorelscreen {
   void Construct(TWindow& host, bool previewMode);
   void StopRunningTransition();
   [[nodiscard]] int ChooseIndex();
+  // With no picture to show at all, one line on the background says so.
+  void ShowNothingToShow();
 
   TEventLoop& FLoop;
   const TSaverSetting& FSettings;
@@ -80,4 +92,10 @@ class TRunVorelscreen {
   std::string FCurrentPicture;
   int32_t FLastIndex = -1;
   bool FPreviewMode = false;
+  bool FLoadedAny = false;
+  size_t FFailedLoads = 0;  // before the first picture that loaded
 };
+
+// The line a show with no picture at all shows.
+inline constexpr const char* NothingToShowText =
+    "No pictures to show: choose them in this saver's settings.";

@@ -31,6 +31,10 @@
 [[nodiscard]] std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask,
                                                  std::vector<std::string>& others);
 
+// Names of the sub-folders of `folder` in the same order; links to folders
+// (symbolic links, junctions) are left out.
+[[nodiscard]] std::vector<std::string> ListFolders(const std::string& folder);
+
 // The order of a Windows listing: by name, ASCII letters compared as
 // capitals; ListFiles sorts with it on every platform.
 [[nodiscard]] inline bool ListingOrderLess(std::string_view a, std::string_view b) {

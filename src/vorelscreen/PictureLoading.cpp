@@ -8,6 +8,7 @@
 #include "platform/PictureFormats.h"
 #include "raster/Blit.h"
 #include "raster/Resample.h"
+#include "vorelscreen/FittedPicture.h"
 #include "vorelscreen/Vorelscreen.h"
 
 namespace {
@@ -107,4 +108,22 @@ void TCustomVorelscreen::ShowPadded(TBitmap picture, TSize previous) {
   kept->SetBitmap(std::move(picture));
   FPreviousPicture = std::move(kept);
   FPicture.SetBitmap(std::move(padded));
+}
+
+TDecoded<TBitmap> LoadFittedPicture(const std::string& fileName, TSize box, bool enlarge,
+                                    TPixel background) {
+  const TPictureFormat* format = FindPictureFormat(ExtractFileExt(fileName));
+  if (format == nullptr) return TDecoded<TBitmap>::Fail("not a picture file");
+  try {
+    const TLoadRequest request{true, enlarge, true, box, background};
+    auto decoded = format->Load(TPictureSource::File(fileName), request);
+    if (!decoded.Ok()) return decoded;
+    TBitmap picture = std::move(decoded.Value());
+    const TSize p = picture.Size();
+    const TSize n = FittedSize(p, box, enlarge);
+    if (n == p || n.Width <= 0 || n.Height <= 0) return picture;
+    return Scaled(picture, n, true);
+  } catch (const std::exception& e) {
+    return TDecoded<TBitmap>::Fail(e.what());
+  }
 }

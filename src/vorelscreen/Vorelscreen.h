@@ -321,6 +321,3 @@ class TVorelscreen : public TCustomVorelscreen {
  public:
   using TCustomVorelscreen::TCustomVorelscreen;
 };
-
-// True when LoadPictureFromFile knows the file's extension (any case).
-[[nodiscard]] bool IsPictureFileName(const std::string& fileName);

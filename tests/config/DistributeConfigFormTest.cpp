@@ -15,7 +15,12 @@ struct TDialogFixture {
   int Writes = 0;
   TSaverSetting Written;
   std::function<void()> WriteHook;
-  TDistributeConfigForm Form{Settings, {"My Saver", "/nonexistent-builder/"}, [this] {
+  TListSections Lists;
+  TDistributeConfigForm Form{Settings,
+                             {"My Saver", "/nonexistent-builder/", "/nonexistent-saver/",
+                              "/nonexistent-saver/My Saver.002"},
+                             [this](const TListSections& lists) {
+                               Lists = lists;
                                ++Writes;
                                if (WriteHook) WriteHook();
                                Written = Settings;
@@ -33,7 +38,9 @@ TEST(DistributeConfigForm, ShowLoadsTheControls) {
   f.Settings.EffectSpeed = 2;
   f.Form.ActivePage = cpAbout;
   f.Form.Show();
-  EXPECT_EQ(f.Form.ActivePage, cpOptions);
+  // No settings file, so no pictures: the dialog opens where they are chosen.
+  EXPECT_EQ(f.Form.ActivePage, cpPictures);
+  EXPECT_TRUE(f.Form.PicturesHintVisible);
   EXPECT_EQ(f.Form.TitlePanel, "My Saver");
   EXPECT_EQ(f.Form.AuthorLabel, "Ann");
   EXPECT_EQ(f.Form.WebsiteLabel, "http://ann.example");
@@ -269,7 +276,8 @@ TEST(DistributeConfigForm, ReadmeComesFromTheBuilderFolder) {
     out << "First line\r\n\r\nThird & last\r\n";
   }
   TSaverSetting settings;
-  TDistributeConfigForm form(settings, {"S", dir.string() + "/"}, [] {});
+  TDistributeConfigForm form(settings, {"S", dir.string() + "/", "", ""},
+                             [](const TListSections&) {});
   form.Show();
   EXPECT_EQ(form.Memo1, (TStringList{"First line", "", "Third & last"}));
   std::filesystem::remove_all(dir);

@@ -101,7 +101,7 @@ class TShowTest : public testing::Test {
   uint64_t Started = 0;  // virtual time of the controller's construction
 };
 
-TEST_F(TShowTest, AnEmptyListTicksOnceAndShowsNothing) {
+TEST_F(TShowTest, AnEmptyListTicksOnceAndSaysSo) {
   Settings.BackgroundColor = 0x00336699;
   Start();
   Loop.Advance(99);
@@ -109,12 +109,39 @@ TEST_F(TShowTest, AnEmptyListTicksOnceAndShowsNothing) {
   Loop.Advance(1);
   EXPECT_FALSE(Show->ShowTimer()->Enabled());
   EXPECT_EQ(Show->ShowTimer()->Interval(), 1000u);
+  // One line on the background says there is nothing to show.
+  ASSERT_EQ(Entries.size(), 1u);
+  EXPECT_EQ(Entries[0].Event, "caption");
+  EXPECT_EQ(Entries[0].Detail, NothingToShowText);
+  const TPixel back = ColorToPixel(0x00336699);
+  int ink = 0;
+  for (int y = ScreenH / 2; y < ScreenH; ++y)
+    for (int x = 0; x < ScreenW; ++x) ink += Window.Surface().At(x, y) != back;
+  EXPECT_GT(ink, 0);
   Loop.Advance(60000);
-  EXPECT_TRUE(Entries.empty());
+  EXPECT_EQ(Entries.size(), 1u);
   EXPECT_FALSE(Show->Viewer()->Busy());
   EXPECT_EQ(Loop.ActiveTimerCount(), 0);
   Show->Viewer()->Repaint();
   EXPECT_EQ(Centre(), ColorToPixel(0x00336699));
+}
+
+TEST_F(TShowTest, NoLoadablePictureSaysSoAfterAPassOverTheList) {
+  Settings.RandomImage = false;
+  Settings.PictureList = {(FDir / "missing1.png").string(), (FDir / "missing2.png").string()};
+  Start();
+  Loop.Advance(100);
+  EXPECT_TRUE(Only("caption").empty());
+  Loop.Advance(1000);
+  ASSERT_EQ(Only("caption").size(), 1u);
+  EXPECT_EQ(Only("caption")[0].Detail, NothingToShowText);
+
+  // A list with one picture that loads never says it.
+  Entries.clear();
+  Settings.PictureList = {(FDir / "missing1.png").string(), Picture("a.png", 0xFF0000)};
+  Start();
+  Loop.Advance(100 + 5 * 1200);
+  for (const TEntry& e : Only("caption")) EXPECT_NE(e.Detail, NothingToShowText);
 }
 
 TEST_F(TShowTest, ListOrderStartsWithTheFirstAndWraps) {

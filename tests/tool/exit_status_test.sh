@@ -31,22 +31,22 @@ cases=(
   "2|err|usage: vorelsaver-tool|"
   "2|err|unknown command 'frobnicate'|frobnicate"
   "2|err|unexpected argument 'extra'|styles extra"
-  "2|err|--style must be a number from 0 to 127, not '200'|render --old A --new A --style 200 --progress 5 --out $work/o.png"
-  "2|err|--old is missing|render --new A --style 2 --progress 5 --out $work/o.png"
-  "2|err|--progress is missing|render --old A --new A --style 2 --out $work/o.png"
-  "2|err|--progress is missing|sheet --old A --new A --out $work/o.png"
+  "2|err|--style must be a number from 0 to 127, not '200'|render --old @A --new @A --style 200 --progress 5 --out $work/o.png"
+  "2|err|--old is missing|render --new @A --style 2 --progress 5 --out $work/o.png"
+  "2|err|--progress is missing|render --old @A --new @A --style 2 --out $work/o.png"
+  "2|err|--progress is missing|sheet --old @A --new @A --out $work/o.png"
   "2|err|--mode must be s or p|run $work/S --mode x"
   "2|err|missing SAVER_PATH|run"
   "2|err|missing SAVER_PATH|settings"
   "2|err|--control is missing|load $work/a.png --out $work/o.png"
   "1|err|no saver at $work/Nothing|run $work/Nothing --mode s --seconds 1"
-  "1|err|cannot open|render --old $work/missing.png --new A --style 2 --progress 5 --out $work/o.png"
+  "1|err|cannot open|render --old $work/missing.png --new @A --style 2 --progress 5 --out $work/o.png"
   "0|-||run $work/S --mode s --seconds 1"
-  "0|-||render --old A --new A --style 2 --progress 5 --out $work/o.png"
+  "0|-||render --old @A --new @A --style 2 --progress 5 --out $work/o.png"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r want stream text args <<<"$c"
-  args=${args//A/$work/a.png}
+  args=${args//@A/$work/a.png}
   # shellcheck disable=SC2086  # the case's arguments are words
   "$tool" $args >"$work/out" 2>"$work/err"
   rc=$?

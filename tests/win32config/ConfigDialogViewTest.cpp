@@ -124,11 +124,17 @@ class TConfigDialogViewTest : public ::testing::Test {
   // Opens the dialog on FSettings, runs `script` on a second thread and this
   // thread's loop until the dialog is gone.
   void Run(const std::function<void(const TDialog&)>& script) {
-    TDistributeConfigForm form(FSettings, {"Harbour Lights", FFolder.string() + "\\"}, [this] {
-      ++FWrites;
-      if (!FRefusal.empty()) throw TSettingsWriteError(FRefusal);
-      FWritten = FSettings;
-    });
+    // A picture entry: a saver with none would open on its Pictures page.
+    const std::filesystem::path file = FFolder / "Harbour Lights.002";
+    std::ofstream(file, std::ios::binary) << "[Pictures]\r\nC:\\pics\\a.jpg=1\r\n";
+    TDistributeConfigForm form(
+        FSettings,
+        {"Harbour Lights", FFolder.string() + "\\", FFolder.string() + "\\", file.string()},
+        [this](const TListSections&) {
+          ++FWrites;
+          if (!FRefusal.empty()) throw TSettingsWriteError(FRefusal);
+          FWritten = FSettings;
+        });
     TConfigDialogView view(form);
     ASSERT_TRUE(view.Created());
     view.OnOpenLink = [this](const std::wstring& target) { FOpened.push_back(target); };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "app/linux/ConfigPagesView.h"
+#include "config/ConfigBindings.h"
 #include "config/WebLink.h"
 #include "platform/gtk/GObjectPtr.h"
 #include "platform/gtk/GtkColorCombo.h"
@@ -86,10 +88,12 @@ TConfigDialogView::TConfigDialogView(TDistributeConfigForm& form) : FForm(form) 
   }
   FitMakerLink();
   Connect();
+  FPages = std::make_unique<TConfigPagesView>(FForm, FWidgets, [this] { SyncChecks(); });
 }
 
 TConfigDialogView::~TConfigDialogView() {
   OnClosed = nullptr;
+  FPages.reset();
   if (FWindow != nullptr) gtk_widget_destroy(FWindow);
 }
 
@@ -111,7 +115,7 @@ GtkWidget* TConfigDialogView::CreateControl(const TControlLayout& c) {
     case ckColorCombo:
       return CreateColorCombo();
     case ckSpinEdit:
-      return CreateSpinEdit(c.Id == ciIntervalEdit ? FForm.IntervalEdit : FForm.SpeedEdit);
+      return CreateSpinEdit(FForm.*FindSpinBinding(c.Id)->Value);
     case ckRadioButton: {
       // The second radio button of a group box joins the first one's group.
       GtkWidget* first = c.Id == ciStretchRadio     ? FWidgets[ciOriginalRadio]
@@ -124,6 +128,10 @@ GtkWidget* TConfigDialogView::CreateControl(const TControlLayout& c) {
       return gtk_check_button_new_with_mnemonic(caption.c_str());
     case ckMemo:
       return CreateMemo();
+    case ckListView:
+      return CreateListControl();
+    case ckImage:
+      return CreateImageControl();
     case ckWindow:
       break;
   }
@@ -195,30 +203,17 @@ void TConfigDialogView::Place(GtkWidget* widget, const TControlLayout& c) {
     gtk_box_pack_start(GTK_BOX(container), widget, TRUE, TRUE, 0);
 }
 
-void TConfigDialogView::ConnectToggle(TControlId id, TCheckControl& control, GCallback handler) {
-  g_object_set_data(G_OBJECT(FWidgets[id]), "vs-control", &control);
-  g_signal_connect(FWidgets[id], "toggled", handler, this);
-}
-
 void TConfigDialogView::Connect() {
-  const auto check = G_CALLBACK(OnCheckToggled);
-  const auto exitCheck = G_CALLBACK(OnExitCheckToggled);
-  const auto radio = G_CALLBACK(OnRadioToggled);
-  ConnectToggle(ciOriginalRadio, FForm.OriginalRadio, radio);
-  ConnectToggle(ciStretchRadio, FForm.StretchRadio, radio);
-  ConnectToggle(ciNormalizeRadio, FForm.NormalizeRadio, radio);
-  ConnectToggle(ciRandomizeRadio, FForm.RandomizeRadio, radio);
-  ConnectToggle(ciPlayMusicCheck, FForm.PlayMusicCheck, check);
-  ConnectToggle(ciCaptionCheck, FForm.CaptionCheck, check);
-  ConnectToggle(ciMouseMoveCheck, FForm.MouseMoveCheck, exitCheck);
-  ConnectToggle(ciMousePressCheck, FForm.MousePressCheck, exitCheck);
-  ConnectToggle(ciKeyboardCheck, FForm.KeyboardCheck, exitCheck);
-  ConnectToggle(ciShowCursorCheck, FForm.ShowCursorCheck, exitCheck);
+  for (const TCheckBinding& b : CheckBindings()) {
+    g_object_set_data(G_OBJECT(FWidgets[b.Id]), "vs-binding", const_cast<TCheckBinding*>(&b));
+    g_signal_connect(FWidgets[b.Id], "toggled", G_CALLBACK(OnCheckToggled), this);
+  }
   g_signal_connect(FWidgets[ciBackcolorCb], "changed", G_CALLBACK(OnColorChanged), this);
 
   g_signal_connect_swapped(FWidgets[ci_BtnOK], "clicked",
                            G_CALLBACK(+[](TConfigDialogView* self) { self->OkClicked(); }), this);
-  g_signal_connect_swapped(FWidgets[ciCancelButton], "clicked", G_CALLBACK(+[](TConfigDialogView* self) {
+  g_signal_connect_swapped(FWidgets[ciCancelButton], "clicked",
+                           G_CALLBACK(+[](TConfigDialogView* self) {
                              self->FForm.Cancel();
                              self->CloseWindow();
                            }),
@@ -238,29 +233,16 @@ void TConfigDialogView::Connect() {
   gtk_window_set_default(GTK_WINDOW(FWindow), FWidgets[ci_BtnOK]);
 }
 
-namespace {
-
-TCheckControl& ControlOf(GtkToggleButton* button) {
-  return *static_cast<TCheckControl*>(g_object_get_data(G_OBJECT(button), "vs-control"));
-}
-
-}  // namespace
-
 void TConfigDialogView::OnCheckToggled(GtkToggleButton* button, TConfigDialogView* self) {
   if (self->FLoading) return;
-  ControlOf(button).Checked = gtk_toggle_button_get_active(button);
-}
-
-void TConfigDialogView::OnExitCheckToggled(GtkToggleButton* button, TConfigDialogView* self) {
-  if (self->FLoading) return;
-  ControlOf(button).Checked = gtk_toggle_button_get_active(button);
-  self->FForm.RunExitConditionRule();
-  self->SyncExitControls();
-}
-
-void TConfigDialogView::OnRadioToggled(GtkToggleButton* button, TConfigDialogView* self) {
-  if (self->FLoading || !gtk_toggle_button_get_active(button)) return;
-  self->FForm.CheckRadio(ControlOf(button));
+  const auto* binding =
+      static_cast<const TCheckBinding*>(g_object_get_data(G_OBJECT(button), "vs-binding"));
+  const bool active = gtk_toggle_button_get_active(button);
+  // A radio button going off is its partner coming on, which GTK reports
+  // next: syncing now would turn this one back on.
+  if (binding->Rule == crRadio && !active) return;
+  ClickCheck(self->FForm, *binding, active);
+  self->SyncChecks();
 }
 
 void TConfigDialogView::OnColorChanged(GtkComboBox* combo, TConfigDialogView* self) {
@@ -272,6 +254,7 @@ void TConfigDialogView::Show() {
   FForm.Show();
   // Realise the pages first: a notebook only switches to a page it shows.
   gtk_widget_set_no_show_all(FWidgets[ciAlertLabel], TRUE);
+  gtk_widget_set_no_show_all(FWidgets[ciPicturesHint], TRUE);
   gtk_widget_show_all(FWidgets[ciDistributeConfigForm]);
   LoadFromModel();
   gtk_widget_show(FWindow);
@@ -303,33 +286,24 @@ void TConfigDialogView::LoadFromModel() {
   GtkWidget* memo = gtk_bin_get_child(GTK_BIN(FWidgets[ciMemo1]));
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(memo)),
                            ToUtf8(JoinLines(f.Memo1)).c_str(), -1);
-  SetToggle(FWidgets[ciOriginalRadio], f.OriginalRadio);
-  SetToggle(FWidgets[ciStretchRadio], f.StretchRadio);
-  SetToggle(FWidgets[ciNormalizeRadio], f.NormalizeRadio);
-  SetToggle(FWidgets[ciRandomizeRadio], f.RandomizeRadio);
   SetComboColor(FWidgets[ciBackcolorCb], f.BackcolorCb);
-  RefreshSpinEdit(FWidgets[ciIntervalEdit]);
-  RefreshSpinEdit(FWidgets[ciSpeedEdit]);
-  SetToggle(FWidgets[ciPlayMusicCheck], f.PlayMusicCheck);
-  SetToggle(FWidgets[ciCaptionCheck], f.CaptionCheck);
+  for (const TSpinBinding& b : SpinBindings()) RefreshSpinEdit(FWidgets[b.Id]);
+  FPages->Load();
   FLoading = false;
-  SyncExitControls();
+  SyncChecks();
 }
 
-void TConfigDialogView::SyncExitControls() {
+void TConfigDialogView::SyncChecks() {
   FLoading = true;
-  SetToggle(FWidgets[ciMouseMoveCheck], FForm.MouseMoveCheck);
-  SetToggle(FWidgets[ciMousePressCheck], FForm.MousePressCheck);
-  SetToggle(FWidgets[ciKeyboardCheck], FForm.KeyboardCheck);
-  SetToggle(FWidgets[ciShowCursorCheck], FForm.ShowCursorCheck);
+  for (const TCheckBinding& b : CheckBindings()) SetToggle(FWidgets[b.Id], FForm.*b.Control);
   gtk_widget_set_visible(FWidgets[ciAlertLabel], FForm.AlertLabelVisible);
+  gtk_widget_set_visible(FWidgets[ciPicturesHint], FForm.PicturesHintVisible);
   FLoading = false;
 }
 
 void TConfigDialogView::OkClicked() {
   // Text typed into a spin edit counts even before it loses the focus.
-  CommitSpinEdit(FWidgets[ciIntervalEdit]);
-  CommitSpinEdit(FWidgets[ciSpeedEdit]);
+  for (const TSpinBinding& b : SpinBindings()) CommitSpinEdit(FWidgets[b.Id]);
   const auto result = FForm.Ok();
   if (result.Closed) {
     CloseWindow();

@@ -7,9 +7,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "config/ConfigLayout.h"
 #include "config/DistributeConfigForm.h"
+
+class TConfigPagesView;
 
 class TConfigDialogView {
  public:
@@ -33,20 +36,18 @@ class TConfigDialogView {
   void Place(GtkWidget* widget, const TControlLayout& c);
   void FitMakerLink();
   void Connect();
-  void ConnectToggle(TControlId id, TCheckControl& control, GCallback handler);
   static void OnCheckToggled(GtkToggleButton* button, TConfigDialogView* self);
-  static void OnExitCheckToggled(GtkToggleButton* button, TConfigDialogView* self);
-  static void OnRadioToggled(GtkToggleButton* button, TConfigDialogView* self);
   static void OnColorChanged(GtkComboBox* combo, TConfigDialogView* self);
 
   void LoadFromModel();
-  void SyncExitControls();
+  void SyncChecks();
   void OkClicked();
   void CloseWindow();
 
   TDistributeConfigForm& FForm;
   GtkWidget* FWindow = nullptr;
   std::array<GtkWidget*, ciControlCount> FWidgets{};
+  std::unique_ptr<TConfigPagesView> FPages;
   // Model updates made by LoadFromModel must not echo back as user input.
   bool FLoading = false;
 };

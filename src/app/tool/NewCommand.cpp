@@ -15,7 +15,7 @@
 #include "music/MusicSet.h"
 #include "shell/Settings.h"
 #include "system/Files.h"
-#include "vorelscreen/Vorelscreen.h"
+#include "vorelscreen/FittedPicture.h"
 
 namespace fs = std::filesystem;
 
@@ -235,6 +235,10 @@ int NewCommand(const TArgs& args) {
   WarnAboutMedia(n);
   std::printf("Made the saver %s and its settings %s (picture entries: %zu, songs: %zu)\n",
               path.c_str(), settingsFile.c_str(), n.Pictures.size(), n.Music.size());
+  // A saver with nothing to show gets its pictures in its own dialog.
+  if (n.Pictures.empty())
+    std::printf("It has no pictures yet: choose them with  %s /c\n",
+                (OnWindows ? "\"" + path + "\"" : Quoted(path)).c_str());
   if (OnWindows) {
     std::printf("Install it: right-click %s, Install\n", path.c_str());
     return 0;

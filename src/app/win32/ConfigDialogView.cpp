@@ -8,6 +8,8 @@
 #include <charconv>
 #include <climits>
 
+#include "app/win32/ConfigPagesView.h"
+#include "config/ConfigBindings.h"
 #include "config/NamedColors.h"
 #include "config/WebLink.h"
 #include "platform/win32/Win32Dpi.h"
@@ -22,44 +24,8 @@ constexpr int UpDownIdBase = ConfigControlId(ciControlCount);
 constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD WindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
-// The check boxes and radio buttons and the model state each one shows.
-struct TCheckBinding {
-  TControlId Id;
-  TCheckControl TDistributeConfigForm::*Control;
-  bool ExitCondition;  // a click reruns the exit-condition rule
-};
-constexpr TCheckBinding CheckBindings[] = {
-    {ciOriginalRadio, &TDistributeConfigForm::OriginalRadio, false},
-    {ciStretchRadio, &TDistributeConfigForm::StretchRadio, false},
-    {ciNormalizeRadio, &TDistributeConfigForm::NormalizeRadio, false},
-    {ciRandomizeRadio, &TDistributeConfigForm::RandomizeRadio, false},
-    {ciPlayMusicCheck, &TDistributeConfigForm::PlayMusicCheck, false},
-    {ciCaptionCheck, &TDistributeConfigForm::CaptionCheck, false},
-    {ciMouseMoveCheck, &TDistributeConfigForm::MouseMoveCheck, true},
-    {ciMousePressCheck, &TDistributeConfigForm::MousePressCheck, true},
-    {ciKeyboardCheck, &TDistributeConfigForm::KeyboardCheck, true},
-    {ciShowCursorCheck, &TDistributeConfigForm::ShowCursorCheck, true},
-};
-
-const TCheckBinding* CheckBinding(TControlId id) {
-  for (const TCheckBinding& b : CheckBindings)
-    if (b.Id == id) return &b;
-  return nullptr;
-}
-
-struct TSpinBinding {
-  TControlId Id;
-  TSpinEditValue TDistributeConfigForm::*Value;
-};
-constexpr TSpinBinding SpinBindings[] = {
-    {ciIntervalEdit, &TDistributeConfigForm::IntervalEdit},
-    {ciSpeedEdit, &TDistributeConfigForm::SpeedEdit},
-};
-
 TSpinEditValue& SpinValue(TDistributeConfigForm& form, TControlId id) {
-  for (const TSpinBinding& b : SpinBindings)
-    if (b.Id == id) return form.*b.Value;
-  return form.*SpinBindings[0].Value;
+  return form.*FindSpinBinding(id)->Value;
 }
 
 bool IsContainerKind(TControlKind kind) {
@@ -149,8 +115,9 @@ TConfigDialogView::TConfigDialogView(TDistributeConfigForm& form, HWND owner)
   OnOpenLink = [](const std::wstring& target) {
     ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   };
-  INITCOMMONCONTROLSEX controls{
-      sizeof(controls), ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_LINK_CLASS};
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_TAB_CLASSES |
+                                                      ICC_UPDOWN_CLASS | ICC_LINK_CLASS |
+                                                      ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterClasses(instance, WindowProc, PageProc);
@@ -166,6 +133,8 @@ TConfigDialogView::TConfigDialogView(TDistributeConfigForm& form, HWND owner)
   CreateControls();
   ApplyDpi(FDpi);
   CenterOnMonitor();
+  FPages = std::make_unique<TWin32ConfigPages>(FForm, FControls, [this] { SyncChecks(); });
+  FPages->Prepare();
 }
 
 TConfigDialogView::~TConfigDialogView() {
@@ -255,6 +224,16 @@ HWND TConfigDialogView::CreateControl(const TControlLayout& c) {
     case ckMemo:
       windowClass = WC_EDITW;
       style |= WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+      break;
+    case ckListView:
+      windowClass = WC_LISTVIEWW;
+      style |= WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS;
+      exStyle = WS_EX_CLIENTEDGE;
+      break;
+    case ckImage:
+      // The thumbnail and the transition preview are not drawn here yet.
+      windowClass = WC_STATICW;
+      style = (style & ~WS_VISIBLE) | SS_OWNERDRAW;
       break;
     case ckWindow:
       return nullptr;
@@ -537,23 +516,37 @@ void TConfigDialogView::LoadFromModel() {
   std::string memo;
   for (const std::string& line : f.Memo1) memo += line + "\r\n";
   SetWindowTextW(FControls[ciMemo1], WideText(memo).c_str());
-  for (const TCheckBinding& b : CheckBindings) {
+  for (const TCheckBinding& b : CheckBindings()) {
     const TCheckControl& control = f.*b.Control;
     SendMessageW(FControls[b.Id], BM_SETCHECK, control.Checked ? BST_CHECKED : BST_UNCHECKED, 0);
     EnableWindow(FControls[b.Id], control.Enabled);
   }
   SetColor(f.BackcolorCb);
-  for (const TSpinBinding& b : SpinBindings) RefreshSpinEdit(b.Id);
+  for (const TSpinBinding& b : SpinBindings()) RefreshSpinEdit(b.Id);
+  FPages->Load();
   FLoading = false;
   SyncExitControls();
+  ShowWindow(FControls[ciPicturesHint], f.PicturesHintVisible ? SW_SHOW : SW_HIDE);
   // Labels that take the size of their text have new texts now.
   PlaceControls();
 }
 
+void TConfigDialogView::SyncChecks() {
+  FLoading = true;
+  for (const TCheckBinding& b : CheckBindings()) {
+    const TCheckControl& control = FForm.*b.Control;
+    SendMessageW(FControls[b.Id], BM_SETCHECK, control.Checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    EnableWindow(FControls[b.Id], control.Enabled);
+  }
+  ShowWindow(FControls[ciAlertLabel], FForm.AlertLabelVisible ? SW_SHOW : SW_HIDE);
+  ShowWindow(FControls[ciPicturesHint], FForm.PicturesHintVisible ? SW_SHOW : SW_HIDE);
+  FLoading = false;
+}
+
 void TConfigDialogView::SyncExitControls() {
   FLoading = true;
-  for (const TCheckBinding& b : CheckBindings) {
-    if (!b.ExitCondition) continue;
+  for (const TCheckBinding& b : CheckBindings()) {
+    if (b.Rule != crExitCondition) continue;
     const TCheckControl& control = FForm.*b.Control;
     SendMessageW(FControls[b.Id], BM_SETCHECK, control.Checked ? BST_CHECKED : BST_UNCHECKED, 0);
     EnableWindow(FControls[b.Id], control.Enabled);
@@ -585,18 +578,10 @@ void TConfigDialogView::RefreshSpinEdit(TControlId id) {
 }
 
 void TConfigDialogView::CommitSpinEdit(TControlId id) {
-  // Digits only (the edit takes no others, but pasting can bring them);
-  // anything that is not a number leaves the value as it was.
   std::string text;
-  for (wchar_t c : WindowText(FControls[id])) text += c >= L'0' && c <= L'9' ? char(c) : '?';
-  long long number = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  TSpinEditValue& value = SpinValue(FForm, id);
-  if (error == std::errc() && end == text.data() + text.size())
-    value.SetValue(
-        static_cast<int32_t>(std::clamp<long long>(number, value.MinValue(), value.MaxValue())));
-  else if (error == std::errc::result_out_of_range)
-    value.SetValue(value.MaxValue());
+  // Anything outside ASCII is not part of a number: the rule drops it.
+  for (wchar_t c : WindowText(FControls[id])) text += c < 0x80 ? static_cast<char>(c) : '?';
+  SpinValue(FForm, id).Commit(text);
   RefreshSpinEdit(id);
 }
 
@@ -634,6 +619,9 @@ LRESULT CALLBACK TConfigDialogView::PageProc(HWND window, UINT message, WPARAM w
     case WM_CTLCOLORBTN:
     case WM_DRAWITEM:
       return SendMessageW(GetAncestor(window, GA_ROOT), message, wParam, lParam);
+    case WM_DROPFILES:
+      // Which page the files came to, as its control id.
+      return SendMessageW(GetAncestor(window, GA_ROOT), message, wParam, GetDlgCtrlID(window));
     case WM_PRINTCLIENT:
       // Themed controls draw their parent's background through this.
       PaintBackground(window, reinterpret_cast<HDC>(wParam));
@@ -650,6 +638,11 @@ LRESULT TConfigDialogView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NOTIFY:
       Notify(*reinterpret_cast<const NMHDR*>(lParam));
+      return 0;
+    case WM_DROPFILES:
+      if (FPages)
+        FPages->Dropped(static_cast<TControlId>(lParam - ConfigControlId(ciDistributeConfigForm)),
+                        reinterpret_cast<HDROP>(wParam));
       return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
@@ -699,26 +692,22 @@ void TConfigDialogView::Command(int id, int code) {
   } else if (control == ciCancelButton) {
     FForm.Cancel();
     Dismiss();
-  } else if (const TCheckBinding* b = CheckBinding(control)) {
-    TCheckControl& state = FForm.*b->Control;
-    if (ControlLayout(control).Kind == ckRadioButton) {
-      FForm.CheckRadio(state);
-      for (const TCheckBinding& r : CheckBindings)
-        if (ControlLayout(r.Id).Kind == ckRadioButton)
-          SendMessageW(FControls[r.Id], BM_SETCHECK,
-                       (FForm.*r.Control).Checked ? BST_CHECKED : BST_UNCHECKED, 0);
-      return;
-    }
-    state.Checked = SendMessageW(FControls[control], BM_GETCHECK, 0, 0) == BST_CHECKED;
-    if (b->ExitCondition) {
-      FForm.RunExitConditionRule();
-      SyncExitControls();
-    }
+  } else if (FPages && FPages->Command(control)) {
+    return;
+  } else if (const TCheckBinding* b = FindCheckBinding(control)) {
+    // A radio button (BS_RADIOBUTTON) does not check itself: a click means on.
+    const bool checked = ControlLayout(control).Kind == ckRadioButton ||
+                         SendMessageW(FControls[control], BM_GETCHECK, 0, 0) == BST_CHECKED;
+    ClickCheck(FForm, *b, checked);
+    SyncChecks();
   }
 }
 
 void TConfigDialogView::Notify(const NMHDR& header) {
   const auto id = static_cast<int>(header.idFrom);
+  if (FPages && id >= ConfigControlId(ciDistributeConfigForm) && id < UpDownIdBase &&
+      FPages->Notify(static_cast<TControlId>(id - ConfigControlId(ciDistributeConfigForm)), header))
+    return;
   if (id == ConfigControlId(ciPageControl1) && header.code == TCN_SELCHANGE) {
     const int page = TabCtrl_GetCurSel(FControls[ciPageControl1]);
     FForm.ActivePage = static_cast<TConfigPage>(page);
@@ -740,7 +729,7 @@ void TConfigDialogView::OpenLink(std::string_view text) const {
 void TConfigDialogView::OkClicked() {
   // Typed numbers and the colour box's choice count even before the focus
   // leaves them.
-  for (const TSpinBinding& b : SpinBindings) CommitSpinEdit(b.Id);
+  for (const TSpinBinding& b : SpinBindings()) CommitSpinEdit(b.Id);
   HWND combo = FControls[ciBackcolorCb];
   const auto selected = SendMessageW(combo, CB_GETCURSEL, 0, 0);
   if (selected != CB_ERR)

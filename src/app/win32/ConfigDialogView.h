@@ -18,6 +18,8 @@
 #include "config/ConfigLayout.h"
 #include "config/DistributeConfigForm.h"
 
+class TWin32ConfigPages;
+
 // What a click on a link hands to the shell: an http(s) address as it is, a
 // "www." address with "http://" in front, nothing (empty) for anything else.
 [[nodiscard]] std::wstring LinkTarget(std::string_view text);
@@ -95,6 +97,7 @@ class TConfigDialogView {
   void ShowPage(int index);
   void LoadFromModel();
   void SyncExitControls();
+  void SyncChecks();
   void SetColor(TColor color);
   void CommitSpinEdit(TControlId id);
   void RefreshSpinEdit(TControlId id);
@@ -117,6 +120,7 @@ class TConfigDialogView {
   TFont FBoldFont;
   TFont FTitleFont;
   TFont FLinkFont;
+  std::unique_ptr<TWin32ConfigPages> FPages;
   // Model updates made by LoadFromModel must not echo back as user input.
   bool FLoading = false;
 };

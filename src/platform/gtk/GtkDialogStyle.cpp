@@ -14,7 +14,7 @@ window.vs-config, window.vs-config * {
   font-weight: normal;
 }
 window.vs-config notebook > stack { background-color: @theme_bg_color; }
-window.vs-config notebook > header tab { min-height: 0; min-width: 0; padding: 2px 8px; }
+window.vs-config notebook > header tab { min-height: 0; min-width: 0; padding: 2px 2px; }
 window.vs-config notebook > header.top > tabs { margin: 0; }
 window.vs-config button { min-height: 0; min-width: 0; padding: 0 4px; }
 window.vs-config checkbutton, window.vs-config radiobutton { min-height: 0; padding: 0; }

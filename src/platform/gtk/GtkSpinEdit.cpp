@@ -1,7 +1,5 @@
 #include "platform/gtk/GtkSpinEdit.h"
 
-#include <algorithm>
-#include <charconv>
 #include <string>
 
 namespace {
@@ -99,13 +97,6 @@ void RefreshSpinEdit(GtkWidget* spin) {
 }
 
 void CommitSpinEdit(GtkWidget* spin) {
-  const std::string text = gtk_entry_get_text(EntryOf(spin));
-  long long number = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (error == std::errc() && end == text.data() + text.size()) {
-    TSpinEditValue& value = ValueOf(spin);
-    value.SetValue(
-        static_cast<int32_t>(std::clamp<long long>(number, value.MinValue(), value.MaxValue())));
-  }
+  ValueOf(spin).Commit(gtk_entry_get_text(EntryOf(spin)));
   RefreshSpinEdit(spin);
 }

@@ -12,6 +12,6 @@
 [[nodiscard]] GtkWidget* CreateSpinEdit(TSpinEditValue& value);
 // Shows the number `value` holds now.
 void RefreshSpinEdit(GtkWidget* spin);
-// Takes text typed but not yet confirmed into `value` (out-of-range numbers
-// are clamped, anything else is dropped) and shows the result.
+// Takes text typed but not yet confirmed into `value` by the model's one
+// rule (TSpinEditValue::Commit) and shows the result.
 void CommitSpinEdit(GtkWidget* spin);

@@ -226,6 +226,21 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
   return names;
 }
 
+std::vector<std::string> ListFolders(const std::string& folder) {
+  std::vector<std::string> names;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return names;
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  while (const dirent* e = ::readdir(dir.get())) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::lstat((prefix + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(), ListingOrderLess);
+  return names;
+}
+
 TFileHandle OpenFileForWrite(const std::string& path) {
   return TFileHandle(std::fopen(path.c_str(), "w"));
 }

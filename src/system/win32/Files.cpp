@@ -268,6 +268,28 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
   return names;
 }
 
+std::vector<std::string> ListFolders(const std::string& folder) {
+  std::vector<std::string> names;
+  if (folder.empty()) return names;
+  std::wstring pattern = WideFromUtf8(folder);
+  if (pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found{};
+  const TFindHandle find(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                            FindExSearchNameMatch, nullptr, 0));
+  if (find.Get() == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    // Junctions and folder links are reparse points: not followed.
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+        (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+      names.push_back(Utf8FromWide(name));
+  } while (::FindNextFileW(find.Get(), &found));
+  std::sort(names.begin(), names.end(), ListingOrderLess);
+  return names;
+}
+
 TFileHandle OpenFileForWrite(const std::string& path) {
   const std::wstring wide = WideFromUtf8(path);
   if (wide.empty()) return nullptr;

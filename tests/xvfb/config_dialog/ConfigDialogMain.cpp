@@ -4,6 +4,7 @@
 
 #include "config/DistributeConfigForm.h"
 #include "platform/ConfigDialog.h"
+#include "shell/ListSections.h"
 #include "shell/Settings.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +15,10 @@ int main(int argc, char** argv) {
   TSaverStart start = LoadSaverSettings(argv[1]);
   argv[1] = argv[0];
   const TSaverPaths& paths = start.Paths;
-  TDistributeConfigForm form(start.Settings, {paths.SaverName, paths.BuilderDir},
-                             [&] { WriteSettings(paths.SettingsFile, start.Settings); });
+  TDistributeConfigForm form(
+      start.Settings, {paths.SaverName, paths.BuilderDir, paths.SaverDir, paths.SettingsFile},
+      [&](const TListSections& lists) {
+        WriteSettings(paths.SettingsFile, start.Settings, lists);
+      });
   return RunConfigDialog(form, argc - 1, argv + 1);
 }
