@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "system/Files.h"
 #include "system/Utf16.h"
 
 namespace {
@@ -24,16 +25,7 @@ class TQuietErrors {
 
 // The running program's folder, ending in a separator; empty when unknown.
 std::wstring ProgramFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return {};
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
+  const std::wstring path = WideFromUtf8(ExecutablePath());
   const size_t slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }

@@ -208,19 +208,30 @@ std::optional<uint64_t> FileSize(const std::string& path) {
   return static_cast<uint64_t>(st.st_size);
 }
 
+namespace {
+
+// Calls `visit(name, path)` for each entry of `folder` but "." and "..".
+template <class TVisit>
+void ForEachEntry(const std::string& folder, TVisit visit) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return;
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  while (const dirent* e = ::readdir(dir.get())) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") visit(name, prefix + name);
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> ListFiles(const std::string& folder, const std::string& mask,
                                    std::vector<std::string>& others) {
   others.clear();
   std::vector<std::string> names;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-  if (!dir) return names;
-  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  while (const dirent* e = ::readdir(dir.get())) {
-    const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    if (::fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
-    (FileExists(prefix + name) ? names : others).push_back(name);
-  }
+  ForEachEntry(folder, [&](const std::string& name, const std::string& path) {
+    if (::fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) != 0) return;
+    (FileExists(path) ? names : others).push_back(name);
+  });
   std::sort(names.begin(), names.end(), ListingOrderLess);
   std::sort(others.begin(), others.end(), ListingOrderLess);
   return names;
@@ -228,15 +239,10 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
 
 std::vector<std::string> ListFolders(const std::string& folder) {
   std::vector<std::string> names;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-  if (!dir) return names;
-  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  while (const dirent* e = ::readdir(dir.get())) {
-    const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
+  ForEachEntry(folder, [&](const std::string& name, const std::string& path) {
     struct stat st {};
-    if (::lstat((prefix + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.push_back(name);
-  }
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.push_back(name);
+  });
   std::sort(names.begin(), names.end(), ListingOrderLess);
   return names;
 }
