@@ -66,7 +66,7 @@ target_compile_definitions(vs_platform PUBLIC NOMINMAX)
 file(GLOB _headless CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/headless/*.cpp)
 add_library(vs_platform_headless STATIC ${_headless})
 target_link_libraries(vs_platform_headless PUBLIC vs_platform)
-# The media player's WAV and MIDI go through MCI (win32/MciPlayer.cpp, part of
+# The media player's WAV and MIDI go through MCI (win32/MciMediaPlayer.cpp, part of
 # vs_platform); the target stays for what links it on both systems.
 add_library(vs_platform_audio INTERFACE)
 target_link_libraries(vs_platform_audio INTERFACE vs_platform)

@@ -196,11 +196,11 @@ bool TBackgroundMusic::PlayMciSong(const std::string& file) {
       if (Env.MciPlayerFactory) {
         FMciPlayer = Env.MciPlayerFactory();
       } else if (Env.Output == moLoopClock) {
-        FMciPlayer = CreateClockMciPlayer(Env.Loop);
+        FMciPlayer = CreateClockMediaPlayer(Env.Loop);
       } else {
-        FMciPlayer = CreateDeviceMciPlayer(Env.Loop);
+        FMciPlayer = CreateDeviceMediaPlayer(Env.Loop);
       }
-      FMciPlayer->OnNotify = [this](TMciPlayer&, TMciNotifyValue) { PlayNextSong(); };
+      FMciPlayer->OnNotify = [this](TMediaPlayer&, TMPNotifyValues) { PlayNextSong(); };
     }
     FMciPlayer->Close();
     FMciPlayer->FileName = file;

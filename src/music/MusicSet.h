@@ -13,7 +13,7 @@
 #include "base/Random.h"
 #include "music/MPEGPlayer.h"
 #include "platform/EventLoop.h"
-#include "platform/MciPlayer.h"
+#include "platform/MediaPlayer.h"
 #include "shell/Settings.h"
 #include "system/ProcessLock.h"
 
@@ -39,7 +39,7 @@ struct TMusicEnvironment {
   TEventLoop& Loop;
   TMusicOutput Output;
   // Makes the MCI player when set; otherwise Output decides.
-  std::function<std::unique_ptr<TMciPlayer>()> MciPlayerFactory;
+  std::function<std::unique_ptr<TMediaPlayer>()> MciPlayerFactory;
   // Called after a song has started, with its path and "mpeg" or "mci".
   std::function<void(const std::string& path, const std::string& player)> OnSongStarted;
   // On the sound device only one process of a saver plays (xscreensaver runs
@@ -86,7 +86,7 @@ class TBackgroundMusic {
   [[nodiscard]] const TMyMusicSet& MusicSet() const { return FMusicSet; }
   [[nodiscard]] TMyMusicSet& MusicSet() { return FMusicSet; }
   [[nodiscard]] TMPEGPlayer* MpegPlayer() const { return FMpegPlayer.get(); }
-  [[nodiscard]] TMciPlayer* MciPlayer() const { return FMciPlayer.get(); }
+  [[nodiscard]] TMediaPlayer* MciPlayer() const { return FMciPlayer.get(); }
 
   // Set before the first song: the players keep what they were made with.
   TMusicEnvironment Env;
@@ -101,7 +101,7 @@ class TBackgroundMusic {
   TRandom& FRandom;
   TMyMusicSet FMusicSet;
   std::unique_ptr<TMPEGPlayer> FMpegPlayer;
-  std::unique_ptr<TMciPlayer> FMciPlayer;
+  std::unique_ptr<TMediaPlayer> FMciPlayer;
 };
 
 // The ".EXT" of a path, upper-cased (ASCII letters only); empty when the

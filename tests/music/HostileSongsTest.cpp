@@ -17,7 +17,7 @@
 #include "base/Diagnostics.h"
 #include "common/TestSupport.h"
 #include "music/MusicSet.h"
-#include "platform/MciPlayer.h"
+#include "platform/MediaPlayer.h"
 #include "platform/headless/HeadlessLoop.h"
 
 namespace {
@@ -104,14 +104,14 @@ TEST(HostileSongs, FailToOpenWithTheirReason) {
        "holds no notes"},
   };
   THeadlessLoop loop;
-  const std::unique_ptr<TMciPlayer> player = CreateClockMciPlayer(loop);
+  const std::unique_ptr<TMediaPlayer> player = CreateClockMediaPlayer(loop);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     player->FileName = c.Path;
     try {
       player->Open();
       ADD_FAILURE() << "opened";
-    } catch (const TMciError& e) {
+    } catch (const TMediaPlayerError& e) {
       EXPECT_NE(std::string(e.what()).find(c.Reason), std::string::npos) << e.what();
     }
   }
@@ -134,14 +134,14 @@ TEST(HostileSongs, HeaderClaimsCostWhatTheFileHolds) {
     const TChildOutcome out = MeasureInChild([&] {
       LimitAddressSpaceGrowth(300);
       THeadlessLoop loop;
-      const std::unique_ptr<TMciPlayer> player = CreateClockMciPlayer(loop);
+      const std::unique_ptr<TMediaPlayer> player = CreateClockMediaPlayer(loop);
       player->FileName = path;
       try {
         player->Open();
         player->Play();
         loop.Advance(100);
         return player->Mode() == mpStopped;  // a few milliseconds of sound: played out
-      } catch (const TMciError& e) {
+      } catch (const TMediaPlayerError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return false;
       }

@@ -17,7 +17,7 @@
 #include "Fixtures.h"
 #include "base/Diagnostics.h"
 #include "common/TestSupport.h"
-#include "platform/MciPlayer.h"
+#include "platform/MediaPlayer.h"
 #include "platform/headless/HeadlessLoop.h"
 
 namespace {
@@ -29,9 +29,9 @@ class MciPlayerTest : public ::testing::Test {
     UnsetEnvironment("SDL_AUDIODRIVER");
     UnsetEnvironment("SDL_DISKAUDIOFILE");
   }
-  void Use(std::unique_ptr<TMciPlayer> player) {
+  void Use(std::unique_ptr<TMediaPlayer> player) {
     Player = std::move(player);
-    Player->OnNotify = [this](TMciPlayer& sender, TMciNotifyValue value) {
+    Player->OnNotify = [this](TMediaPlayer& sender, TMPNotifyValues value) {
       EXPECT_EQ(&sender, Player.get());
       Notes.push_back(value);
       NotedAt.push_back(Loop.TickCount());
@@ -52,13 +52,13 @@ class MciPlayerTest : public ::testing::Test {
   }
 
   THeadlessLoop Loop;
-  std::unique_ptr<TMciPlayer> Player;
-  std::vector<TMciNotifyValue> Notes;
+  std::unique_ptr<TMediaPlayer> Player;
+  std::vector<TMPNotifyValues> Notes;
   std::vector<uint64_t> NotedAt;
 };
 
 TEST_F(MciPlayerTest, OpenFailures) {
-  Use(CreateClockMciPlayer(Loop));
+  Use(CreateClockMediaPlayer(Loop));
   const std::vector<std::string> bad = {
       FixtureDir() + "/absent.wav",
       FixtureDir() + "/absent.mid",
@@ -68,7 +68,7 @@ TEST_F(MciPlayerTest, OpenFailures) {
   };
   for (const std::string& file : bad) {
     Player->FileName = file;
-    EXPECT_THROW(Player->Open(), TMciError) << file;
+    EXPECT_THROW(Player->Open(), TMediaPlayerError) << file;
     EXPECT_EQ(Player->Mode(), mpNotReady) << file;
     Player->Play();  // nothing open: nothing happens
   }
@@ -79,7 +79,7 @@ TEST_F(MciPlayerTest, OpenFailures) {
 
 TEST_F(MciPlayerTest, OneNotificationPerPlayOnTheClock) {
   if (!HaveTool("sox")) GTEST_SKIP() << "sox makes the songs";
-  Use(CreateClockMciPlayer(Loop));
+  Use(CreateClockMediaPlayer(Loop));
   Player->FileName = MakeTone("clock.wav", 500, 440);
   Player->Open();
   EXPECT_EQ(Player->Mode(), mpStopped);
@@ -88,7 +88,7 @@ TEST_F(MciPlayerTest, OneNotificationPerPlayOnTheClock) {
   Loop.Advance(490);
   EXPECT_TRUE(Notes.empty());
   Loop.Advance(5000);
-  EXPECT_EQ(Notes, (std::vector<TMciNotifyValue>{nvSuccessful}));
+  EXPECT_EQ(Notes, (std::vector<TMPNotifyValues>{nvSuccessful}));
   EXPECT_EQ(NotedAt, (std::vector<uint64_t>{510}));
   EXPECT_EQ(Player->Mode(), mpStopped);
 
@@ -99,7 +99,7 @@ TEST_F(MciPlayerTest, OneNotificationPerPlayOnTheClock) {
   Player->Stop();  // not playing: no second report
   Player->Close();
   Loop.Advance(5000);
-  EXPECT_EQ(Notes, (std::vector<TMciNotifyValue>{nvSuccessful, nvSuperseded, nvAborted}));
+  EXPECT_EQ(Notes, (std::vector<TMPNotifyValues>{nvSuccessful, nvSuperseded, nvAborted}));
   EXPECT_EQ(Player->Mode(), mpNotReady);
 }
 
@@ -111,13 +111,13 @@ TEST_F(MciPlayerTest, NamesWithAPlusSignOpen) {
     SCOPED_TRACE(name);
     Notes.clear();
     NotedAt.clear();
-    Use(CreateClockMciPlayer(Loop));
+    Use(CreateClockMediaPlayer(Loop));
     Player->FileName = MakeTone(name, 500, 440);
     ASSERT_NO_THROW(Player->Open());
     const uint64_t start = Loop.TickCount();
     Player->Play();
     Loop.Advance(2000);
-    ASSERT_EQ(Notes, (std::vector<TMciNotifyValue>{nvSuccessful}));
+    ASSERT_EQ(Notes, (std::vector<TMPNotifyValues>{nvSuccessful}));
     EXPECT_NEAR(static_cast<double>(NotedAt[0] - start), 510.0, 20.0);
   }
 }
@@ -128,7 +128,7 @@ TEST_F(MciPlayerTest, MidiOnTheClockLastsItsSequence) {
     SCOPED_TRACE(ms);
     Notes.clear();
     NotedAt.clear();
-    Use(CreateClockMciPlayer(Loop));
+    Use(CreateClockMediaPlayer(Loop));
     Player->FileName = MakeMidi("clock-" + std::to_string(ms) + ".mid", static_cast<int>(ms));
     Player->Open();
     const uint64_t start = Loop.TickCount();
@@ -136,7 +136,7 @@ TEST_F(MciPlayerTest, MidiOnTheClockLastsItsSequence) {
     Loop.Advance(ms - 50);
     EXPECT_TRUE(Notes.empty());
     Loop.Advance(5000);
-    ASSERT_EQ(Notes, (std::vector<TMciNotifyValue>{nvSuccessful}));
+    ASSERT_EQ(Notes, (std::vector<TMPNotifyValues>{nvSuccessful}));
     EXPECT_GE(NotedAt[0] - start, ms);
     EXPECT_LE(NotedAt[0] - start, ms + 100);
   }
@@ -147,9 +147,9 @@ TEST_F(MciPlayerTest, NoSoundDeviceFailsToOpen) {
   GTEST_SKIP() << "MCI opens songs without a device; DeviceEndsEveryPlayOnce covers Windows";
 #endif
   SetEnvironment("SDL_AUDIODRIVER", "no-such-driver");
-  Use(CreateDeviceMciPlayer(Loop));
+  Use(CreateDeviceMediaPlayer(Loop));
   Player->FileName = MakeMidi("nodev.mid", 200);
-  EXPECT_THROW(Player->Open(), TMciError);
+  EXPECT_THROW(Player->Open(), TMediaPlayerError);
   EXPECT_EQ(Player->Mode(), mpNotReady);
 }
 
@@ -162,7 +162,7 @@ TEST_F(MciPlayerTest, PlaysWavAndMidiOnTheDevice) {
   const std::string raw = FixtureDir() + "/mci-device.raw";
   SetEnvironment("SDL_AUDIODRIVER", "disk");
   SetEnvironment("SDL_DISKAUDIOFILE", raw);
-  Use(CreateDeviceMciPlayer(Loop));
+  Use(CreateDeviceMediaPlayer(Loop));
   for (const std::string& song : {MakeTone("dev.wav", 400, 440), MakeMidi("dev.mid", 400)}) {
     Notes.clear();
     Player->Close();
@@ -176,7 +176,7 @@ TEST_F(MciPlayerTest, PlaysWavAndMidiOnTheDevice) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(Notes, (std::vector<TMciNotifyValue>{nvSuccessful})) << song;
+    EXPECT_EQ(Notes, (std::vector<TMPNotifyValues>{nvSuccessful})) << song;
     EXPECT_GT(seconds, 0.3) << song;
     EXPECT_LT(seconds, 5.0) << song;  // generous: CI machines are busy
     RunRealTime(std::chrono::milliseconds(100));
@@ -216,7 +216,7 @@ TEST_F(MciPlayerTest, DeviceEndsEveryPlayOnce) {
     std::string Song;
     int StopAfterMs;                        // -1: let it end; otherwise stop after this long
     bool PlayTwice;                         // the second play replaces the first
-    std::vector<TMciNotifyValue> Possible;  // the last notification is one of these
+    std::vector<TMPNotifyValues> Possible;  // the last notification is one of these
   } cases[] = {
       {"WAV played out", MakeTone("dev.wav", 400, 440), -1, false, {nvSuccessful, nvFailure}},
       {"MIDI played out", MakeMidi("dev.mid", 400), -1, false, {nvSuccessful, nvFailure}},
@@ -230,7 +230,7 @@ TEST_F(MciPlayerTest, DeviceEndsEveryPlayOnce) {
        true,
        {nvSuccessful, nvFailure}},
   };
-  Use(CreateDeviceMciPlayer(Loop));
+  Use(CreateDeviceMediaPlayer(Loop));
   for (const TCase& c : cases) {
     Notes.clear();
     reports.clear();

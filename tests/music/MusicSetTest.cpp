@@ -18,11 +18,11 @@ struct TStarted {
 };
 
 // An MCI player that logs what the playlist asks of the real one.
-class TRecordingMci : public TMciPlayer {
+class TRecordingMci : public TMediaPlayer {
  public:
-  TRecordingMci(std::unique_ptr<TMciPlayer> inner, std::vector<std::string>& log)
+  TRecordingMci(std::unique_ptr<TMediaPlayer> inner, std::vector<std::string>& log)
       : FInner(std::move(inner)), FLog(log) {
-    FInner->OnNotify = [this](TMciPlayer&, TMciNotifyValue v) {
+    FInner->OnNotify = [this](TMediaPlayer&, TMPNotifyValues v) {
       FLog.push_back("Notify " + std::to_string(v));
       if (OnNotify) OnNotify(*this, v);
     };
@@ -44,13 +44,13 @@ class TRecordingMci : public TMciPlayer {
     FLog.push_back("Close");
     FInner->Close();
   }
-  [[nodiscard]] TMciMode Mode() const override {
+  [[nodiscard]] TMPModes Mode() const override {
     FLog.push_back("Mode");
     return FInner->Mode();
   }
 
  private:
-  std::unique_ptr<TMciPlayer> FInner;
+  std::unique_ptr<TMediaPlayer> FInner;
   std::vector<std::string>& FLog;
 };
 
@@ -64,7 +64,7 @@ class MusicSetTest : public ::testing::Test {
   }
   void RecordMci() {
     Music.Env.MciPlayerFactory = [this] {
-      return std::make_unique<TRecordingMci>(CreateClockMciPlayer(Loop), MciLog);
+      return std::make_unique<TRecordingMci>(CreateClockMediaPlayer(Loop), MciLog);
     };
   }
   std::vector<std::string> Names() const {

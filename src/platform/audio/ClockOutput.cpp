@@ -2,11 +2,11 @@
 #include <vector>
 
 #include "platform/EventLoop.h"
-#include "platform/audio/MciOutput.h"
+#include "platform/audio/AudioOutput.h"
 
 namespace {
 
-class TClockOutput : public TMciOutput {
+class TClockOutput : public TAudioOutput {
  public:
   explicit TClockOutput(TEventLoop& loop) : FLoop(loop) {}
 
@@ -60,6 +60,6 @@ class TClockOutput : public TMciOutput {
 
 }  // namespace
 
-std::unique_ptr<TMciOutput> CreateClockOutput(TEventLoop& loop) {
+std::unique_ptr<TAudioOutput> CreateClockOutput(TEventLoop& loop) {
   return std::make_unique<TClockOutput>(loop);
 }

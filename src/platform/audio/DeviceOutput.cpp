@@ -5,12 +5,12 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/MciPlayer.h"
-#include "platform/audio/MciOutput.h"
+#include "platform/MediaPlayer.h"
+#include "platform/audio/AudioOutput.h"
 
 namespace {
 
-class TDeviceOutput : public TMciOutput {
+class TDeviceOutput : public TAudioOutput {
  public:
   ~TDeviceOutput() override {
     if (FDevice != 0) SDL_CloseAudioDevice(FDevice);
@@ -20,7 +20,7 @@ class TDeviceOutput : public TMciOutput {
   void Open(TPcmSource& source) override {
     if (!FInitialised) {
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        throw TMciError(std::string("no sound device: ") + SDL_GetError());
+        throw TMediaPlayerError(std::string("no sound device: ") + SDL_GetError());
       }
       FInitialised = true;
     }
@@ -34,7 +34,7 @@ class TDeviceOutput : public TMciOutput {
     want.userdata = this;
     SDL_AudioSpec have{};
     FDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (FDevice == 0) throw TMciError(std::string("no sound device: ") + SDL_GetError());
+    if (FDevice == 0) throw TMediaPlayerError(std::string("no sound device: ") + SDL_GetError());
     FFrameBytes = 2 * source.Channels();
   }
 
@@ -74,6 +74,6 @@ class TDeviceOutput : public TMciOutput {
 
 }  // namespace
 
-std::unique_ptr<TMciOutput> CreateDeviceOutput() {
+std::unique_ptr<TAudioOutput> CreateDeviceOutput() {
   return std::make_unique<TDeviceOutput>();
 }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/MciPlayer.h"
+#include "platform/MediaPlayer.h"
 #include "platform/audio/PcmSource.h"
 #include "platform/audio/SongFiles.h"
 #include "platform/audio/SoundFont.h"
@@ -37,24 +37,24 @@ class TMidiSource : public TPcmSource {
     std::vector<uint8_t> bytes;
     std::string whyNot;
     if (!ReadSongFile(file, kMaxMidiBytes, bytes, whyNot) || !(whyNot = CheckMidi(bytes)).empty())
-      throw TMciError("cannot open " + file + ": " + whyNot);
+      throw TMediaPlayerError("cannot open " + file + ": " + whyNot);
     FSettings.reset(new_fluid_settings());
     fluid_settings_setnum(FSettings.get(), "synth.sample-rate", kRate);
     // FluidSynth's default gain (0.2) is far quieter than WAV and MP3 songs.
     fluid_settings_setnum(FSettings.get(), "synth.gain", 0.6);
     const std::string font = FindSoundFont(SoundFontCandidates(SoundFontPlacesHere()));
     if (font.empty()) {
-      throw TMciError(
+      throw TMediaPlayerError(
           "no General MIDI sound font (install timgm6mb-soundfont or fluid-soundfont-gm)");
     }
     FSynth.reset(new_fluid_synth(FSettings.get()));
     if (!FSynth || fluid_synth_sfload(FSynth.get(), font.c_str(), 1) == FLUID_FAILED) {
-      throw TMciError("cannot load the MIDI sound font " + font);
+      throw TMediaPlayerError("cannot load the MIDI sound font " + font);
     }
     FPlayer.reset(new_fluid_player(FSynth.get()));
     if (!FPlayer || fluid_player_add_mem(FPlayer.get(), bytes.data(), bytes.size()) != FLUID_OK ||
         fluid_player_play(FPlayer.get()) != FLUID_OK) {
-      throw TMciError("cannot open " + file);
+      throw TMediaPlayerError("cannot open " + file);
     }
   }
 

@@ -16,7 +16,7 @@ class TPcmSource {
 };
 
 // Opens a WAV file (through SDL2) or a MIDI file (through FluidSynth with the
-// General MIDI sound font), chosen by the extension; throws TMciError.
+// General MIDI sound font), chosen by the extension; throws TMediaPlayerError.
 std::unique_ptr<TPcmSource> OpenPcmSource(const std::string& file);
 std::unique_ptr<TPcmSource> OpenWavSource(const std::string& file);
 std::unique_ptr<TPcmSource> OpenMidiSource(const std::string& file);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/MciPlayer.h"
+#include "platform/MediaPlayer.h"
 #include "platform/audio/PcmSource.h"
 #include "platform/audio/SongFiles.h"
 
@@ -21,18 +21,18 @@ class TWavSource : public TPcmSource {
     std::vector<uint8_t> bytes;
     std::string whyNot;
     if (!ReadSongFile(file, kMaxWavBytes, bytes, whyNot) || !(whyNot = PrepareWav(bytes)).empty())
-      throw TMciError("cannot open " + file + ": " + whyNot);
+      throw TMediaPlayerError("cannot open " + file + ": " + whyNot);
     SDL_AudioSpec wavFormat{};
     Uint8* data = nullptr;
     Uint32 length = 0;
     if (SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
                        &wavFormat, &data, &length) == nullptr) {
-      throw TMciError("cannot open " + file + ": " + SDL_GetError());
+      throw TMediaPlayerError("cannot open " + file + ": " + SDL_GetError());
     }
     bytes = std::vector<uint8_t>();
     if (length == 0) {
       SDL_FreeWAV(data);
-      throw TMciError("cannot open " + file + ": WAV file holds no sound");
+      throw TMediaPlayerError("cannot open " + file + ": WAV file holds no sound");
     }
     FRate = wavFormat.freq;
     FChannels = wavFormat.channels >= 2 ? 2 : 1;
@@ -40,14 +40,15 @@ class TWavSource : public TPcmSource {
     if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS,
                           static_cast<Uint8>(FChannels), wavFormat.freq) < 0) {
       SDL_FreeWAV(data);
-      throw TMciError("unsupported WAV format: " + file);
+      throw TMediaPlayerError("unsupported WAV format: " + file);
     }
     std::vector<Uint8> buffer(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult));
     std::memcpy(buffer.data(), data, length);
     SDL_FreeWAV(data);
     cvt.buf = buffer.data();
     cvt.len = static_cast<int>(length);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) throw TMciError("cannot convert " + file);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0)
+      throw TMediaPlayerError("cannot convert " + file);
     const size_t converted = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : length;
     FSamples.resize(converted / 2);
     std::memcpy(FSamples.data(), buffer.data(), FSamples.size() * 2);

@@ -5,21 +5,21 @@
 
 #include "base/Diagnostics.h"
 #include "platform/EventLoop.h"
-#include "platform/MciPlayer.h"
-#include "platform/audio/MciOutput.h"
+#include "platform/MediaPlayer.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/audio/PcmSource.h"
 
 namespace {
 
-class TAudioMciPlayer : public TMciPlayer {
+class TAudioMediaPlayer : public TMediaPlayer {
  public:
-  TAudioMciPlayer(TEventLoop& loop, bool onClock)
+  TAudioMediaPlayer(TEventLoop& loop, bool onClock)
       : FLoop(loop), FOnClock(onClock), FPoll(loop), FAlive(std::make_shared<bool>(true)) {
     FPoll.SetEnabled(false);
     FPoll.OnTimer = [this] { Poll(); };
   }
 
-  ~TAudioMciPlayer() override {
+  ~TAudioMediaPlayer() override {
     *FAlive = false;
     Release();
   }
@@ -27,7 +27,8 @@ class TAudioMciPlayer : public TMciPlayer {
   void Open() override {
     Close();
     std::unique_ptr<TPcmSource> source = OpenPcmSource(FileName);
-    std::unique_ptr<TMciOutput> output = FOnClock ? CreateClockOutput(FLoop) : CreateDeviceOutput();
+    std::unique_ptr<TAudioOutput> output =
+        FOnClock ? CreateClockOutput(FLoop) : CreateDeviceOutput();
     output->Open(*source);
     FSource = std::move(source);
     FOutput = std::move(output);
@@ -55,7 +56,7 @@ class TAudioMciPlayer : public TMciPlayer {
     Release();
   }
 
-  [[nodiscard]] TMciMode Mode() const override {
+  [[nodiscard]] TMPModes Mode() const override {
     if (!FOutput) return mpNotReady;
     return FPlaying ? mpPlaying : mpStopped;
   }
@@ -71,7 +72,7 @@ class TAudioMciPlayer : public TMciPlayer {
 
   // Ends the current play and reports it later on the main thread, as a
   // notification message arrives after the call that caused it.
-  void End(TMciNotifyValue value) {
+  void End(TMPNotifyValues value) {
     FPlaying = false;
     FPoll.SetEnabled(false);
     FLoop.Post([this, alive = FAlive, value] {
@@ -85,7 +86,7 @@ class TAudioMciPlayer : public TMciPlayer {
     try {
       Open();
       return true;
-    } catch (const TMciError&) {
+    } catch (const TMediaPlayerError&) {
       ReportCaughtFailure("RewindSong", FileName);
       return false;
     }
@@ -105,17 +106,17 @@ class TAudioMciPlayer : public TMciPlayer {
   TTimer FPoll;
   std::shared_ptr<bool> FAlive;
   std::unique_ptr<TPcmSource> FSource;
-  std::unique_ptr<TMciOutput> FOutput;
+  std::unique_ptr<TAudioOutput> FOutput;
   bool FPlaying = false;
   bool FPlayedOut = false;
 };
 
 }  // namespace
 
-std::unique_ptr<TMciPlayer> CreateDeviceMciPlayer(TEventLoop& loop) {
-  return std::make_unique<TAudioMciPlayer>(loop, false);
+std::unique_ptr<TMediaPlayer> CreateDeviceMediaPlayer(TEventLoop& loop) {
+  return std::make_unique<TAudioMediaPlayer>(loop, false);
 }
 
-std::unique_ptr<TMciPlayer> CreateClockMciPlayer(TEventLoop& loop) {
-  return std::make_unique<TAudioMciPlayer>(loop, true);
+std::unique_ptr<TMediaPlayer> CreateClockMediaPlayer(TEventLoop& loop) {
+  return std::make_unique<TAudioMediaPlayer>(loop, true);
 }

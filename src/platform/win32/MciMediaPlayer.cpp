@@ -13,7 +13,7 @@
 #include "base/Diagnostics.h"
 #include "base/StrUtil.h"
 #include "platform/EventLoop.h"
-#include "platform/MciPlayer.h"
+#include "platform/MediaPlayer.h"
 #include "system/Utf16.h"
 
 namespace {
@@ -79,7 +79,7 @@ class TNotifyWindow {
     ::RegisterClassExW(&wc);  // fails harmlessly once the class exists
     FHandle = ::CreateWindowExW(0, kNotifyClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 instance, nullptr);
-    if (FHandle == nullptr) throw TMciError("cannot create the notification window");
+    if (FHandle == nullptr) throw TMediaPlayerError("cannot create the notification window");
     ::SetWindowLongPtrW(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   ~TNotifyWindow() { ::DestroyWindow(FHandle); }
@@ -104,7 +104,7 @@ class TNotifyWindow {
   HWND FHandle = nullptr;
 };
 
-class TWin32MciPlayer : public TMciPlayer {
+class TWin32MciPlayer : public TMediaPlayer {
  public:
   TWin32MciPlayer(TEventLoop& loop, bool onClock)
       : FLoop(loop), FOnClock(onClock), FWatch(loop), FAlive(std::make_shared<bool>(true)) {
@@ -120,7 +120,7 @@ class TWin32MciPlayer : public TMciPlayer {
   void Open() override {
     Close();
     const wchar_t* type = DeviceTypeFor(FileName);
-    if (type == nullptr) throw TMciError("no device for the file type of " + FileName);
+    if (type == nullptr) throw TMediaPlayerError("no device for the file type of " + FileName);
     const std::wstring element = ElementName(FileName);
     MCI_OPEN_PARMSW open{};
     open.lpstrDeviceType = type;
@@ -128,7 +128,7 @@ class TWin32MciPlayer : public TMciPlayer {
     const MCIERROR error =
         ::mciSendCommandW(0, MCI_OPEN, MCI_WAIT | MCI_OPEN_TYPE | MCI_OPEN_ELEMENT,
                           reinterpret_cast<DWORD_PTR>(&open));
-    if (error != 0) throw TMciError(FileName + ": " + MciErrorText(error));
+    if (error != 0) throw TMediaPlayerError(FileName + ": " + MciErrorText(error));
     FDevice = open.wDeviceID;
     FLengthMs = QueryLengthMs();
   }
@@ -145,7 +145,7 @@ class TWin32MciPlayer : public TMciPlayer {
     }
     try {
       FNotify = std::make_unique<TNotifyWindow>([this](WPARAM flags) { Notified(flags); });
-    } catch (const TMciError&) {
+    } catch (const TMediaPlayerError&) {
       ReportCaughtFailure("MciPlay", FileName);
       End(nvFailure);
       return;
@@ -175,7 +175,7 @@ class TWin32MciPlayer : public TMciPlayer {
     Release();
   }
 
-  [[nodiscard]] TMciMode Mode() const override {
+  [[nodiscard]] TMPModes Mode() const override {
     if (FDevice == 0) return mpNotReady;
     return FPlaying ? mpPlaying : mpStopped;
   }
@@ -237,7 +237,7 @@ class TWin32MciPlayer : public TMciPlayer {
 
   // Ends the current play and reports it later on the main thread, as a
   // notify message arrives after the call that caused it.
-  void End(TMciNotifyValue value) {
+  void End(TMPNotifyValues value) {
     FPlaying = false;
     FWatch.SetEnabled(false);
     Retire();
@@ -276,12 +276,12 @@ class TWin32MciPlayer : public TMciPlayer {
 
 }  // namespace
 
-std::unique_ptr<TMciPlayer> CreateDeviceMciPlayer(TEventLoop& loop) {
+std::unique_ptr<TMediaPlayer> CreateDeviceMediaPlayer(TEventLoop& loop) {
   return std::make_unique<TWin32MciPlayer>(loop, false);
 }
 
 // Opens the song through MCI as the device player does (so the same files are
 // refused) and takes its length from the device, but plays nothing.
-std::unique_ptr<TMciPlayer> CreateClockMciPlayer(TEventLoop& loop) {
+std::unique_ptr<TMediaPlayer> CreateClockMediaPlayer(TEventLoop& loop) {
   return std::make_unique<TWin32MciPlayer>(loop, true);
 }

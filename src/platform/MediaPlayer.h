@@ -10,28 +10,28 @@
 
 class TEventLoop;
 
-enum TMciMode { mpNotReady, mpStopped, mpPlaying, mpPaused, mpOpen };
+enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpPaused, mpOpen };
 
 // How a play ended: played through, replaced by another play, stopped or
 // closed, or broken off by a failure.
-enum TMciNotifyValue { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
+enum TMPNotifyValues { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
 
-class TMciError : public std::runtime_error {
+class TMediaPlayerError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-class TMciPlayer {
+class TMediaPlayer {
  public:
-  virtual ~TMciPlayer() = default;
+  virtual ~TMediaPlayer() = default;
 
   // The file that Open opens; the device type follows its extension
   // (".wav" waveform audio, ".mid" MIDI sequence, in any case).
   std::string FileName;
   // Runs on the main thread, once for every play that was started.
-  std::function<void(TMciPlayer& sender, TMciNotifyValue value)> OnNotify;
+  std::function<void(TMediaPlayer& sender, TMPNotifyValues value)> OnNotify;
 
-  // Closes what is open, then opens FileName; throws TMciError on failure.
+  // Closes what is open, then opens FileName; throws TMediaPlayerError on failure.
   virtual void Open() = 0;
   // Starts playing from the start and returns at once; nothing when nothing
   // is open.
@@ -39,11 +39,11 @@ class TMciPlayer {
   virtual void Stop() = 0;
   // Releases the device; nothing when none is open.
   virtual void Close() = 0;
-  [[nodiscard]] virtual TMciMode Mode() const = 0;
+  [[nodiscard]] virtual TMPModes Mode() const = 0;
 };
 
 // Plays on the default sound device (SDL2 audio; MIDI through FluidSynth).
-std::unique_ptr<TMciPlayer> CreateDeviceMciPlayer(TEventLoop& loop);
+std::unique_ptr<TMediaPlayer> CreateDeviceMediaPlayer(TEventLoop& loop);
 // Decodes in silence at the pace of the loop's clock: for headless runs on a
 // virtual clock, where a two-second song lasts two seconds of that clock.
-std::unique_ptr<TMciPlayer> CreateClockMciPlayer(TEventLoop& loop);
+std::unique_ptr<TMediaPlayer> CreateClockMediaPlayer(TEventLoop& loop);

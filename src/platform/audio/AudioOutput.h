@@ -9,10 +9,10 @@
 
 class TEventLoop;
 
-class TMciOutput {
+class TAudioOutput {
  public:
-  virtual ~TMciOutput() = default;
-  // Claims the output for the source's format; throws TMciError.
+  virtual ~TAudioOutput() = default;
+  // Claims the output for the source's format; throws TMediaPlayerError.
   virtual void Open(TPcmSource& source) = 0;
   // Starts pulling from the source.
   virtual void Start() = 0;
@@ -24,5 +24,5 @@ class TMciOutput {
   [[nodiscard]] virtual uint32_t PollMs() const = 0;
 };
 
-std::unique_ptr<TMciOutput> CreateDeviceOutput();
-std::unique_ptr<TMciOutput> CreateClockOutput(TEventLoop& loop);
+std::unique_ptr<TAudioOutput> CreateDeviceOutput();
+std::unique_ptr<TAudioOutput> CreateClockOutput(TEventLoop& loop);
