@@ -22,7 +22,9 @@
 
 namespace {
 
-#if !defined(_WIN32)
+// Only the measured test below uses these (not on Windows, not under the
+// sanitizers, whose own time and memory would be measured).
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 
 // A flat 16 x 16 JPEG whose frame header then claims `width` x `height`: the
 // pixel data ends long before the picture, and libjpeg fills the rest.

@@ -268,8 +268,8 @@ const TGlyph& TFreeTypeText::Glyph(const TResolvedFace& f, int pixels, char32_t 
   for (int y = 0; y < g.Height; ++y) {
     const uint8_t* row = b.buffer + static_cast<ptrdiff_t>(y) * b.pitch;
     for (int x = 0; x < g.Width; ++x)
-      g.Coverage[static_cast<size_t>(y) * g.Width + x] =
-          b.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255 : row[x];
+      g.Coverage[static_cast<size_t>(y) * g.Width + x] = static_cast<uint8_t>(
+          b.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255 : row[x]);
   }
   return g;
 }
