@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "../common/BenchFloor.h"
 #include "base/Random.h"
 #include "platform/headless/HeadlessLoop.h"
 #include "shell/Settings.h"
@@ -23,17 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-double BestMs(int runs, const std::function<void()>& work) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    work();
-    const std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - t0;
-    best = std::min(best, d.count());
-  }
-  return best;
-}
 
 constexpr double kGoalMs = 500;
 
@@ -60,9 +50,9 @@ int main(int argc, char** argv) {
   const std::string exe = (work / "Big").string();
   size_t listed = 0;
   const double listMs =
-      BestMs(rounds, [&] { listed = ListFiles(pics.string() + "/", "*").size(); });
+      bench::BestMs(rounds, [&] { listed = ListFiles(pics.string() + "/", "*").size(); });
   TSaverStart start;
-  const double startMs = BestMs(rounds, [&] { start = LoadSaverSettings(exe); });
+  const double startMs = bench::BestMs(rounds, [&] { start = LoadSaverSettings(exe); });
   const TStringList& pictures = start.Settings.PictureList;
   const size_t entries = pictures.size();
   THeadlessLoop loop;
@@ -72,7 +62,7 @@ int main(int argc, char** argv) {
   vs.SetBounds(0, 0, 1920, 1080);
   std::string error;
   const double loadMs =
-      BestMs(rounds, [&] { error = vs.TryLoadPictureFromFile(pictures.front()); });
+      bench::BestMs(rounds, [&] { error = vs.TryLoadPictureFromFile(pictures.front()); });
   fs::remove_all(work);
   if (!error.empty() || entries != static_cast<size_t>(files) || listed != entries) {
     std::fprintf(stderr, "bigfolder: %zu entries, %zu listed, load error '%s'\n", entries, listed,

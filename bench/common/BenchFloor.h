@@ -32,6 +32,14 @@ double TimeMs(F&& fn) {
   return Ms(TClock::now() - start);
 }
 
+// The best wall time of `runs` calls of fn(), in ms.
+template <class F>
+double BestMs(int runs, F&& fn) {
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) best = std::min(best, TimeMs(fn));
+  return best;
+}
+
 inline std::string ReadLine(const std::string& path) {
   std::ifstream in(path);
   std::string line;

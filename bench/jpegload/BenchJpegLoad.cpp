@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/BenchFloor.h"
 #include "base/Random.h"
 #include "platform/PictureDecoder.h"
 #include "platform/headless/HeadlessLoop.h"
@@ -25,17 +26,6 @@
 #include "vorelscreen/Vorelscreen.h"
 
 namespace {
-
-double BestMs(int runs, const std::function<void()>& work) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    work();
-    const std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - t0;
-    best = std::min(best, d.count());
-  }
-  return best;
-}
 
 constexpr const char* kSimdNames[] = {"portable", "sse2", "avx2"};
 
@@ -62,7 +52,7 @@ int TimeResample(const char* file, TSize control, int runs) {
   TBitmap out(fitted.Width, fitted.Height);
   const TBitmap frame(control.Width, control.Height, 0x123456);
   TBitmap copy(control.Width, control.Height);
-  const double copyMs = BestMs(runs, [&] {
+  const double copyMs = bench::BestMs(runs, [&] {
     std::memcpy(copy.Data(), frame.Data(), sizeof(TPixel) * frame.Width() * frame.Height());
   });
   // The loops the processor picks first, then each other instruction set
@@ -72,7 +62,7 @@ int TimeResample(const char* file, TSize control, int runs) {
   for (TSimd s : {TSimd::siAvx2, TSimd::siSse2, TSimd::siPortable})
     if (s != best && SimdSupported(s)) simds.push_back(s);
   for (TSimd simd : simds) {
-    const double resample = BestMs(runs, [&] { ResampleSmooth(reduced.Value(), out, simd); });
+    const double resample = bench::BestMs(runs, [&] { ResampleSmooth(reduced.Value(), out, simd); });
     std::printf("%sresample_ms=%.2f loops=%s from=%dx%d to=%dx%d frame_copy_ms=%.2f ratio=%.2f\n",
                 simd == best ? "" : "  other ", resample, kSimdNames[static_cast<int>(simd)],
                 reduced.Value().Width(), reduced.Value().Height(), fitted.Width, fitted.Height,
@@ -104,7 +94,7 @@ int main(int argc, char** argv) {
   vs.SetShrinkToFit(true);
   vs.SetSmoothStretch(mode != "--plain");
   std::string error;
-  const double ms = BestMs(runs, [&] {
+  const double ms = bench::BestMs(runs, [&] {
     vs.SetPreviousPicture(nullptr);
     error = vs.TryLoadPictureFromFile(argv[1]);
   });

@@ -42,9 +42,9 @@ run "2 0 4 1" 6
 [ "$(forced)" = "1 3" ] || fail "forced levels '$(forced)' for standby 2 s, off 4 s"
 stop_saver
 # 3. DPMS disabled, or every timeout 0: nothing is forced.
-for spec in "0 0 1 0" "0 0 0 1"; do
-  run "$spec" 3
-  [ -z "$(forced)" ] || fail "levels '$(forced)' forced with DPMS '$spec'"
+for settings in "0 0 1 0" "0 0 0 1"; do
+  run "$settings" 3
+  [ -z "$(forced)" ] || fail "levels '$(forced)' forced with DPMS '$settings'"
   stop_saver
 done
 # 4. A hosted run leaves power saving to its host.

@@ -32,11 +32,17 @@ Bool DPMSCapable(Display* d) {
   return True;
 }
 
+/* The server's DPMS settings as the test gives them in FAKE_DPMS:
+   "standby suspend off enabled". */
+static int ReadSettings(unsigned* s, unsigned* su, unsigned* o, unsigned* on) {
+  const char* settings = getenv("FAKE_DPMS");
+  return settings && sscanf(settings, "%u %u %u %u", s, su, o, on) == 4;
+}
+
 Status DPMSGetTimeouts(Display* d, CARD16* standby, CARD16* suspend, CARD16* off) {
   unsigned s = 0, su = 0, o = 0, on = 0;
-  const char* spec = getenv("FAKE_DPMS");
   (void)d;
-  if (!spec || sscanf(spec, "%u %u %u %u", &s, &su, &o, &on) != 4) return False;
+  if (!ReadSettings(&s, &su, &o, &on)) return False;
   *standby = (CARD16)s;
   *suspend = (CARD16)su;
   *off = (CARD16)o;
@@ -45,9 +51,8 @@ Status DPMSGetTimeouts(Display* d, CARD16* standby, CARD16* suspend, CARD16* off
 
 Status DPMSInfo(Display* d, CARD16* level, BOOL* enabled) {
   unsigned s = 0, su = 0, o = 0, on = 0;
-  const char* spec = getenv("FAKE_DPMS");
   (void)d;
-  if (!spec || sscanf(spec, "%u %u %u %u", &s, &su, &o, &on) != 4) return False;
+  if (!ReadSettings(&s, &su, &o, &on)) return False;
   *level = (CARD16)ReadLevel();
   *enabled = on ? True : False;
   return True;
