@@ -38,7 +38,10 @@
 // The order of a Windows listing: by name, ASCII letters compared as
 // capitals; ListFiles sorts with it on every platform.
 [[nodiscard]] inline bool ListingOrderLess(std::string_view a, std::string_view b) {
-  const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+  const auto upper = [](char x) {
+    const auto c = static_cast<unsigned char>(x);
+    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+  };
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                       [&](char x, char y) { return upper(x) < upper(y); });
 }
