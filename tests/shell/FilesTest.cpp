@@ -441,6 +441,9 @@ TEST(Files, KilledWritersLeaveOldOrNewFile) {
     ASSERT_TRUE(KillChildAtWork(path, write, atWork, 20, random))
         << "the writer failed on its own in run " << run;
 
+    // Read as the saver loads it: on Windows a writer killed inside
+    // ReplaceFileW may leave the file under the names it was moving.
+    ASSERT_TRUE(RestoreInterruptedReplace(path)) << "run " << run;
     std::string content;
     ASSERT_TRUE(ReadWholeFile(path, content));
     ASSERT_EQ(content.size(), version(0).size()) << "run " << run;
