@@ -133,7 +133,7 @@ TConfigDialogView::TConfigDialogView(TDistributeConfigForm& form, HWND owner)
   CreateControls();
   ApplyDpi(FDpi);
   CenterOnMonitor();
-  FPages = std::make_unique<TWin32ConfigPages>(FForm, FControls, [this] { SyncChecks(); });
+  FPages = std::make_unique<TWin32ConfigPages>(FForm, FWindow, FControls, [this] { SyncChecks(); });
   FPages->Prepare();
 }
 
@@ -231,9 +231,10 @@ HWND TConfigDialogView::CreateControl(const TControlLayout& c) {
       exStyle = WS_EX_CLIENTEDGE;
       break;
     case ckImage:
-      // The thumbnail and the transition preview are not drawn here yet.
+      // The thumbnail and the transition preview, drawn by the pages.
       windowClass = WC_STATICW;
-      style = (style & ~WS_VISIBLE) | SS_OWNERDRAW;
+      style |= SS_OWNERDRAW;
+      exStyle = WS_EX_STATICEDGE;
       break;
     case ckWindow:
       return nullptr;
@@ -448,6 +449,7 @@ void TConfigDialogView::ApplyDpi(UINT dpi) {
     if (c.Id != ciDistributeConfigForm && FControls[c.Id] != nullptr)
       SendMessageW(FControls[c.Id], WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c)), FALSE);
   PlaceControls();
+  if (FPages) FPages->Resize();
   InvalidateRect(FWindow, nullptr, TRUE);
 }
 
@@ -503,6 +505,7 @@ void TConfigDialogView::ShowPage(int index) {
   int page = 0;
   for (const TControlLayout& c : ConfigLayout())
     if (c.Kind == ckPage) ShowWindow(FControls[c.Id], page++ == index ? SW_SHOW : SW_HIDE);
+  if (FPages) FPages->PageShown(static_cast<TConfigPage>(index));
 }
 
 void TConfigDialogView::LoadFromModel() {
@@ -637,7 +640,12 @@ LRESULT TConfigDialogView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       Command(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_NOTIFY:
-      Notify(*reinterpret_cast<const NMHDR*>(lParam));
+      return Notify(*reinterpret_cast<const NMHDR*>(lParam));
+    case TWin32ConfigPages::PicturesMessage:
+      if (FPages) FPages->PicturesDecoded();
+      return 0;
+    case WM_TIMER:
+      if (wParam == TWin32ConfigPages::PreviewTimer && FPages) FPages->PreviewTick();
       return 0;
     case WM_DROPFILES:
       if (FPages)
@@ -703,11 +711,13 @@ void TConfigDialogView::Command(int id, int code) {
   }
 }
 
-void TConfigDialogView::Notify(const NMHDR& header) {
+LRESULT TConfigDialogView::Notify(const NMHDR& header) {
   const auto id = static_cast<int>(header.idFrom);
+  LRESULT result = 0;
   if (FPages && id >= ConfigControlId(ciDistributeConfigForm) && id < UpDownIdBase &&
-      FPages->Notify(static_cast<TControlId>(id - ConfigControlId(ciDistributeConfigForm)), header))
-    return;
+      FPages->Notify(static_cast<TControlId>(id - ConfigControlId(ciDistributeConfigForm)), header,
+                     result))
+    return result;
   if (id == ConfigControlId(ciPageControl1) && header.code == TCN_SELCHANGE) {
     const int page = TabCtrl_GetCurSel(FControls[ciPageControl1]);
     FForm.ActivePage = static_cast<TConfigPage>(page);
@@ -716,6 +726,7 @@ void TConfigDialogView::Notify(const NMHDR& header) {
     if (id == ConfigControlId(ciWebsiteLabel)) OpenLink(FForm.WebsiteLabel);
     if (id == ConfigControlId(ci_TextWebsite)) OpenLink(ControlLayout(ci_TextWebsite).Caption);
   }
+  return 0;
 }
 
 void TConfigDialogView::OpenLink(std::string_view text) const {
@@ -759,6 +770,7 @@ LRESULT TConfigDialogView::ControlColor(HDC dc, HWND control) {
 }
 
 void TConfigDialogView::DrawItem(const DRAWITEMSTRUCT& item) {
+  if (FPages && FPages->DrawImage(item)) return;
   HDC dc = item.hDC;
   RECT r = item.rcItem;
   if (item.CtlID == static_cast<UINT>(ConfigControlId(ciTitlePanel))) {

@@ -103,7 +103,7 @@ class TConfigDialogView {
   void RefreshSpinEdit(TControlId id);
 
   void Command(int id, int code);
-  void Notify(const NMHDR& header);
+  LRESULT Notify(const NMHDR& header);
   void OkClicked();
   void OpenLink(std::string_view text) const;
   LRESULT ControlColor(HDC dc, HWND control);
