@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -389,6 +391,105 @@ TEST_F(TConfigDialogViewTest, RefusedWriteShowsWhyAndKeepsTheDialog) {
     Click(d[ciCancelButton]);
   });
   EXPECT_EQ(FWrites, 1);
+}
+
+// Keys as the keyboard sends them, to the window with the focus: each held
+// in turn, then let go in reverse.
+void Press(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> inputs;
+  for (WORD key : keys) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = key;
+    inputs.push_back(in);
+  }
+  for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = *it;
+    in.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(in);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+  return info.hwndFocus;
+}
+
+// Waits up to 2 s for `done`.
+bool Eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 100; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return done();
+}
+
+// Puts the focus on `control` as a click would, from the driving thread.
+void Focus(const TDialog& d, HWND control) {
+  const DWORD dialogThread = GetWindowThreadProcessId(d.Window, nullptr);
+  AttachThreadInput(GetCurrentThreadId(), dialogThread, TRUE);
+  SetFocus(control);
+  AttachThreadInput(GetCurrentThreadId(), dialogThread, FALSE);
+}
+
+// A keyboard-only user changes the page from anywhere in the dialog, reaches
+// the tab strip with Tab, and moves within a pair of radio buttons with the
+// arrows.
+TEST_F(TConfigDialogViewTest, KeyboardChangesPagesFromAnywhere) {
+  struct TCase {
+    const char* Name;
+    TControlId Focus;
+    std::initializer_list<WORD> Keys;
+    int Page;  // the page shown after, from the first
+  };
+  const TCase cases[] = {
+      {"Ctrl+Tab on the strip", ciPageControl1, {VK_CONTROL, VK_TAB}, cpPictures},
+      {"Ctrl+Tab in an edit", ciIntervalEdit, {VK_CONTROL, VK_TAB}, cpPictures},
+      {"Ctrl+PgDn on a radio button", ciOriginalRadio, {VK_CONTROL, VK_NEXT}, cpPictures},
+      {"Ctrl+Shift+Tab wraps round", ciIntervalEdit, {VK_CONTROL, VK_SHIFT, VK_TAB}, cpAbout},
+      {"Ctrl+PgUp on OK", ci_BtnOK, {VK_CONTROL, VK_PRIOR}, cpAbout},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Run([&](const TDialog& d) {
+      Focus(d, d[c.Focus]);
+      ASSERT_EQ(FocusOf(d.Window), d[c.Focus]);
+      Press(c.Keys);
+      EXPECT_TRUE(Eventually([&] { return TabCtrl_GetCurSel(d[ciPageControl1]) == c.Page; }));
+      // The focus stays on something the user sees.
+      EXPECT_TRUE(Eventually([&] { return IsWindowVisible(FocusOf(d.Window)) != FALSE; }));
+      Click(d[ciCancelButton]);
+    });
+  }
+  Run([&](const TDialog& d) {
+    // Shift+Tab from OK lands on the strip, where the arrows change the page.
+    Focus(d, d[ci_BtnOK]);
+    Press({VK_SHIFT, VK_TAB});
+    EXPECT_TRUE(Eventually([&] { return FocusOf(d.Window) == d[ciPageControl1]; }));
+    Press({VK_RIGHT});
+    EXPECT_TRUE(Eventually([&] { return TabCtrl_GetCurSel(d[ciPageControl1]) == cpPictures; }));
+    EXPECT_TRUE(Shown(d[ciPicturesSheet]));
+    // A pair of radio buttons is one group: the arrow turns the other on.
+    Press({VK_LEFT});
+    EXPECT_TRUE(Eventually([&] { return Shown(d[ciTabSheet1]); }));
+    Focus(d, d[ciOriginalRadio]);
+    Press({VK_DOWN});
+    EXPECT_TRUE(Eventually([&] { return Checked(d[ciStretchRadio]); }));
+    EXPECT_FALSE(Checked(d[ciOriginalRadio]));
+    EXPECT_EQ(FocusOf(d.Window), d[ciStretchRadio]);
+    // Tab leaves the pair.
+    Press({VK_TAB});
+    EXPECT_TRUE(Eventually([&] {
+      HWND focus = FocusOf(d.Window);
+      return focus != d[ciStretchRadio] && focus != d[ciOriginalRadio];
+    }));
+    Click(d[ciCancelButton]);
+  });
 }
 
 // Which website texts a click hands to the shell (LinkTarget's table below

@@ -32,6 +32,28 @@ bool IsContainerKind(TControlKind kind) {
   return kind == ckWindow || kind == ckPage;
 }
 
+// Radio buttons in a run share one group, in which the arrow keys move;
+// every other control is a group of its own.
+bool StartsGroup(const TControlLayout& c) {
+  if (c.Kind != ckRadioButton) return true;
+  const TControlLayout* before = nullptr;
+  for (const TControlLayout& other : ConfigLayout()) {
+    if (other.Id == c.Id) break;
+    before = &other;
+  }
+  return before == nullptr || before->Kind != ckRadioButton || before->Parent != c.Parent;
+}
+
+// The page step of a key (Ctrl+Tab, Ctrl+PgDn forwards; with Shift, or
+// Ctrl+PgUp, back), or 0 for any other key.
+int PageStep(WPARAM key) {
+  if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return 0;
+  if (key == VK_TAB) return GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+  if (key == VK_NEXT) return 1;
+  if (key == VK_PRIOR) return -1;
+  return 0;
+}
+
 bool IsLink(const TControlLayout& c) {
   return c.Kind == ckLabel && (c.Look == tlLink || c.Look == tlMakerLink);
 }
@@ -161,7 +183,7 @@ void TConfigDialogView::CreateControls() {
 HWND TConfigDialogView::HostOf(const TControlLayout& c) const {
   TControlId parent = c.Parent;
   while (!IsContainerKind(ControlLayout(parent).Kind)) parent = ControlLayout(parent).Parent;
-  if (c.Kind == ckPage) return FControls[ciPageControl1];
+  if (c.Kind == ckPage) return FWindow;
   return parent == ciDistributeConfigForm ? FWindow : FControls[parent];
 }
 
@@ -177,13 +199,15 @@ HWND TConfigDialogView::CreateControl(const TControlLayout& c) {
       style |= SS_OWNERDRAW;
       break;
     case ckPageControl:
+      // A tab stop of its own: the pages are its siblings, so that the
+      // keyboard reaches both the strip and the pages' controls. It paints
+      // nothing over the page above it.
       windowClass = WC_TABCONTROLW;
-      style |= WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-      exStyle = WS_EX_CONTROLPARENT;
+      style |= WS_TABSTOP | WS_CLIPSIBLINGS;
       break;
     case ckPage:
-      // Shown when its tab is chosen. It paints beneath its children: the
-      // group boxes leave their inside to it.
+      // Shown when its tab is chosen, over the tab's body. It paints beneath
+      // its children: the group boxes leave their inside to it.
       windowClass = PageClass;
       style = WS_CHILD;
       exStyle = WS_EX_CONTROLPARENT;
@@ -215,8 +239,9 @@ HWND TConfigDialogView::CreateControl(const TControlLayout& c) {
       exStyle = WS_EX_CLIENTEDGE;
       break;
     case ckRadioButton:
-      // The model checks one of the pair and unchecks the other.
-      style |= WS_TABSTOP | BS_RADIOBUTTON;
+      // Automatic, so that an arrow key in the pair (its group) turns the
+      // next one on; the model's states are set on them after each click.
+      style |= WS_TABSTOP | BS_AUTORADIOBUTTON;
       break;
     case ckCheckBox:
       style |= WS_TABSTOP | BS_AUTOCHECKBOX;
@@ -239,6 +264,7 @@ HWND TConfigDialogView::CreateControl(const TControlLayout& c) {
     case ckWindow:
       return nullptr;
   }
+  if (c.Kind != ckPage && StartsGroup(c)) style |= WS_GROUP;
   // Pages name their tabs; links and the controls that show data get their
   // text when the dialog is shown.
   const bool showsCaption = c.Kind == ckButton || c.Kind == ckGroupBox || c.Kind == ckCheckBox ||
@@ -255,6 +281,11 @@ HWND TConfigDialogView::CreateControl(const TControlLayout& c) {
     HWND tab = FControls[ciPageControl1];
     SendMessageW(tab, TCM_INSERTITEMW, static_cast<WPARAM>(TabCtrl_GetItemCount(tab)),
                  reinterpret_cast<LPARAM>(&item));
+    // Just above the strip: drawn over its body, and its controls come just
+    // before the strip in the Tab order.
+    HWND above = GetWindow(tab, GW_HWNDPREV);
+    SetWindowPos(control, above != nullptr ? above : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   if (c.Kind == ckSpinEdit) {
     const TSpinEditValue& value = SpinValue(FForm, c.Id);
@@ -354,13 +385,16 @@ RECT TConfigDialogView::PageRect() const {
   RECT r{};
   GetClientRect(tab, &r);
   SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+  // In the dialog's client area, where the pages are.
+  MapWindowPoints(tab, FWindow, reinterpret_cast<POINT*>(&r), 2);
   return r;
 }
 
 RECT TConfigDialogView::PlacedRect(const TControlLayout& c) const {
   if (c.Kind == ckPage) return PageRect();
   if (c.Kind == ckMemo) {
-    const RECT page = PageRect();
+    RECT page{};
+    GetClientRect(FControls[ciTabSheet2], &page);
     return {0, 0, page.right - page.left, page.bottom - page.top};
   }
   // Group boxes are drawn beneath their children: the children sit in the
@@ -494,10 +528,36 @@ void TConfigDialogView::RunUntilClosed() {
       if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
+    if (message.message == WM_KEYDOWN &&
+        (message.hwnd == FWindow || IsChild(FWindow, message.hwnd) != FALSE)) {
+      if (const int step = PageStep(message.wParam)) {
+        StepPage(step);
+        continue;
+      }
+    }
     if (IsDialogMessageW(FWindow, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+}
+
+void TConfigDialogView::StepPage(int step) {
+  HWND tab = FControls[ciPageControl1];
+  const int count = TabCtrl_GetItemCount(tab);
+  if (count <= 0) return;
+  const int index = ((TabCtrl_GetCurSel(tab) + step) % count + count) % count;
+  FForm.ActivePage = static_cast<TConfigPage>(index);
+  ShowPage(index);
+  // Focus on a control of the page gone goes to the new page's first
+  // control, else to the strip.
+  HWND focus = GetFocus();
+  if (focus != nullptr && IsWindowVisible(focus)) return;
+  HWND page = nullptr;
+  int n = 0;
+  for (const TControlLayout& c : ConfigLayout())
+    if (c.Kind == ckPage && n++ == index) page = FControls[c.Id];
+  HWND first = page != nullptr ? GetNextDlgTabItem(page, nullptr, FALSE) : nullptr;
+  SetFocus(first != nullptr && IsChild(page, first) ? first : tab);
 }
 
 void TConfigDialogView::ShowPage(int index) {
@@ -524,6 +584,7 @@ void TConfigDialogView::LoadFromModel() {
     SendMessageW(FControls[b.Id], BM_SETCHECK, control.Checked ? BST_CHECKED : BST_UNCHECKED, 0);
     EnableWindow(FControls[b.Id], control.Enabled);
   }
+  SyncRadioTabStops();
   SetColor(f.BackcolorCb);
   for (const TSpinBinding& b : SpinBindings()) RefreshSpinEdit(b.Id);
   FPages->Load();
@@ -534,7 +595,19 @@ void TConfigDialogView::LoadFromModel() {
   PlaceControls();
 }
 
+void TConfigDialogView::SyncRadioTabStops() {
+  // Tab reaches a run of radio buttons at the one that is on.
+  for (const TCheckBinding& b : CheckBindings()) {
+    if (ControlLayout(b.Id).Kind != ckRadioButton) continue;
+    HWND radio = FControls[b.Id];
+    const LONG_PTR style = GetWindowLongPtrW(radio, GWL_STYLE);
+    const bool on = (FForm.*b.Control).Checked;
+    SetWindowLongPtrW(radio, GWL_STYLE, on ? style | WS_TABSTOP : style & ~LONG_PTR{WS_TABSTOP});
+  }
+}
+
 void TConfigDialogView::SyncChecks() {
+  SyncRadioTabStops();
   FLoading = true;
   for (const TCheckBinding& b : CheckBindings()) {
     const TCheckControl& control = FForm.*b.Control;
@@ -703,7 +776,7 @@ void TConfigDialogView::Command(int id, int code) {
   } else if (FPages && FPages->Command(control)) {
     return;
   } else if (const TCheckBinding* b = FindCheckBinding(control)) {
-    // A radio button (BS_RADIOBUTTON) does not check itself: a click means on.
+    // A click on a radio button means on.
     const bool checked = ControlLayout(control).Kind == ckRadioButton ||
                          SendMessageW(FControls[control], BM_GETCHECK, 0, 0) == BST_CHECKED;
     ClickCheck(FForm, *b, checked);

@@ -52,8 +52,9 @@ class TConfigDialogView {
   [[nodiscard]] bool Created() const { return FWindow != nullptr; }
   // Runs the show steps, fills the controls and shows the window.
   void Show();
-  // Dispatches messages, with the dialog's keys (Tab, Enter), until the
-  // window is gone.
+  // Dispatches messages, with the dialog's keys (Tab, arrows, Enter; Ctrl+Tab,
+  // Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp change the page wherever the
+  // focus is), until the window is gone.
   void RunUntilClosed();
 
   [[nodiscard]] HWND Window() const { return FWindow; }
@@ -95,6 +96,9 @@ class TConfigDialogView {
   void CenterOnMonitor();
 
   void ShowPage(int index);
+  // Ctrl+Tab and its kin: the next page (`step` 1) or the one before (-1).
+  void StepPage(int step);
+  void SyncRadioTabStops();
   void LoadFromModel();
   void SyncExitControls();
   void SyncChecks();

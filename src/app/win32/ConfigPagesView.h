@@ -5,8 +5,9 @@
 // played by the core renderer.
 #pragma once
 
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <array>
 #include <functional>
