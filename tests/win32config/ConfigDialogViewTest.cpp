@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -128,7 +129,7 @@ class TConfigDialogViewTest : public ::testing::Test {
   void Run(const std::function<void(const TDialog&)>& script) {
     // A picture entry: a saver with none would open on its Pictures page.
     const std::filesystem::path file = FFolder / "Harbour Lights.002";
-    std::ofstream(file, std::ios::binary) << "[Pictures]\r\nC:\\pics\\a.jpg=1\r\n";
+    std::ofstream(file, std::ios::binary) << "[Pictures]\r\n" << FPicturesSection;
     TDistributeConfigForm form(
         FSettings,
         {"Harbour Lights", FFolder.string() + "\\", FFolder.string() + "\\", file.string()},
@@ -158,6 +159,7 @@ class TConfigDialogViewTest : public ::testing::Test {
 
   std::filesystem::path FFolder;
   TSaverSetting FSettings;
+  std::string FPicturesSection = "C:\\pics\\a.jpg=1\r\n";
   std::string FRefusal;  // when set, the writer refuses with this message
   int FWrites = 0;
   std::optional<TSaverSetting> FWritten;
@@ -488,6 +490,83 @@ TEST_F(TConfigDialogViewTest, KeyboardChangesPagesFromAnywhere) {
       HWND focus = FocusOf(d.Window);
       return focus != d[ciStretchRadio] && focus != d[ciOriginalRadio];
     }));
+    Click(d[ciCancelButton]);
+  });
+}
+
+// A 64x48 picture of one colour (0xRRGGBB), as a 24-bit BMP.
+void WriteBmp(const std::filesystem::path& file, uint32_t color) {
+  const int width = 64, height = 48, row = width * 3;
+  const uint32_t size = 54 + static_cast<uint32_t>(row * height);
+  std::string bmp(size, '\0');
+  auto put = [&bmp](size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put(2, size, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, width, 4);
+  put(22, height, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (size_t at = 54; at < size; at += 3) put(at, color, 3);  // B, G, R in file order
+  std::ofstream(file, std::ios::binary) << bmp;
+}
+
+// The colour in the middle of a control, as it is on the screen.
+COLORREF MiddleColour(HWND control) {
+  RECT r{};
+  GetClientRect(control, &r);
+  const HDC dc = GetDC(control);
+  const COLORREF colour = GetPixel(dc, r.right / 2, r.bottom / 2);
+  ReleaseDC(control, dc);
+  return colour;
+}
+
+// The selected entry's thumbnail is decoded off the dialog's thread and
+// drawn; the selected style plays between the saver's own two pictures.
+TEST_F(TConfigDialogViewTest, ThumbnailAndTransitionPreviewShowTheSaversPictures) {
+  const auto red = FFolder / "red.bmp", blue = FFolder / "blue.bmp";
+  WriteBmp(red, 0xE02020);
+  WriteBmp(blue, 0x2020E0);
+  FPicturesSection = blue.string() + "=1\r\n" + red.string() + "=1\r\n" +
+                     (FFolder / "gone.bmp").string() + "=1\r\n";
+  FSettings.PictureList = {red.string(), blue.string()};
+  Run([&](const TDialog& d) {
+    ChoosePage(d, cpPictures);
+    const HWND list = d[ciPictureList];
+    struct TStep {
+      int Row;
+      COLORREF Middle;
+    };
+    // The missing entry shows the background (black) alone.
+    for (const TStep& step : {TStep{1, RGB(0xE0, 0x20, 0x20)}, TStep{0, RGB(0x20, 0x20, 0xE0)},
+                              TStep{2, RGB(0, 0, 0)}}) {
+      SCOPED_TRACE(step.Row);
+      ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+      ListView_SetItemState(list, step.Row, LVIS_SELECTED, LVIS_SELECTED);
+      EXPECT_TRUE(Eventually([&] { return MiddleColour(d[ciPictureThumb]) == step.Middle; }))
+          << std::hex << MiddleColour(d[ciPictureThumb]);
+    }
+
+    ChoosePage(d, cpTransitions);
+    // 118, the cross fade: both pictures show in turn, and mixes between.
+    ListView_SetItemState(d[ciTransitionList], 117, LVIS_SELECTED | LVIS_FOCUSED,
+                          LVIS_SELECTED | LVIS_FOCUSED);
+    bool sawRed = false, sawBlue = false, sawMix = false;
+    for (int i = 0; i < 300 && !(sawRed && sawBlue && sawMix); ++i) {
+      const COLORREF c = MiddleColour(d[ciTransitionPreview]);
+      sawRed |= c == RGB(0xE0, 0x20, 0x20);
+      sawBlue |= c == RGB(0x20, 0x20, 0xE0);
+      sawMix |=
+          GetRValue(c) > 0x30 && GetRValue(c) < 0xD0 && GetBValue(c) > 0x30 && GetBValue(c) < 0xD0;
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(sawRed);
+    EXPECT_TRUE(sawBlue);
+    EXPECT_TRUE(sawMix);
     Click(d[ciCancelButton]);
   });
 }
