@@ -571,6 +571,45 @@ TEST_F(TConfigDialogViewTest, ThumbnailAndTransitionPreviewShowTheSaversPictures
   });
 }
 
+// The pages show the tab's body (the visual style's, where there is one),
+// not a panel of another colour inside it.
+TEST_F(TConfigDialogViewTest, PagesMatchTheTabBody) {
+  Run([&](const TDialog& d) {
+    for (TControlId page : {ciTabSheet1, ciPicturesSheet, ciTabSheet4, ciTabSheet3}) {
+      SCOPED_TRACE(ControlLayout(page).Name);
+      const int index = page == ciTabSheet1       ? cpOptions
+                        : page == ciPicturesSheet ? cpPictures
+                        : page == ciTabSheet4     ? cpExitConditions
+                                                  : cpAbout;
+      ChoosePage(d, static_cast<TConfigPage>(index));
+      UpdateWindow(d.Window);
+      RECT r{};
+      GetWindowRect(d[page], &r);
+      MapWindowPoints(nullptr, d[ciPageControl1], reinterpret_cast<POINT*>(&r), 2);
+      // Just left of the page, the tab's own body; inside, the page's corner.
+      const HDC tab = GetDC(d[ciPageControl1]);
+      const COLORREF body = GetPixel(tab, r.left - 1, (r.top + r.bottom) / 2);
+      ReleaseDC(d[ciPageControl1], tab);
+      EXPECT_TRUE(Eventually([&] {
+        const HDC dc = GetDC(d[page]);
+        const COLORREF inside = GetPixel(dc, 2, 2);
+        ReleaseDC(d[page], dc);
+        return inside == body;
+      })) << std::hex
+          << body;
+    }
+    Click(d[ciCancelButton]);
+  });
+}
+
+TEST(ControlTextColor, HighContrastHasOnlyTheSystemsColours) {
+  for (TTextLook look : {tlPlain, tlBold, tlTitle, tlAlert, tlLink, tlMakerLink, tlDarkGrey}) {
+    EXPECT_EQ(ControlTextColor(look, true), GetSysColor(COLOR_BTNTEXT)) << look;
+  }
+  // Without it, the alert is red.
+  EXPECT_EQ(ControlTextColor(tlAlert, false), RGB(255, 0, 0));
+}
+
 // Which website texts a click hands to the shell (LinkTarget's table below
 // has the other texts).
 TEST_F(TConfigDialogViewTest, LinksOpenOnlyWebAddresses) {

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <uxtheme.h>
+#include <vsstyle.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +14,7 @@
 #include "config/ConfigBindings.h"
 #include "config/NamedColors.h"
 #include "config/WebLink.h"
+#include "platform/win32/SystemLibrary.h"
 #include "platform/win32/Win32Dpi.h"
 
 namespace {
@@ -88,6 +91,11 @@ void PaintBackground(HWND window, HDC dc) {
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
 }
 
+template <class TFunction>
+TFunction Symbol(const TDynamicLibrary& library, const char* name) {
+  return reinterpret_cast<TFunction>(library.Symbol(name));
+}
+
 void RegisterClasses(HINSTANCE instance, WNDPROC windowProc, WNDPROC pageProc) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
@@ -106,6 +114,22 @@ void RegisterClasses(HINSTANCE instance, WNDPROC windowProc, WNDPROC pageProc) {
 }
 
 }  // namespace
+
+bool HighContrastOn() {
+  HIGHCONTRASTW contrast{};
+  contrast.cbSize = sizeof(contrast);
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0) != FALSE &&
+         (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+COLORREF ControlTextColor(TTextLook look, bool highContrast) {
+  // High contrast: the user's own colours only, for every look.
+  if (highContrast) return GetSysColor(COLOR_BTNTEXT);
+  if (look == tlAlert) return RGB(255, 0, 0);
+  if (look == tlDarkGrey) return RGB(38, 38, 38);
+  if (look == tlTitle) return RGB(0, 0, 0);
+  return GetSysColor(COLOR_BTNTEXT);
+}
 
 std::wstring WideText(std::string_view text) {
   const int size = static_cast<int>(std::min<size_t>(text.size(), INT_MAX));
@@ -151,6 +175,9 @@ TConfigDialogView::TConfigDialogView(TDistributeConfigForm& form, HWND owner)
                   nullptr, instance, this);
   if (FWindow == nullptr) return;
   FDpi = WindowDpi(FWindow);
+  // The visual style's calls are looked up: the programs import nothing
+  // beyond the libraries every Windows 7 has loaded at start.
+  FUxTheme.Load(SystemLibraryPath("uxtheme.dll"));
   MakeFonts();
   CreateControls();
   ApplyDpi(FDpi);
@@ -484,7 +511,58 @@ void TConfigDialogView::ApplyDpi(UINT dpi) {
       SendMessageW(FControls[c.Id], WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c)), FALSE);
   PlaceControls();
   if (FPages) FPages->Resize();
+  MakePageBrush();
   InvalidateRect(FWindow, nullptr, TRUE);
+}
+
+void TConfigDialogView::MakePageBrush() {
+  FPageBrush.reset();
+  FHighContrast = HighContrastOn();
+  using TIsAppThemed = BOOL(WINAPI*)();
+  using TOpenThemeData = HTHEME(WINAPI*)(HWND, LPCWSTR);
+  using TCloseThemeData = HRESULT(WINAPI*)(HTHEME);
+  using TDrawThemeBackground = HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, const RECT*);
+  const auto isThemed = Symbol<TIsAppThemed>(FUxTheme, "IsAppThemed");
+  const auto open = Symbol<TOpenThemeData>(FUxTheme, "OpenThemeData");
+  const auto close = Symbol<TCloseThemeData>(FUxTheme, "CloseThemeData");
+  const auto draw = Symbol<TDrawThemeBackground>(FUxTheme, "DrawThemeBackground");
+  // In high contrast, or without a visual style, the pages are the system's
+  // button face, as the tab's body is then.
+  if (FHighContrast || isThemed == nullptr || open == nullptr || close == nullptr ||
+      draw == nullptr || !isThemed())
+    return;
+  const HTHEME theme = open(FControls[ciPageControl1], L"TAB");
+  if (theme == nullptr) return;
+  const RECT page = PageRect();
+  const RECT body{0, 0, std::max<LONG>(page.right - page.left, 1),
+                  std::max<LONG>(page.bottom - page.top, 1)};
+  const HDC screen = GetDC(FWindow);
+  const HDC memory = CreateCompatibleDC(screen);
+  const TGdiPtr<HBITMAP> bitmap(CreateCompatibleBitmap(screen, body.right, body.bottom));
+  ReleaseDC(FWindow, screen);
+  const HGDIOBJ old = SelectObject(memory, bitmap.get());
+  // A page covers the tab's body: it shows the body's texture, whole.
+  const bool drawn = SUCCEEDED(draw(theme, memory, TABP_BODY, 0, &body, nullptr));
+  FPageColor = GetPixel(memory, body.right / 2, body.bottom / 2);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  close(theme);
+  if (drawn) FPageBrush.reset(CreatePatternBrush(bitmap.get()));
+}
+
+void TConfigDialogView::PaintPage(HWND page, HDC dc) const {
+  RECT r{};
+  GetClientRect(page, &r);
+  if (!FPageBrush) {
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    return;
+  }
+  // The texture starts at the page's corner, also where a control has the
+  // page drawn beneath itself (the DC's origin is then the control's).
+  POINT origin{};
+  GetViewportOrgEx(dc, &origin);
+  SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
+  FillRect(dc, &r, FPageBrush.get());
 }
 
 void TConfigDialogView::CenterOnMonitor() {
@@ -698,10 +776,18 @@ LRESULT CALLBACK TConfigDialogView::PageProc(HWND window, UINT message, WPARAM w
     case WM_DROPFILES:
       // Which page the files came to, as its control id.
       return SendMessageW(GetAncestor(window, GA_ROOT), message, wParam, GetDlgCtrlID(window));
-    case WM_PRINTCLIENT:
-      // Themed controls draw their parent's background through this.
-      PaintBackground(window, reinterpret_cast<HDC>(wParam));
-      return 0;
+    case WM_ERASEBKGND:
+    case WM_PRINTCLIENT: {
+      // Themed controls draw their parent's background through the second.
+      const auto* self = reinterpret_cast<const TConfigDialogView*>(
+          GetWindowLongPtrW(GetAncestor(window, GA_ROOT), GWLP_USERDATA));
+      if (self == nullptr) {
+        PaintBackground(window, reinterpret_cast<HDC>(wParam));
+      } else {
+        self->PaintPage(window, reinterpret_cast<HDC>(wParam));
+      }
+      return message == WM_ERASEBKGND ? 1 : 0;
+    }
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -745,6 +831,13 @@ LRESULT TConfigDialogView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+      // Another visual style, or high contrast turned on or off.
+      MakePageBrush();
+      RedrawWindow(FWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      return DefWindowProcW(FWindow, message, wParam, lParam);
     case WM_CLOSE:
       // The close box is Cancel: nothing is written.
       FForm.Cancel();
@@ -830,16 +923,21 @@ void TConfigDialogView::OkClicked() {
 
 LRESULT TConfigDialogView::ControlColor(HDC dc, HWND control) {
   const int id = GetDlgCtrlID(control) - ConfigControlId(ciDistributeConfigForm);
-  COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
-  if (id >= 0 && id < ciControlCount) {
-    const TTextLook look = ControlLayout(static_cast<TControlId>(id)).Look;
-    if (look == tlAlert) text = RGB(255, 0, 0);
-    if (look == tlDarkGrey) text = RGB(38, 38, 38);
+  const TTextLook look =
+      id >= 0 && id < ciControlCount ? ControlLayout(static_cast<TControlId>(id)).Look : tlPlain;
+  SetTextColor(dc, ControlTextColor(look, FHighContrast));
+  // Every control takes the colour of what it sits on, the spin edits
+  // included: a page shows the tab's body.
+  const HWND parent = GetParent(control);
+  if (!FPageBrush || parent == FWindow) {
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
   }
-  // Every control takes the page's colour, the spin edits included.
-  SetTextColor(dc, text);
-  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+  POINT at{};
+  MapWindowPoints(control, parent, &at, 1);
+  SetBrushOrgEx(dc, -at.x, -at.y, nullptr);
+  SetBkColor(dc, FPageColor);
+  return reinterpret_cast<LRESULT>(FPageBrush.get());
 }
 
 void TConfigDialogView::DrawItem(const DRAWITEMSTRUCT& item) {
@@ -851,7 +949,7 @@ void TConfigDialogView::DrawItem(const DRAWITEMSTRUCT& item) {
     DrawEdge(dc, &r, BDR_SUNKENOUTER | BDR_RAISEDINNER, BF_RECT);
     const std::wstring text = WindowText(item.hwndItem);
     const HGDIOBJ old = SelectObject(dc, FTitleFont.get());
-    SetTextColor(dc, RGB(0, 0, 0));
+    SetTextColor(dc, ControlTextColor(tlTitle, FHighContrast));
     SetBkMode(dc, TRANSPARENT);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
