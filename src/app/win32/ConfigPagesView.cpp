@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "app/win32/ConfigDialogView.h"
+#include "base/Paths.h"
 #include "shell/MediaLists.h"
 #include "show/RunVorelscreen.h"
+#include "system/Files.h"
 #include "system/Utf16.h"
 #include "vorelscreen/FittedPicture.h"
 
@@ -266,7 +268,10 @@ void TWin32ConfigPages::Edited() {
   if (FOnEdited) FOnEdited();
 }
 
-void TWin32ConfigPages::AddPaths(const TListBinding& b, const std::vector<std::string>& paths) {
+void TWin32ConfigPages::AddPaths(const TListBinding& b, std::vector<std::string> paths) {
+  // A folder is marked as Windows writes it, with a backslash.
+  for (std::string& path : paths)
+    if (!path.empty() && !EndsWithSlash(path) && DirectoryExists(path)) path += '\\';
   TListPage& page = FForm.*b.Page;
   const size_t before = page.Rows().size();
   if (page.Add(paths) == 0) return;

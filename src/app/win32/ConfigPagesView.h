@@ -59,7 +59,7 @@ class TWin32ConfigPages {
   void FillList(const TListBinding& b);
   void FillStyles();
   void AddFromDialog(const TListBinding& b, bool folders);
-  void AddPaths(const TListBinding& b, const std::vector<std::string>& paths);
+  void AddPaths(const TListBinding& b, std::vector<std::string> paths);
   [[nodiscard]] std::vector<size_t> Selected(HWND list) const;
   void Select(HWND list, size_t row) const;
   void Edited();
