@@ -62,6 +62,8 @@ void SetRow(HWND list, int index, const std::wstring& text, const std::wstring& 
 
 // Milliseconds between preview frames when the speed gives none.
 constexpr UINT FallbackDelay = 30;
+// How many entries of the picture list the preview looks at for its two.
+constexpr size_t PreviewEntries = 8;
 
 }  // namespace
 
@@ -102,14 +104,14 @@ void TWin32ConfigPages::Resize() {
   }
   if (!FLoaded) return;
   StartThumbnail();
-  LoadPreviewPictures();
+  LoadPreviewPictures(true);
 }
 
 void TWin32ConfigPages::Load() {
   for (const TListBinding& b : ListBindings()) FillList(b);
   FillStyles();
   FLoaded = true;
-  LoadPreviewPictures();
+  LoadPreviewPictures(true);
 }
 
 // ---- the thumbnail and the preview ----
@@ -134,18 +136,39 @@ void TWin32ConfigPages::StartThumbnail() {
       });
 }
 
-void TWin32ConfigPages::LoadPreviewPictures() {
+void TWin32ConfigPages::LoadPreviewPictures(bool resize) {
   const unsigned generation = ++FPreviewGeneration;
   const SIZE box = ClientSize(ciTransitionPreview);
   const TPixel background = ColorToPixel(FForm.BackcolorCb);
-  // The two samples until the saver's own pictures are decoded.
-  FPreview = TTransitionPreview(box.cx, box.cy, background);
-  if (FPreviewShown) StartPreview();
-  const TStringList& pictures = FForm.ShownPictures();
-  if (pictures.empty()) return;
+  // The first entries of the list as it is now, the saver's folder taken
+  // into account; the worker looks into the folders.
+  const TListPage& page = FForm.PicturesPage;
+  TStringList entries;
+  for (const TListRow& row : page.Rows()) {
+    std::string entry = row.Entry.Path;
+    if (row.Entry.Enabled && row.Status.Found && ResolveMediaEntry(page.Paths(), entry))
+      entries.push_back(entry);
+    if (entries.size() == PreviewEntries) break;
+  }
+  // The two samples until the saver's own pictures are decoded, or when it
+  // has none.
+  if (resize || entries.empty()) {
+    FPreview = TTransitionPreview(box.cx, box.cy, background);
+    if (FPreviewShown) StartPreview();
+  }
+  if (entries.empty()) return;
   FWorker->Request(TPictureWorker::jkPreview, generation,
-                   [pictures, box = TSize{box.cx, box.cy}, enlarge = FForm.StretchRadio.Checked,
-                    background] { return LoadPicturePair(pictures, box, enlarge, background); });
+                   [entries, subfolders = page.Subfolders(), box = TSize{box.cx, box.cy},
+                    enlarge = FForm.StretchRadio.Checked, background] {
+                     TStringList files;
+                     for (const std::string& entry : entries) {
+                       if (DirectoryExists(entry))
+                         ExpandPictureFolder(entry, files, subfolders);
+                       else
+                         files.push_back(entry);
+                     }
+                     return LoadPicturePair(files, box, enlarge, background);
+                   });
 }
 
 void TWin32ConfigPages::PicturesDecoded() {
@@ -153,9 +176,14 @@ void TWin32ConfigPages::PicturesDecoded() {
     if (r.Kind == TPictureWorker::jkThumbnail && r.Generation == FThumbGeneration) {
       FThumbnail = std::move(r.Pictures.first);
       InvalidateRect(FControls[ciPictureThumb], nullptr, TRUE);
-    } else if (r.Kind == TPictureWorker::jkPreview && r.Generation == FPreviewGeneration &&
-               !r.Pictures.second.IsEmpty()) {
-      FPreview.SetPictures(r.Pictures.first, r.Pictures.second);
+    } else if (r.Kind == TPictureWorker::jkPreview && r.Generation == FPreviewGeneration) {
+      // None of them loads: the samples.
+      if (r.Pictures.second.IsEmpty()) {
+        const SIZE box = ClientSize(ciTransitionPreview);
+        FPreview = TTransitionPreview(box.cx, box.cy, ColorToPixel(FForm.BackcolorCb));
+      } else {
+        FPreview.SetPictures(r.Pictures.first, r.Pictures.second);
+      }
       if (FPreviewShown) StartPreview();
     }
   }
@@ -263,9 +291,11 @@ void TWin32ConfigPages::Select(HWND list, size_t row) const {
   ListView_EnsureVisible(list, index, FALSE);
 }
 
-void TWin32ConfigPages::Edited() {
+void TWin32ConfigPages::Edited(const TListBinding& b) {
   FForm.ListsEdited();
   if (FOnEdited) FOnEdited();
+  // The preview plays the list's pictures.
+  if (b.Pictures) LoadPreviewPictures(false);
 }
 
 void TWin32ConfigPages::AddPaths(const TListBinding& b, std::vector<std::string> paths) {
@@ -277,7 +307,7 @@ void TWin32ConfigPages::AddPaths(const TListBinding& b, std::vector<std::string>
   if (page.Add(paths) == 0) return;
   FillList(b);
   Select(FControls[b.List], before);
-  Edited();
+  Edited(b);
 }
 
 void TWin32ConfigPages::AddFromDialog(const TListBinding& b, bool folders) {
@@ -343,7 +373,7 @@ void TWin32ConfigPages::RemoveSelected(const TListBinding& b) {
   (FForm.*b.Page).Remove(rows);
   FillList(b);
   Select(list, rows.front());
-  Edited();
+  Edited(b);
 }
 
 bool TWin32ConfigPages::Command(TControlId id) {
@@ -360,7 +390,7 @@ bool TWin32ConfigPages::Command(TControlId id) {
       if (rows.size() != 1 || !(up ? page.MoveUp(rows[0]) : page.MoveDown(rows[0]))) return true;
       FillList(b);
       Select(list, up ? rows[0] - 1 : rows[0] + 1);
-      Edited();
+      Edited(b);
     } else {
       continue;
     }
@@ -418,7 +448,7 @@ bool TWin32ConfigPages::Notify(TControlId id, const NMHDR& header, LRESULT& resu
     if (b.List != id) continue;
     (FForm.*b.Page).SetEnabled(row, checked);
     FillList(b);
-    Edited();
+    Edited(b);
   }
   return true;
 }

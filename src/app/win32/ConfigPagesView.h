@@ -62,13 +62,14 @@ class TWin32ConfigPages {
   void AddPaths(const TListBinding& b, std::vector<std::string> paths);
   [[nodiscard]] std::vector<size_t> Selected(HWND list) const;
   void Select(HWND list, size_t row) const;
-  void Edited();
+  void Edited(const TListBinding& b);
   void RemoveSelected(const TListBinding& b);
   [[nodiscard]] LRESULT CustomDraw(TControlId id, const NMLVCUSTOMDRAW& draw) const;
   [[nodiscard]] SIZE ClientSize(TControlId id) const;
 
   void StartThumbnail();
-  void LoadPreviewPictures();
+  // `resize`: at the control's size now, the samples until the pictures come.
+  void LoadPreviewPictures(bool resize);
   void StartPreview();
   void StopPreview();
 
