@@ -624,6 +624,10 @@ void TConfigDialogView::StepPage(int step) {
   const int count = TabCtrl_GetItemCount(tab);
   if (count <= 0) return;
   const int index = ((TabCtrl_GetCurSel(tab) + step) % count + count) % count;
+  // A number being typed counts, as when a click on a tab takes the focus
+  // from it: the preview plays at the speed typed.
+  for (const TSpinBinding& b : SpinBindings())
+    if (GetFocus() == FControls[b.Id]) CommitSpinEdit(b.Id);
   FForm.ActivePage = static_cast<TConfigPage>(index);
   ShowPage(index);
   // Focus on a control of the page gone goes to the new page's first
