@@ -5,6 +5,7 @@
 #include <shobjidl.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <utility>
 
@@ -42,12 +43,13 @@ bool MatchesMasks(const std::wstring& path, const wchar_t* masks) {
   return all.find(L"*" + ext + L";") != std::wstring::npos;
 }
 
-void SetRow(HWND list, int index, const std::wstring& text, const std::wstring& note,
-            bool checked) {
+// A row's text, check box and note; a null `text` is asked for when shown
+// (LVN_GETDISPINFO).
+void SetRow(HWND list, int index, const wchar_t* text, const std::wstring& note, bool checked) {
   LVITEMW item{};
   item.mask = LVIF_TEXT;
   item.iItem = index;
-  item.pszText = const_cast<wchar_t*>(text.c_str());
+  item.pszText = text != nullptr ? const_cast<wchar_t*>(text) : LPSTR_TEXTCALLBACKW;
   if (index >= ListView_GetItemCount(list))
     SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
   else
@@ -78,7 +80,8 @@ TWin32ConfigPages::TWin32ConfigPages(TDistributeConfigForm& form, HWND window,
 void TWin32ConfigPages::Prepare() {
   for (TControlId id : {ciPictureList, ciMusicList, ciTransitionList}) {
     HWND list = FControls[id];
-    ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    ListView_SetExtendedListViewStyle(list,
+                                      LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
     LVCOLUMNW column{};
     column.mask = LVCF_WIDTH;
     SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
@@ -254,8 +257,8 @@ void TWin32ConfigPages::FillList(const TListBinding& b) {
     ListView_DeleteItem(list, ListView_GetItemCount(list) - 1);
   for (size_t i = 0; i < page.Rows().size(); ++i) {
     const TListRow& row = page.Rows()[i];
-    SetRow(list, static_cast<int>(i), WideText(row.Entry.Path), WideText(RowNote(row)),
-           row.Entry.Enabled);
+    // The path is shortened to the column when shown.
+    SetRow(list, static_cast<int>(i), nullptr, WideText(RowNote(row)), row.Entry.Enabled);
   }
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
@@ -269,7 +272,7 @@ void TWin32ConfigPages::FillStyles() {
   for (int n = TTransitionsPage::FirstStyle; n <= TTransitionsPage::LastStyle; ++n) {
     std::string label = StyleLabel(n);
     if (!TTransitionsPage::Tickable(n)) label += "  (cannot be chosen)";
-    SetRow(list, n - TTransitionsPage::FirstStyle, WideText(label), L"", page.Ticked(n));
+    SetRow(list, n - TTransitionsPage::FirstStyle, WideText(label).c_str(), L"", page.Ticked(n));
   }
   FFilling = false;
 }
@@ -416,6 +419,10 @@ bool TWin32ConfigPages::Notify(TControlId id, const NMHDR& header, LRESULT& resu
     result = CustomDraw(id, reinterpret_cast<const NMLVCUSTOMDRAW&>(header));
     return true;
   }
+  if (header.code == LVN_GETDISPINFOW || header.code == LVN_GETINFOTIPW) {
+    ShowPath(id, header);
+    return true;
+  }
   if (header.code == LVN_KEYDOWN) {
     // Delete removes the selected entries, as the Remove button does.
     if (reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey != VK_DELETE) return true;
@@ -451,6 +458,54 @@ bool TWin32ConfigPages::Notify(TControlId id, const NMHDR& header, LRESULT& resu
     Edited(b);
   }
   return true;
+}
+
+void TWin32ConfigPages::ShowPath(TControlId id, const NMHDR& header) const {
+  const bool tip = header.code == LVN_GETINFOTIPW;
+  int index = 0;
+  wchar_t* out = nullptr;
+  int room = 0;
+  if (tip) {
+    const auto& info = reinterpret_cast<const NMLVGETINFOTIPW&>(header);
+    index = info.iItem;
+    out = info.pszText;
+    room = info.cchTextMax;
+  } else {
+    const auto& info = reinterpret_cast<const NMLVDISPINFOW&>(header);
+    if ((info.item.mask & LVIF_TEXT) == 0 || info.item.iSubItem != 0) return;
+    index = info.item.iItem;
+    out = info.item.pszText;
+    room = info.item.cchTextMax;
+  }
+  const TListPage* page = nullptr;
+  for (const TListBinding& b : ListBindings())
+    if (b.List == id) page = &(FForm.*b.Page);
+  if (page == nullptr || out == nullptr || room <= 0 || index < 0 ||
+      static_cast<size_t>(index) >= page->Rows().size())
+    return;
+  std::wstring text = WideText(page->Rows()[static_cast<size_t>(index)].Entry.Path);
+  if (!tip) {
+    // Shortened in its middle, so that the file's name stays in sight (the
+    // tip shows it whole).
+    HWND list = FControls[id];
+    RECT cell{};
+    ListView_GetSubItemRect(list, index, 0, LVIR_LABEL, &cell);
+    const HDC dc = GetDC(list);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    // Room for the ellipsis that DrawText writes into the string.
+    text.append(4, L'\0');
+    RECT r{0, 0, std::max<LONG>(cell.right - cell.left - 6, 1), 1};
+    DrawTextExW(dc, text.data(), -1, &r,
+                DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS | DT_MODIFYSTRING,
+                nullptr);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    text.resize(wcslen(text.c_str()));
+  }
+  const size_t n = std::min(text.size(), static_cast<size_t>(room - 1));
+  std::copy_n(text.begin(), n, out);
+  out[n] = L'\0';
 }
 
 LRESULT TWin32ConfigPages::CustomDraw(TControlId id, const NMLVCUSTOMDRAW& draw) const {

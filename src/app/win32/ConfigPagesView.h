@@ -64,6 +64,9 @@ class TWin32ConfigPages {
   void Select(HWND list, size_t row) const;
   void Edited(const TListBinding& b);
   void RemoveSelected(const TListBinding& b);
+  // A list row's path, shortened to its column (LVN_GETDISPINFO) or whole
+  // (LVN_GETINFOTIP).
+  void ShowPath(TControlId id, const NMHDR& header) const;
   [[nodiscard]] LRESULT CustomDraw(TControlId id, const NMLVCUSTOMDRAW& draw) const;
   [[nodiscard]] SIZE ClientSize(TControlId id) const;
 
