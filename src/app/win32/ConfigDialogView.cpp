@@ -878,6 +878,7 @@ void TConfigDialogView::Command(int id, int code) {
                          SendMessageW(FControls[control], BM_GETCHECK, 0, 0) == BST_CHECKED;
     ClickCheck(FForm, *b, checked);
     SyncChecks();
+    if (b->Rule == crSubfolders && FPages) FPages->SubfoldersChanged();
   }
 }
 

@@ -192,6 +192,13 @@ void TWin32ConfigPages::PicturesDecoded() {
   }
 }
 
+void TWin32ConfigPages::SubfoldersChanged() {
+  for (const TListBinding& b : ListBindings())
+    if (b.Pictures) FillList(b);
+  StartThumbnail();
+  LoadPreviewPictures(false);
+}
+
 void TWin32ConfigPages::PageShown(TConfigPage page) {
   FPreviewShown = page == cpTransitions;
   if (FPreviewShown)

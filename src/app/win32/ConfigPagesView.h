@@ -46,6 +46,9 @@ class TWin32ConfigPages {
   bool Notify(TControlId id, const NMHDR& header, LRESULT& result);
   // Files dropped on the page of `page`.
   void Dropped(TControlId page, HDROP drop);
+  // "Include sub-folders" changed: the folders' counts, the thumbnail and the
+  // preview's pictures follow.
+  void SubfoldersChanged();
   // The page shown now: the preview plays only while its page shows.
   void PageShown(TConfigPage page);
   // Takes what the worker decoded (PicturesMessage).
