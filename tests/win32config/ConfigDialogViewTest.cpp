@@ -551,6 +551,17 @@ TEST_F(TConfigDialogViewTest, ThumbnailAndTransitionPreviewShowTheSaversPictures
           << std::hex << MiddleColour(d[ciPictureThumb]);
     }
 
+    // Another colour on Options: the picture's surroundings follow (the
+    // missing entry is still selected: only the colour shows).
+    ChoosePage(d, cpOptions);
+    ChooseColor(d[ciBackcolorCb], L"Navy");
+    SendMessageW(GetParent(d[ciBackcolorCb]), WM_COMMAND,
+                 MAKEWPARAM(ConfigControlId(ciBackcolorCb), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(d[ciBackcolorCb]));
+    ChoosePage(d, cpPictures);
+    EXPECT_TRUE(Eventually([&] { return MiddleColour(d[ciPictureThumb]) == RGB(0, 0, 0x80); }))
+        << std::hex << MiddleColour(d[ciPictureThumb]);
+
     ChoosePage(d, cpTransitions);
     // 118, the cross fade: both pictures show in turn, and mixes between.
     ListView_SetItemState(d[ciTransitionList], 117, LVIS_SELECTED | LVIS_FOCUSED,

@@ -864,6 +864,14 @@ void TConfigDialogView::Command(int id, int code) {
     CommitSpinEdit(control);
     return;
   }
+  if (code == CBN_SELCHANGE && control == ciBackcolorCb) {
+    // The thumbnail and the preview show the colour chosen.
+    const auto selected = SendMessageW(FControls[control], CB_GETCURSEL, 0, 0);
+    if (selected != CB_ERR)
+      FForm.BackcolorCb = static_cast<TColor>(
+          SendMessageW(FControls[control], CB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
+    return;
+  }
   if (code != BN_CLICKED) return;
   if (control == ci_BtnOK) {
     OkClicked();

@@ -119,8 +119,13 @@ void TWin32ConfigPages::Load() {
 
 // ---- the thumbnail and the preview ----
 
+TWin32ConfigPages::TFit TWin32ConfigPages::CurrentFit() const {
+  return {ColorToPixel(FForm.BackcolorCb), FForm.StretchRadio.Checked};
+}
+
 void TWin32ConfigPages::StartThumbnail() {
   const unsigned generation = ++FThumbGeneration;
+  FFit = CurrentFit();
   FThumbnail = TBitmap();
   InvalidateRect(FControls[ciPictureThumb], nullptr, TRUE);
   const TListPage& page = FForm.PicturesPage;
@@ -141,6 +146,7 @@ void TWin32ConfigPages::StartThumbnail() {
 
 void TWin32ConfigPages::LoadPreviewPictures(bool resize) {
   const unsigned generation = ++FPreviewGeneration;
+  FFit = CurrentFit();
   const SIZE box = ClientSize(ciTransitionPreview);
   const TPixel background = ColorToPixel(FForm.BackcolorCb);
   // The first entries of the list as it is now, the saver's folder taken
@@ -200,6 +206,11 @@ void TWin32ConfigPages::SubfoldersChanged() {
 }
 
 void TWin32ConfigPages::PageShown(TConfigPage page) {
+  // The colour or "Stretch" changed on Options: the pictures are fitted again.
+  if ((page == cpPictures || page == cpTransitions) && FLoaded && FFit != CurrentFit()) {
+    StartThumbnail();
+    LoadPreviewPictures(true);
+  }
   FPreviewShown = page == cpTransitions;
   if (FPreviewShown)
     StartPreview();

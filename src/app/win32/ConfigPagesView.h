@@ -73,6 +73,14 @@ class TWin32ConfigPages {
   [[nodiscard]] LRESULT CustomDraw(TControlId id, const NMLVCUSTOMDRAW& draw) const;
   [[nodiscard]] SIZE ClientSize(TControlId id) const;
 
+  // How the pictures are fitted: the background round them, and whether
+  // they are enlarged.
+  struct TFit {
+    TPixel Background = 0;
+    bool Enlarge = false;
+    bool operator==(const TFit&) const = default;
+  };
+  [[nodiscard]] TFit CurrentFit() const;
   void StartThumbnail();
   // `resize`: at the control's size now, the samples until the pictures come.
   void LoadPreviewPictures(bool resize);
@@ -93,6 +101,7 @@ class TWin32ConfigPages {
   TTransitionPreview FPreview{1, 1, 0};
   TBitmap FPreviewFrame;
   bool FPreviewShown = false;
+  TFit FFit;
   // Last: its thread ends before what its results go to.
   std::unique_ptr<TPictureWorker> FWorker;
 };
