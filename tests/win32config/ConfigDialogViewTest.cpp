@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "win32/SendKeys.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -397,23 +399,7 @@ TEST_F(TConfigDialogViewTest, RefusedWriteShowsWhyAndKeepsTheDialog) {
 
 // Keys as the keyboard sends them, to the window with the focus: each held
 // in turn, then let go in reverse.
-void Press(std::initializer_list<WORD> keys) {
-  std::vector<INPUT> inputs;
-  for (WORD key : keys) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = key;
-    inputs.push_back(in);
-  }
-  for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = *it;
-    in.ki.dwFlags = KEYEVENTF_KEYUP;
-    inputs.push_back(in);
-  }
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
+void Press(std::initializer_list<WORD> keys) { PressKeys({keys.begin(), keys.size()}); }
 
 HWND FocusOf(HWND window) {
   GUITHREADINFO info{};

@@ -28,6 +28,7 @@
 #include "app/win32/ConfigDialogView.h"
 #include "config/ConfigLayout.h"
 #include "system/Utf16.h"
+#include "win32/SendKeys.h"
 
 namespace {
 
@@ -92,21 +93,7 @@ bool PressKey(std::string name) {
     if (name == k.Name) found = &k;
   if (found == nullptr) return false;
   keys.push_back(found->Key);
-  std::vector<INPUT> inputs;
-  for (WORD key : keys) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = key;
-    inputs.push_back(in);
-  }
-  for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = *it;
-    in.ki.dwFlags = KEYEVENTF_KEYUP;
-    inputs.push_back(in);
-  }
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  PressKeys(keys);
   // Each key is taken before the next.
   Sleep(150);
   return true;
