@@ -85,7 +85,9 @@ TPathIndex::TPathIndex(const TStringList& list) {
   for (const std::string& p : list) Add(p);
 }
 
-bool TPathIndex::Add(const std::string& path) { return FPaths.insert(UpperCase(path)).second; }
+bool TPathIndex::Add(const std::string& path) {
+  return FPaths.insert(UpperCase(path)).second;
+}
 
 bool ResolveMediaEntry(const TSaverPaths& paths, std::string& entry) {
   TFolderNames names;
