@@ -4,9 +4,10 @@
 # folders, as a multiple of the same dialog with one picture (the floor,
 # measured in the same rounds); then, on the Pictures page of the 10,000
 # files, the time a jump to the end of the list takes to reach the screen
-# and the processor time the dialog spends on it. Best of three rounds.
-# Goal: no list adds a pause (open within 1.3x the floor, the jump within
-# 0.3 s). Usage: bench/dialog/run.sh BUILD_DIR
+# and the processor time the dialog spends on it, and the same for Space on
+# all 10,000 rows selected. Best of three rounds (BENCH_DIALOG_ROUNDS).
+# Goal: no list adds a pause (the dialog's processor time to open within
+# 1.5x the floor; the jump and the ticks within 0.3 s). Usage: bench/dialog/run.sh BUILD_DIR
 set -uo pipefail
 build=${1:?usage: run.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -113,6 +114,17 @@ for _ in $(seq "$rounds"); do
       keep_best jump "$jump"
       keep_best jump_cpu $(($(cpu_ticks "$host_pid") - ticks))
       cp "$work/after.png" "${TMPDIR:-/tmp}/bench_dialog_end.png"
+      # Every row selected, then Space: 10,000 ticks off.
+      xdotool key ctrl+a
+      sleep 0.5
+      import -window "$win" "$work/before.png"
+      ticks=$(cpu_ticks "$host_pid")
+      t0=$(now_ms)
+      xdotool key space
+      untick=$(settled_after "$t0")
+      [ "$untick" = timeout ] && fail "unticking 10,000 rows did not end within 10 s"
+      keep_best untick "$untick"
+      keep_best untick_cpu $(($(cpu_ticks "$host_pid") - ticks))
     fi
     stop_dialog
   done
@@ -132,4 +144,6 @@ for s in One Files Folders; do
 done
 echo "jump to the end of 10,000 rows: ${best[jump]} ms until the list stands at its end on screen (screenshots every ~50 ms)," \
   "$((best[jump_cpu] * tick_ms)) ms of the dialog's processor time"
+echo "Space on 10,000 selected rows: ${best[untick]} ms to the screen," \
+  "$((best[untick_cpu] * tick_ms)) ms of the dialog's processor time"
 echo "(the list's end as drawn: ${TMPDIR:-/tmp}/bench_dialog_end.png)"
