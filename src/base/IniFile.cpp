@@ -168,21 +168,27 @@ void ApplySection(std::vector<std::string>& lines, std::string_view section,
 
 }  // namespace
 
+struct TIniFile::TParsed {
+  explicit TParsed(std::string content) : Content(std::move(content)), Lines(SplitLines(Content)) {}
+  const std::string Content;
+  const std::vector<TLine> Lines;  // views into Content
+};
+
 TIniFile TIniFile::ReadOnce(std::string path) {
   TIniFile ini(std::move(path));
-  ini.FContent = std::make_shared<const std::string>(ReadFileOrNothing(ini.FPath));
+  ini.FParsed = std::make_shared<const TParsed>(ReadFileOrNothing(ini.FPath));
   return ini;
 }
 
-std::shared_ptr<const std::string> TIniFile::Content() const {
-  return FContent ? FContent : std::make_shared<const std::string>(ReadFileOrNothing(FPath));
+std::shared_ptr<const TIniFile::TParsed> TIniFile::Parsed() const {
+  return FParsed ? FParsed : std::make_shared<const TParsed>(ReadFileOrNothing(FPath));
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view def) const {
-  const std::shared_ptr<const std::string> content = Content();
+  const std::shared_ptr<const TParsed> parsed = Parsed();
   std::optional<std::string> found;
-  ForEachKey(SplitLines(*content), section, [&](const TLine& line) {
+  ForEachKey(parsed->Lines, section, [&](const TLine& line) {
     if (!SameText(line.Name, key)) return true;
     found = StoredValue(line);
     return false;
@@ -213,11 +219,11 @@ std::vector<std::string> TIniFile::ReadSectionKeys(std::string_view section) con
 }
 
 std::vector<TIniFile::TEntry> TIniFile::ReadSection(std::string_view section) const {
-  const std::shared_ptr<const std::string> content = Content();
+  const std::shared_ptr<const TParsed> parsed = Parsed();
   std::vector<TEntry> entries;
   // A key stored twice reads as its first line, as ReadString does.
   std::map<std::string, std::string> firstValues;
-  ForEachKey(SplitLines(*content), section, [&](const TLine& line) {
+  ForEachKey(parsed->Lines, section, [&](const TLine& line) {
     const auto first = firstValues.try_emplace(UpperCase(line.Name), StoredValue(line)).first;
     entries.push_back({std::string(line.Name), first->second});
     return true;

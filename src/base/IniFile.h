@@ -76,9 +76,12 @@ class TIniFile {
   [[nodiscard]] bool WriteBool(std::string_view section, std::string_view key, bool value);
 
  private:
-  // The file's content: the one reading of ReadOnce, else read now.
-  [[nodiscard]] std::shared_ptr<const std::string> Content() const;
+  // The file's content and its lines: the one reading of ReadOnce (parsed
+  // once too, so that a pass over many keys of a long file stays linear),
+  // else read now.
+  struct TParsed;
+  [[nodiscard]] std::shared_ptr<const TParsed> Parsed() const;
 
   std::string FPath;
-  std::shared_ptr<const std::string> FContent;
+  std::shared_ptr<const TParsed> FParsed;
 };

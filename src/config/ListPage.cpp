@@ -1,6 +1,7 @@
 #include "config/ListPage.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "base/Paths.h"
@@ -22,14 +23,15 @@ TListEntries TListPage::Entries() const {
 }
 
 size_t TListPage::Add(const std::vector<std::string>& paths) {
+  // Hashed: thousands of paths dropped on a list of thousands.
+  std::unordered_set<std::string> held;
+  for (const TListRow& r : FRows) held.insert(r.Entry.Path);
   size_t added = 0;
   for (std::string path : paths) {
     if (path.empty()) continue;
     // The saver takes an entry as a folder only when it ends with a slash.
     if (!EndsWithSlash(path) && DirectoryExists(path)) path = IncludeTrailingSlash(path);
-    const bool held = std::any_of(FRows.begin(), FRows.end(),
-                                  [&](const TListRow& r) { return r.Entry.Path == path; });
-    if (held) continue;
+    if (!held.insert(path).second) continue;
     FRows.push_back({{path, true}, {}});
     ++added;
   }
@@ -72,6 +74,19 @@ void TListPage::SetEnabled(size_t index, bool enabled) {
   FRows[index].Entry.Enabled = enabled;
   FChanged = true;
   Probe();
+}
+
+void TListPage::Toggle(const std::vector<size_t>& indexes) {
+  bool toggled = false;
+  for (size_t i : indexes) {
+    if (i >= FRows.size()) continue;
+    FRows[i].Entry.Enabled = !FRows[i].Entry.Enabled;
+    toggled = true;
+  }
+  if (toggled) {
+    FChanged = true;
+    Probe();
+  }
 }
 
 void TListPage::SetSubfolders(bool subfolders) {

@@ -37,6 +37,9 @@ class TListPage {
   bool MoveUp(size_t index);
   bool MoveDown(size_t index);
   void SetEnabled(size_t index, bool enabled);
+  // Flips the tick of each row at `indexes` (out-of-range ones ignored) and
+  // counts once: a selection of thousands of rows is one count, not one each.
+  void Toggle(const std::vector<size_t>& indexes);
 
   // Picture folders only: whether sub-folders count (PictureSubfolders).
   [[nodiscard]] bool Subfolders() const { return FSubfolders; }

@@ -63,7 +63,9 @@ std::vector<TEntryStatus> ProbeListEntries(const TSaverPaths& paths, const TList
                                            bool pictures, bool subfolders) {
   std::vector<TEntryStatus> status(entries.size());
   TFolderNames names;
-  TStringList taken;
+  // What the entries before have given, so that a folder counts only new
+  // pictures; one index for the pass keeps a list of many folders linear.
+  TPathIndex taken;
   for (size_t i = 0; i < entries.size(); ++i) {
     std::string path = entries[i].Path;
     TEntryStatus& s = status[i];
@@ -76,18 +78,17 @@ std::vector<TEntryStatus> ProbeListEntries(const TSaverPaths& paths, const TList
     s.Found = s.Folder || FileExists(path);
     if (!s.Found) continue;
     if (!pictures || !s.Folder) {
-      if (entries[i].Enabled) taken.push_back(path);
+      if (entries[i].Enabled) taken.Add(path);
       continue;
     }
+    TStringList found;
     if (entries[i].Enabled) {
-      const size_t before = taken.size();
-      ExpandPictureFolder(path, taken, subfolders);
-      s.Pictures = taken.size() - before;
+      ExpandPictureFolder(path, found, taken, subfolders);
     } else {
-      TStringList alone;
-      ExpandPictureFolder(path, alone, subfolders);
-      s.Pictures = alone.size();
+      TPathIndex alone;
+      ExpandPictureFolder(path, found, alone, subfolders);
     }
+    s.Pictures = found.size();
   }
   return status;
 }

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <string_view>
-#include <unordered_set>
 
 #include "base/Diagnostics.h"
 #include "base/IniFile.h"
@@ -49,48 +48,6 @@ int FolderPass(const std::string& name) {
   return -1;
 }
 
-// Paths compared without regard to case, by a hash of the upper-case path:
-// a folder of many thousand pictures is checked in linear time.
-class TPathIndex {
- public:
-  explicit TPathIndex(const TStringList& list) {
-    for (const std::string& p : list) Add(p);
-  }
-  // False when the path was there already.
-  bool Add(const std::string& path) { return FPaths.insert(UpperCase(path)).second; }
-
- private:
-  std::unordered_set<std::string> FPaths;
-};
-
-// The folder is listed once; its names are sorted into the passes. With
-// `subfolders` its sub-folders follow, depth first, in name order (links to
-// folders are not followed, so no loop can form).
-void ExpandPictureFolder(const std::string& folder, TStringList& list, TPathIndex& index,
-                         bool subfolders) {
-  if (!DirectoryExists(folder)) return;
-  std::array<TStringList, kFolderPasses> passes;
-  std::vector<std::string> others;
-  for (std::string& name : ListFiles(IncludeTrailingSlash(folder), "*", others)) {
-    const int pass = FolderPass(name);
-    if (pass >= 0) passes[static_cast<size_t>(pass)].push_back(std::move(name));
-  }
-  for (const TStringList& names : passes) {
-    for (const std::string& name : names) {
-      std::string path = IncludeTrailingSlash(folder) + name;
-      if (index.Add(path)) list.push_back(std::move(path));
-    }
-  }
-  // A folder named like a picture, or a link that leads nowhere, is no
-  // picture; it is said why rather than left out in silence.
-  for (const std::string& name : others) {
-    if (FolderPass(name) >= 0) ReportDroppedEntry(IncludeTrailingSlash(folder) + name);
-  }
-  if (!subfolders) return;
-  for (const std::string& name : ListFolders(IncludeTrailingSlash(folder)))
-    ExpandPictureFolder(IncludeTrailingSlash(folder) + name, list, index, true);
-}
-
 }  // namespace
 
 void ListFilesByMask(const std::string& folder, const std::string& mask, TStringList& list,
@@ -124,6 +81,14 @@ std::optional<std::string> TFolderNames::Find(const std::string& folder, const s
   return folder + found->second;
 }
 
+TPathIndex::TPathIndex(const TStringList& list) {
+  for (const std::string& p : list) Add(p);
+}
+
+bool TPathIndex::Add(const std::string& path) {
+  return FPaths.insert(UpperCase(path)).second;
+}
+
 bool ResolveMediaEntry(const TSaverPaths& paths, std::string& entry) {
   TFolderNames names;
   return ResolveMediaEntry(paths, entry, names);
@@ -144,6 +109,34 @@ bool ResolveMediaEntry(const TSaverPaths& paths, std::string& entry, TFolderName
     }
   }
   return false;
+}
+
+// The folder is listed once; its names are sorted into the passes. With
+// `subfolders` its sub-folders follow, depth first, in name order (links to
+// folders are not followed, so no loop can form).
+void ExpandPictureFolder(const std::string& folder, TStringList& list, TPathIndex& index,
+                         bool subfolders) {
+  if (!DirectoryExists(folder)) return;
+  std::array<TStringList, kFolderPasses> passes;
+  std::vector<std::string> others;
+  for (std::string& name : ListFiles(IncludeTrailingSlash(folder), "*", others)) {
+    const int pass = FolderPass(name);
+    if (pass >= 0) passes[static_cast<size_t>(pass)].push_back(std::move(name));
+  }
+  for (const TStringList& names : passes) {
+    for (const std::string& name : names) {
+      std::string path = IncludeTrailingSlash(folder) + name;
+      if (index.Add(path)) list.push_back(std::move(path));
+    }
+  }
+  // A folder named like a picture, or a link that leads nowhere, is no
+  // picture; it is said why rather than left out in silence.
+  for (const std::string& name : others) {
+    if (FolderPass(name) >= 0) ReportDroppedEntry(IncludeTrailingSlash(folder) + name);
+  }
+  if (!subfolders) return;
+  for (const std::string& name : ListFolders(IncludeTrailingSlash(folder)))
+    ExpandPictureFolder(IncludeTrailingSlash(folder) + name, list, index, true);
 }
 
 void ExpandPictureFolder(const std::string& folder, TStringList& pictures, bool subfolders) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "base/IniFile.h"
 #include "shell/Settings.h"
@@ -37,6 +38,22 @@ bool ResolveMediaEntry(const TSaverPaths& paths, std::string& entry, TFolderName
 // sub-folder's in name order, depth first; links to folders are not followed,
 // so no link can make the walk loop.
 void ExpandPictureFolder(const std::string& folder, TStringList& pictures, bool subfolders = false);
+// Paths compared without regard to case, by a hash of the upper-case path:
+// a list of many thousand pictures is checked in linear time.
+class TPathIndex {
+ public:
+  TPathIndex() = default;
+  explicit TPathIndex(const TStringList& list);
+  // False when the path was there already.
+  bool Add(const std::string& path);
+
+ private:
+  std::unordered_set<std::string> FPaths;
+};
+// As above, with the paths to skip in `index`, which the new ones join: a
+// pass over many folders keeps one index instead of rebuilding it for each.
+void ExpandPictureFolder(const std::string& folder, TStringList& pictures, TPathIndex& index,
+                         bool subfolders);
 // Lists the plain files of `folder` matching `mask`; without `keepExtension`
 // each name loses its extension.
 void ListFilesByMask(const std::string& folder, const std::string& mask, TStringList& list,

@@ -101,6 +101,28 @@ TEST(ListPage, EditingTheList) {
   EXPECT_EQ(paths(), (std::vector<std::string>{f.Pics() + "a.jpg"}));
 }
 
+// Space on a selection: each row flips, and the counts follow the new ticks.
+TEST(ListPage, ToggleFlipsEachSelectedRow) {
+  TPicturesFixture f;
+  TListPage page(f.Paths, true);
+  page.Load({{f.Pics() + "a.jpg", true}, {f.Pics() + "b.png", false}, {f.Pics(), true}});
+  EXPECT_EQ(page.Rows()[2].Status.Pictures, 1u);
+  page.Toggle({0, 7});
+  EXPECT_TRUE(page.Changed());
+  EXPECT_FALSE(page.Rows()[0].Entry.Enabled);
+  EXPECT_EQ(page.Rows()[2].Status.Pictures, 2u);
+  page.Toggle({0, 1, 2});
+  EXPECT_TRUE(page.Rows()[0].Entry.Enabled);
+  EXPECT_TRUE(page.Rows()[1].Entry.Enabled);
+  EXPECT_FALSE(page.Rows()[2].Entry.Enabled);
+  // An unticked folder shows what it holds; ticked, only what the rows before leave.
+  EXPECT_EQ(page.Rows()[2].Status.Pictures, 2u);
+  page.Toggle({2});
+  EXPECT_EQ(page.Rows()[2].Status.Pictures, 0u);
+  // A path given twice in one call is added once.
+  EXPECT_EQ(page.Add({f.Dir.Path() + "x.jpg", f.Dir.Path() + "x.jpg"}), 1u);
+}
+
 TEST(ListPage, UnchangedUntilSomethingChanges) {
   TPicturesFixture f;
   TListPage page(f.Paths, false);
@@ -109,6 +131,8 @@ TEST(ListPage, UnchangedUntilSomethingChanges) {
   page.SetEnabled(5, false);
   EXPECT_FALSE(page.MoveDown(0));
   page.Remove({3});
+  page.Toggle({4, 9});
+  page.Toggle({});
   EXPECT_FALSE(page.Changed());
   page.SetEnabled(0, false);
   EXPECT_TRUE(page.Changed());

@@ -142,6 +142,21 @@ click $ok_button
 box=$(timeout 5 xdotool search --sync --onlyvisible --name '^Locked$' | head -n1)
 [ -n "$box" ] || fail "no message box after a refused write"
 xdotool search --name '^Setting$' >/dev/null || fail "dialog closed after a refused write"
+# Its text is readable on screen (it was once reported black there while a
+# capture of the window alone showed it): in the screen's picture the box
+# is mostly light, with dark text pixels in its upper part.
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$box")"
+shoot
+box_pixels() { # WxH+X+Y relative to the box, threshold, "light" or "dark"
+  convert "$work/shot.png" -crop "$1" +repage -colorspace gray -threshold "$2" \
+    $([ "$3" = dark ] && echo -negate) -format "%[fx:round(mean*w*h)]" info:
+}
+light=$(box_pixels "${WIDTH}x${HEIGHT}+$X+$Y" 80% light)
+text=$(box_pixels "${WIDTH}x$((HEIGHT / 3))+$X+$Y" 40% dark)
+[ "$light" -ge $((WIDTH * HEIGHT / 2)) ] && [ "$text" -ge 100 ] ||
+  fail "the message box is not readable on screen ($light light pixels of $((WIDTH * HEIGHT)), $text text pixels)"
+cp "$work/shot.png" "${TMPDIR:-/tmp}/config_dialog_message_box.png"
 xdotool windowfocus --sync "$box"
 xdotool key Return
 for _ in $(seq 50); do xdotool search --name '^Locked$' >/dev/null || break; sleep 0.1; done

@@ -261,9 +261,7 @@ void TConfigPagesView::AddFromChooser(TList& list, bool folders) {
 }
 
 void TConfigPagesView::ToggleRows(TList& list, const std::vector<size_t>& rows) {
-  TListPage& page = FForm.*list.Binding->Page;
-  for (size_t row : rows)
-    if (row < page.Rows().size()) page.SetEnabled(row, !page.Rows()[row].Entry.Enabled);
+  (FForm.*list.Binding->Page).Toggle(rows);
   RefreshNotes(list);
   ListEdited(list);
 }
