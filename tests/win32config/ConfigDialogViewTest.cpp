@@ -399,7 +399,9 @@ TEST_F(TConfigDialogViewTest, RefusedWriteShowsWhyAndKeepsTheDialog) {
 
 // Keys as the keyboard sends them, to the window with the focus: each held
 // in turn, then let go in reverse.
-void Press(std::initializer_list<WORD> keys) { PressKeys({keys.begin(), keys.size()}); }
+void Press(std::initializer_list<WORD> keys) {
+  PressKeys({keys.begin(), keys.size()});
+}
 
 HWND FocusOf(HWND window) {
   GUITHREADINFO info{};
