@@ -119,9 +119,10 @@ class TRowSink {
 [[nodiscard]] TDecoded<TBitmap> DecodeJpegCovering(const TPictureSource& source, TSize cover,
                                                    const TDecodeLimits& limits = {});
 // Exactly `target` size, filtered (see ResampleSmooth in raster/Resample.h):
-// decoded at the scale DecodeJpegCovering picks (4/8 where it picks 3/8,
-// which libjpeg-turbo decodes faster), each row fed to the filter as it
-// comes, so neither the full nor the reduced picture is held.
+// decoded at the scale DecodeJpegCovering picks (4/8 where it picks 3/8 for
+// subsampled chroma, which libjpeg-turbo decodes faster), each row fed to
+// the filter as it comes, so neither the full nor the reduced picture is
+// held.
 [[nodiscard]] TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TSize target,
                                                  const TDecodeLimits& limits = {});
 [[nodiscard]] TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TSize target,

@@ -186,18 +186,24 @@ bool IsCmyk(const jpeg_decompress_struct& info) {
 enum class TScaleChoice {
   // The smallest n/8 whose output still covers the target.
   scSmallest,
-  // The same, except that 3/8 becomes 4/8: libjpeg-turbo has vector code
-  // for the 4x4 inverse transform and plain C for 3x3, so with the filter
-  // after it the larger decode is as fast or faster (bench/jpegload).
+  // The same, except that 3/8 becomes 4/8 for subsampled chroma:
+  // libjpeg-turbo has vector code for the 4x4 inverse transform and plain
+  // C for 3x3, which made the load of a 4:2:0 photo 3% faster with the
+  // filter after it; at 4:4:4 the larger output ate the gain (1-2% slower,
+  // bench/jpegload).
   scVectorised,
 };
+
+bool Subsampled(const jpeg_decompress_struct& info) {
+  return info.max_h_samp_factor > 1 || info.max_v_samp_factor > 1;
+}
 
 unsigned ChooseScale(const jpeg_decompress_struct& info, TSize target, TScaleChoice choice) {
   for (unsigned n = 1; n < 8; ++n) {
     const int64_t w = (int64_t{info.image_width} * n + 7) / 8;
     const int64_t h = (int64_t{info.image_height} * n + 7) / 8;
     if (w >= target.Width && h >= target.Height)
-      return n == 3 && choice == TScaleChoice::scVectorised ? 4 : n;
+      return n == 3 && choice == TScaleChoice::scVectorised && Subsampled(info) ? 4 : n;
   }
   return 8;
 }
