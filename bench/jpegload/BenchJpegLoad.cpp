@@ -44,7 +44,15 @@ int TimeResample(const char* file, TSize control, int runs) {
     return 1;
   }
   const TSize fitted{vs.Picture().Width(), vs.Picture().Height()};
-  const auto reduced = DecodeJpegCovering(TPictureSource::File(file), fitted);
+  const auto source = TPictureSource::File(file);
+  auto reduced = DecodeJpegCovering(source, fitted);
+  // The smooth load decodes at 4/8 where the smallest covering scale is 3/8.
+  const auto full = ReadJpegSize(source);
+  auto scaled = [&](int n) {
+    return TSize{(full.Value().Width * n + 7) / 8, (full.Value().Height * n + 7) / 8};
+  };
+  if (full.Ok() && reduced.Ok() && reduced.Value().Size() == scaled(3))
+    reduced = DecodeJpegCovering(source, scaled(4));
   if (!reduced.Ok()) {
     std::fprintf(stderr, "error: %s\n", reduced.Error().c_str());
     return 1;
@@ -62,7 +70,8 @@ int TimeResample(const char* file, TSize control, int runs) {
   for (TSimd s : {TSimd::siAvx2, TSimd::siSse2, TSimd::siPortable})
     if (s != best && SimdSupported(s)) simds.push_back(s);
   for (TSimd simd : simds) {
-    const double resample = bench::BestMs(runs, [&] { ResampleSmooth(reduced.Value(), out, simd); });
+    const double resample =
+        bench::BestMs(runs, [&] { ResampleSmooth(reduced.Value(), out, simd); });
     std::printf("%sresample_ms=%.2f loops=%s from=%dx%d to=%dx%d frame_copy_ms=%.2f ratio=%.2f\n",
                 simd == best ? "" : "  other ", resample, kSimdNames[static_cast<int>(simd)],
                 reduced.Value().Width(), reduced.Value().Height(), fitted.Width, fitted.Height,

@@ -26,11 +26,19 @@ cjpeg -quality 90 -sample 1x1 "$work/big.ppm" >"$work/444.jpg"
 cjpeg -quality 90 -sample 2x2 "$work/big.ppm" >"$work/420.jpg"
 rm "$work/big.ppm"
 
-# One run: "wall_ms cpu_ms peak_kb" (cpu is user plus system time, which a
-# busy machine disturbs less than the wall time).
+# One round: "wall_ms cpu_ms peak_kb" per run of the command, which runs
+# `repeat` times in a row (time counts only in hundredths of a second; cpu
+# is user plus system time, which a busy machine disturbs less than the
+# wall time). The wall time comes from the shell's microsecond clock.
+repeat=5
 measure() {
-  /usr/bin/time -f '%e %U %S %M' "$@" 2>&1 >/dev/null | tail -n 1 |
-    awk '{printf "%d %d %d\n", $1 * 1000, ($2 + $3) * 1000, $4}'
+  local start end
+  start=$EPOCHREALTIME
+  /usr/bin/time -f '%U %S %M' -o "$work/time" \
+    sh -c 'for i in $(seq "$0"); do "$@" >/dev/null; done' "$repeat" "$@"
+  end=$EPOCHREALTIME
+  awk -v s="$start" -v e="$end" -v n="$repeat" '{
+    printf "%d %d %d\n", (e - s) * 1000 / n, ($1 + $2) * 1000 / n, $3}' "$work/time"
 }
 
 # Best wall and cpu time and the peak memory over the rounds of one command.

@@ -70,14 +70,36 @@ struct TPicture {
 // larger picture fails. The defaults take any camera photo of today.
 struct TDecodeLimits {
   int MaxSide = 65535;
-  int64_t MaxPixels = int64_t{1} << 26;  // 64 M pixels, 256 MB as a bitmap
+  int64_t MaxPixels = int64_t{1} << 26;  // 64 M pixels
   // A reduced decode (JPEG) holds only the reduced picture but still reads
   // every block of the source, so its time follows the source's area: 256 M
   // pixels take a fraction of a second even when the data is missing.
   int64_t MaxSourcePixels = int64_t{1} << 28;
+  // What a decoder that cannot give a row before it has decoded the whole
+  // picture (progressive JPEG, interlaced PNG and GIF, HEIF, lossless WebP,
+  // run-length BMP) may hold for it; a larger picture is refused before
+  // decoding. Decoders that give rows as they go hold a few rows.
+  int64_t MaxHeldBytes = int64_t{1} << 28;  // 256 MB
   // For fuzzing only: take chunks whose checksums are wrong, so that mutated
   // data reaches the decoding instead of stopping at the check (PNG).
   bool IgnoreChecksums = false;
+};
+
+// Where a decoder that delivers its picture row by row, top to bottom, puts
+// it. A sink may scale each row as it comes (the loader fits pictures so),
+// so that only what it keeps is held. Once Begin is called every row comes:
+// rows that damaged data left out come as the format leaves them (black,
+// or a GIF's background).
+class TRowSink {
+ public:
+  virtual ~TRowSink() = default;
+  // The picture's size, before the first row. With `alpha` the top byte of
+  // each pixel is its alpha (0xAARRGGBB), otherwise it is 0.
+  virtual void Begin(TSize size, bool alpha) = 0;
+  // Room for the next row: Width pixels, written by the decoder.
+  [[nodiscard]] virtual TPixel* NextRow() = 0;
+  // Takes the row written into NextRow()'s room.
+  virtual void AddRow() = 0;
 };
 
 // The picture on a plain background: alpha blended onto `background`, in
@@ -97,8 +119,10 @@ struct TDecodeLimits {
 [[nodiscard]] TDecoded<TBitmap> DecodeJpegCovering(const TPictureSource& source, TSize cover,
                                                    const TDecodeLimits& limits = {});
 // Exactly `target` size, filtered (see ResampleSmooth in raster/Resample.h):
-// decoded at the scale DecodeJpegCovering picks, each row fed to the filter
-// as it comes, so neither the full nor the reduced picture is held.
+// decoded at the scale DecodeJpegCovering picks (4/8 where it picks 3/8 for
+// subsampled chroma, which libjpeg-turbo decodes faster), each row fed to
+// the filter as it comes, so neither the full nor the reduced picture is
+// held.
 [[nodiscard]] TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TSize target,
                                                  const TDecodeLimits& limits = {});
 [[nodiscard]] TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TSize target,
@@ -108,11 +132,20 @@ struct TDecodeLimits {
 [[nodiscard]] TDecoded<TSize> ReadGifSize(const TPictureSource& source);
 [[nodiscard]] TDecoded<TBitmap> DecodeGif(const TPictureSource& source,
                                           const TDecodeLimits& limits = {});
+// The same into `sink`: an image that is not interlaced is read a row at a
+// time; an interlaced one is held as palette indices (a byte a pixel).
+// Returns the screen's size.
+[[nodiscard]] TDecoded<TSize> DecodeGifRows(const TPictureSource& source, TRowSink& sink,
+                                            const TDecodeLimits& limits = {});
 
 // Windows bitmap: 1, 4, 8, 16, 24 and 32 bits per pixel, RLE4 and RLE8.
 [[nodiscard]] TDecoded<TSize> ReadBmpSize(const TPictureSource& source);
 [[nodiscard]] TDecoded<TBitmap> DecodeBmp(const TPictureSource& source,
                                           const TDecodeLimits& limits = {});
+// The same into `sink`, reading each stored row from the file as it is
+// needed; run-length data is decoded whole first.
+[[nodiscard]] TDecoded<TSize> DecodeBmpRows(const TPictureSource& source, TRowSink& sink,
+                                            const TDecodeLimits& limits = {});
 
 // Windows icon: the best entry (largest, then deepest colour), with its
 // transparent parts in Alpha.
@@ -124,6 +157,10 @@ struct TDecodeLimits {
 [[nodiscard]] TDecoded<TSize> ReadPngSize(const TPictureSource& source);
 [[nodiscard]] TDecoded<TPicture> DecodePng(const TPictureSource& source,
                                            const TDecodeLimits& limits = {});
+// The same into `sink` (rows with alpha), a row at a time; an interlaced
+// picture is decoded whole first.
+[[nodiscard]] TDecoded<TSize> DecodePngRows(const TPictureSource& source, TRowSink& sink,
+                                            const TDecodeLimits& limits = {});
 // WebP (libwebp): lossy and lossless stills with their alpha; animations
 // fail. The scaled decode produces exactly `target` size, scaling while it
 // decodes (area averaging).
@@ -139,6 +176,10 @@ struct TDecodeLimits {
 [[nodiscard]] TDecoded<TSize> ReadHeifSize(const TPictureSource& source);
 [[nodiscard]] TDecoded<TPicture> DecodeHeif(const TPictureSource& source,
                                             const TDecodeLimits& limits = {});
+// The same into `sink`: libheif decodes the whole picture, whose rows then
+// go to the sink instead of into a bitmap of that size.
+[[nodiscard]] TDecoded<TSize> DecodeHeifRows(const TPictureSource& source, TRowSink& sink,
+                                             const TDecodeLimits& limits = {});
 
 // Windows metafiles: enhanced metafiles (".EMF") and placeable Windows
 // metafiles (".WMF" with the 22-byte header that gives their size), drawn by

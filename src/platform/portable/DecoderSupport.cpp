@@ -1,6 +1,7 @@
 #include "platform/portable/DecoderSupport.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -32,11 +33,89 @@ TDecoded<std::span<const uint8_t>> SourceBytes(const TPictureSource& source,
   return std::span<const uint8_t>(storage);
 }
 
+std::optional<std::string> TSourceReader::Open(const TPictureSource& source) {
+  if (source.InMemory()) {
+    FBytes = source.Bytes();
+    return std::nullopt;
+  }
+  std::string whyNot;
+  FFile = OpenFileForRead(source.Path(), &whyNot);
+  if (!FFile) return whyNot;
+  return std::nullopt;
+}
+
+bool TSourceReader::Read(uint64_t at, std::span<uint8_t> out) {
+  if (!FFile) {
+    if (at > FBytes.size() || FBytes.size() - at < out.size()) return false;
+    std::memcpy(out.data(), FBytes.data() + at, out.size());
+    return true;
+  }
+  // Offsets past what a long holds (2 GB on Windows) are beyond any picture
+  // the limits let through.
+  if (at > static_cast<uint64_t>(LONG_MAX) ||
+      std::fseek(FFile.get(), static_cast<long>(at), SEEK_SET) != 0)
+    return false;
+  return std::fread(out.data(), 1, out.size(), FFile.get()) == out.size();
+}
+
 TDecoded<uint64_t> SourceLength(const TPictureSource& source) {
   if (source.InMemory()) return uint64_t{source.Bytes().size()};
   const std::optional<uint64_t> length = FileSize(source.Path());
   if (!length) return TDecoded<uint64_t>::Fail("cannot open the file");
   return *length;
+}
+
+void TPictureRows::Begin(TSize size, bool alpha) {
+  FBitmap.SetSize(size.Width, size.Height);
+  FAlpha = alpha;
+  FNext = 0;
+}
+
+TPixel* TPictureRows::NextRow() {
+  return FBitmap.Row(FNext);
+}
+
+void TPictureRows::AddRow() {
+  ++FNext;
+}
+
+TPicture TPictureRows::Take() {
+  TPicture picture;
+  picture.Bitmap = std::move(FBitmap);
+  if (FAlpha) picture.Alpha = TakeAlpha(picture.Bitmap);
+  return picture;
+}
+
+void FeedRows(const TBitmap& picture, bool alpha, TRowSink& sink) {
+  sink.Begin(picture.Size(), alpha);
+  const size_t bytes = sizeof(TPixel) * static_cast<size_t>(picture.Width());
+  for (int y = 0; y < picture.Height(); ++y) {
+    std::memcpy(sink.NextRow(), picture.Row(y), bytes);
+    sink.AddRow();
+  }
+}
+
+void FeedPicture(const TPicture& picture, TRowSink& sink) {
+  const TBitmap& bitmap = picture.Bitmap;
+  const bool alpha = !picture.Alpha.empty();
+  sink.Begin(bitmap.Size(), alpha);
+  const auto width = static_cast<size_t>(bitmap.Width());
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const TPixel* in = bitmap.Row(y);
+    TPixel* out = sink.NextRow();
+    for (size_t x = 0; x < width; ++x)
+      out[x] = alpha ? in[x] | TPixel{picture.Alpha[y * width + x]} << 24 : in[x];
+    sink.AddRow();
+  }
+}
+
+std::optional<std::string> CheckHeldBytes(int64_t bytes, const char* what,
+                                          const TDecodeLimits& limits) {
+  if (bytes <= limits.MaxHeldBytes) return std::nullopt;
+  constexpr int64_t kMb = 1 << 20;
+  return std::string(what) + " too large to decode whole (" +
+         std::to_string((bytes + kMb - 1) / kMb) + " MB, the budget is " +
+         std::to_string(limits.MaxHeldBytes / kMb) + " MB)";
 }
 
 void ClearTopBytes(TBitmap& bitmap) {

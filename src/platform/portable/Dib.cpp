@@ -164,11 +164,15 @@ void DecodeRle(const TDibHeader& h, std::span<const uint8_t> b, TBitmap& out) {
   });
 }
 
-bool IsRle(const TDibHeader& h) {
+}  // namespace
+
+bool IsDibRle(const TDibHeader& h) {
   return h.Compression == dcRle4 || h.Compression == dcRle8;
 }
 
-}  // namespace
+void DecodeDibRow(const TDibHeader& header, const uint8_t* in, TPixel* out) {
+  DecodeRow(header, in, out, nullptr);
+}
 
 uint32_t ReadU16(std::span<const uint8_t> b, size_t at) {
   if (at + 2 > b.size()) return 0;
@@ -228,24 +232,28 @@ TDecoded<TDibHeader> ParseDibHeader(std::span<const uint8_t> dib, bool icon) {
 }
 
 std::optional<std::string> CheckDibData(const TDibHeader& header, std::span<const uint8_t> pixels) {
-  if (IsRle(header)) {
+  if (IsDibRle(header)) {
     // A jump may skip rows, but the data has to get to the last one.
     if (WalkRle(header, pixels, [](int, int, uint32_t) {}) < header.Height - 1)
       return "bitmap data ends before its last row";
     return std::nullopt;
   }
+  return CheckDibLength(header, pixels.size());
+}
+
+std::optional<std::string> CheckDibLength(const TDibHeader& header, uint64_t bytes) {
   const size_t used = (static_cast<size_t>(header.Width) * header.BitCount + 7) / 8;
   const size_t needed =
       DibStride(header.Width, header.BitCount) * static_cast<size_t>(header.Height - 1) + used;
-  if (pixels.size() < needed)
-    return "bitmap data cut short (" + std::to_string(pixels.size()) + " of " +
-           std::to_string(needed) + " bytes)";
+  if (bytes < needed)
+    return "bitmap data cut short (" + std::to_string(bytes) + " of " + std::to_string(needed) +
+           " bytes)";
   return std::nullopt;
 }
 
 void DecodeDibPixels(const TDibHeader& header, std::span<const uint8_t> pixels, TBitmap& out,
                      std::vector<uint8_t>* alpha) {
-  if (IsRle(header))
+  if (IsDibRle(header))
     DecodeRle(header, pixels, out);
   else
     DecodeUncompressed(header, pixels, out, header.BitCount == 32 ? alpha : nullptr);

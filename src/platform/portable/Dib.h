@@ -47,11 +47,20 @@ struct TDibHeader {
 [[nodiscard]] std::optional<std::string> CheckDibData(const TDibHeader& header,
                                                       std::span<const uint8_t> pixels);
 
+// The same for uncompressed pixels, from the number of bytes there are.
+[[nodiscard]] std::optional<std::string> CheckDibLength(const TDibHeader& header, uint64_t bytes);
+
 // Decodes `pixels` into `out` (already sized Width x Height). Data that ends
 // early leaves the remaining pixels untouched. `alpha`, when given, receives
 // the alpha bytes of 32-bit pixels (sized like the bitmap).
 void DecodeDibPixels(const TDibHeader& header, std::span<const uint8_t> pixels, TBitmap& out,
                      std::vector<uint8_t>* alpha = nullptr);
+
+// Decodes one stored uncompressed row into `out` (Width pixels).
+void DecodeDibRow(const TDibHeader& header, const uint8_t* in, TPixel* out);
+
+// True for run-length data (RLE4, RLE8), which must be decoded whole.
+[[nodiscard]] bool IsDibRle(const TDibHeader& header);
 
 // Bytes per stored row of `width` pixels at `bitCount` bits, DWORD aligned.
 [[nodiscard]] size_t DibStride(int width, int bitCount);

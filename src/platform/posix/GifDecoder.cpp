@@ -7,9 +7,9 @@
 #include <cstring>
 #include <memory>
 
-#include "system/Files.h"
 #include "platform/PictureDecoder.h"
 #include "platform/portable/DecoderSupport.h"
+#include "system/Files.h"
 
 namespace {
 
@@ -85,13 +85,9 @@ std::optional<std::string> FindFirstImage(GifFileType* gif) {
 }
 
 // The image's rows in the order they are stored (interlaced: four passes).
-std::vector<int> RowOrder(int height, bool interlaced) {
+std::vector<int> InterlacedOrder(int height) {
   std::vector<int> order;
   order.reserve(static_cast<size_t>(height));
-  if (!interlaced) {
-    for (int y = 0; y < height; ++y) order.push_back(y);
-    return order;
-  }
   constexpr int start[4] = {0, 4, 2, 1};
   constexpr int step[4] = {8, 8, 4, 2};
   for (int pass = 0; pass < 4; ++pass)
@@ -99,26 +95,77 @@ std::vector<int> RowOrder(int height, bool interlaced) {
   return order;
 }
 
-// Draws the image at its offset, clipped to the screen. Damaged data ends the
-// drawing; the rows read so far stay.
-void DrawImage(GifFileType* gif, TBitmap& screen) {
+// Screen rows for the sink: the background, with the image's pixels where a
+// row of it lands (`line`: its palette indices, none for a row not decoded).
+class TScreenRows {
+ public:
+  TScreenRows(GifFileType* gif, TRowSink& sink)
+      : FGif(gif),
+        FSink(sink),
+        FMap(gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap),
+        FBackground(PaletteColor(gif->SColorMap, gif->SBackGroundColor)) {
+    sink.Begin({gif->SWidth, gif->SHeight}, false);
+  }
+
+  void Add(const GifPixelType* line) {
+    TPixel* out = FSink.NextRow();
+    std::fill(out, out + FGif->SWidth, FBackground);
+    if (line) {
+      const GifImageDesc& d = FGif->Image;
+      const int x1 = std::min(d.Width, FGif->SWidth - d.Left);
+      for (int x = 0; x < x1; ++x) out[d.Left + x] = PaletteColor(FMap, line[x]);
+    }
+    FSink.AddRow();
+  }
+
+ private:
+  GifFileType* FGif;
+  TRowSink& FSink;
+  const ColorMapObject* FMap;
+  TPixel FBackground;
+};
+
+// Hands the screen to `sink` row by row, the image drawn at its offset and
+// clipped. Damaged data ends the drawing; the rows read so far stay. Image
+// rows below the screen are not decoded: a tall image on a small screen
+// costs only what shows.
+void DrawImage(GifFileType* gif, TRowSink& sink) {
   const GifImageDesc& d = gif->Image;
-  const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+  const int visible = std::clamp(gif->SHeight - d.Top, 0, d.Height);
   std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
-  const std::vector<int> order = RowOrder(d.Height, d.Interlace);
-  // Rows after the last one that lands on the screen are not decoded: a tall
-  // image on a small screen costs only what shows.
+  TScreenRows screen(gif, sink);
+  bool reading = true;
+  for (int y = 0; y < gif->SHeight; ++y) {
+    const int row = y - d.Top;
+    const bool inImage = row >= 0 && row < visible;
+    reading = reading && (!inImage || DGifGetLine(gif, line.data(), d.Width) != GIF_ERROR);
+    screen.Add(inImage && reading ? line.data() : nullptr);
+  }
+}
+
+// An interlaced image's rows come in four passes over the picture, so its
+// visible rows are held as palette indices, then handed on in order.
+void DrawInterlacedImage(GifFileType* gif, TRowSink& sink) {
+  const GifImageDesc& d = gif->Image;
+  const int visible = std::clamp(gif->SHeight - d.Top, 0, d.Height);
+  const auto width = static_cast<size_t>(d.Width);
+  std::vector<GifPixelType> indices(width * static_cast<size_t>(visible));
+  std::vector<GifPixelType> skipped(width);
+  std::vector<bool> decoded(static_cast<size_t>(visible), false);
+  const std::vector<int> order = InterlacedOrder(d.Height);
   size_t end = order.size();
-  while (end > 0 && (d.Top + order[end - 1] < 0 || d.Top + order[end - 1] >= screen.Height()))
-    --end;
+  while (end > 0 && order[end - 1] >= visible) --end;
   for (size_t i = 0; i < end; ++i) {
-    if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) return;
-    const int y = d.Top + order[i];
-    if (y < 0 || y >= screen.Height()) continue;
-    const int x0 = std::max(0, -d.Left);
-    const int x1 = std::min(d.Width, screen.Width() - d.Left);
-    TPixel* out = screen.Row(y);
-    for (int x = x0; x < x1; ++x) out[d.Left + x] = PaletteColor(map, line[x]);
+    const int row = order[i];
+    GifPixelType* to = row < visible ? indices.data() + width * row : skipped.data();
+    if (DGifGetLine(gif, to, d.Width) == GIF_ERROR) break;
+    if (row < visible) decoded[row] = true;
+  }
+  TScreenRows screen(gif, sink);
+  for (int y = 0; y < gif->SHeight; ++y) {
+    const int row = y - d.Top;
+    const bool shown = row >= 0 && row < visible && decoded[row];
+    screen.Add(shown ? indices.data() + width * row : nullptr);
   }
 }
 
@@ -147,21 +194,33 @@ TDecoded<TSize> ReadGifSize(const TPictureSource& source) {
   return TSize{gif.Value()->SWidth, gif.Value()->SHeight};
 }
 
-TDecoded<TBitmap> DecodeGif(const TPictureSource& source, const TDecodeLimits& limits) {
+TDecoded<TSize> DecodeGifRows(const TPictureSource& source, TRowSink& sink,
+                              const TDecodeLimits& limits) {
   TGifInput input;
   auto opened = Open(source, input);
-  if (!opened.Ok()) return TDecoded<TBitmap>::Fail(opened.Error());
+  if (!opened.Ok()) return TDecoded<TSize>::Fail(opened.Error());
   GifFileType* gif = opened.Value().get();
   if (auto e = CheckPictureSize(gif->SWidth, gif->SHeight, limits))
-    return TDecoded<TBitmap>::Fail(*e);
-  if (auto e = FindFirstImage(gif)) return TDecoded<TBitmap>::Fail(*e);
+    return TDecoded<TSize>::Fail(*e);
+  if (auto e = FindFirstImage(gif)) return TDecoded<TSize>::Fail(*e);
   const GifImageDesc& d = gif->Image;
   // The image's area bounds the decoding time, whatever the screen's size.
-  if (auto e = CheckPictureSize(d.Width, d.Height, limits)) return TDecoded<TBitmap>::Fail(*e);
-  if (!d.ColorMap && !gif->SColorMap) return TDecoded<TBitmap>::Fail("GIF has no colour table");
-  if (auto e = CheckGifData(source, *gif)) return TDecoded<TBitmap>::Fail(*e);
-  // Screen not covered by the image shows the file's background colour.
-  TBitmap screen(gif->SWidth, gif->SHeight, PaletteColor(gif->SColorMap, gif->SBackGroundColor));
-  DrawImage(gif, screen);
-  return screen;
+  if (auto e = CheckPictureSize(d.Width, d.Height, limits)) return TDecoded<TSize>::Fail(*e);
+  if (!d.ColorMap && !gif->SColorMap) return TDecoded<TSize>::Fail("GIF has no colour table");
+  if (auto e = CheckGifData(source, *gif)) return TDecoded<TSize>::Fail(*e);
+  if (d.Interlace) {
+    const int64_t held = int64_t{d.Width} * std::clamp(gif->SHeight - d.Top, 0, d.Height);
+    if (auto e = CheckHeldBytes(held, "interlaced GIF", limits)) return TDecoded<TSize>::Fail(*e);
+    DrawInterlacedImage(gif, sink);
+  } else {
+    DrawImage(gif, sink);
+  }
+  return TSize{gif->SWidth, gif->SHeight};
+}
+
+TDecoded<TBitmap> DecodeGif(const TPictureSource& source, const TDecodeLimits& limits) {
+  TPictureRows rows;
+  const auto decoded = DecodeGifRows(source, rows, limits);
+  if (!decoded.Ok()) return TDecoded<TBitmap>::Fail(decoded.Error());
+  return std::move(rows.Take().Bitmap);
 }

@@ -90,22 +90,29 @@ TDecoded<TSize> ReadHeifSize(const TPictureSource& source) {
   return SizeOf(file.Primary.get());
 }
 
-TDecoded<TPicture> DecodeHeif(const TPictureSource& source, const TDecodeLimits& limits) {
+TDecoded<TSize> DecodeHeifRows(const TPictureSource& source, TRowSink& sink,
+                               const TDecodeLimits& limits) {
   THeifFile file;
-  if (auto o = Open(source, limits, file); !o.Ok()) return TDecoded<TPicture>::Fail(o.Error());
+  if (auto o = Open(source, limits, file); !o.Ok()) return TDecoded<TSize>::Fail(o.Error());
   const TSize size = SizeOf(file.Primary.get());
-  if (auto e = CheckPictureSize(size.Width, size.Height, limits))
-    return TDecoded<TPicture>::Fail(*e);
+  if (auto e = CheckPictureSize(size.Width, size.Height, limits)) return TDecoded<TSize>::Fail(*e);
   const bool alpha = heif_image_handle_has_alpha_channel(file.Primary.get());
+  // libheif holds the decoded planes (4:2:0, as cameras write) and then the
+  // interleaved picture it converts them to.
+  const int64_t sample = heif_image_handle_get_luma_bits_per_pixel(file.Primary.get()) > 8 ? 2 : 1;
+  const int64_t perPixel = 3 * sample + (alpha ? 2 * sample + 8 : 6);
+  if (auto e =
+          CheckHeldBytes(int64_t{size.Width} * size.Height * perPixel / 2, "HEIF picture", limits))
+    return TDecoded<TSize>::Fail(*e);
   const std::unique_ptr<heif_decoding_options, TOptionsDeleter> options(
       heif_decoding_options_alloc());
-  if (!options) return TDecoded<TPicture>::Fail("out of memory");
+  if (!options) return TDecoded<TSize>::Fail("out of memory");
   options->ignore_transformations = Orientation(file.Primary.get()) != 1;
   heif_image* decoded = nullptr;
   const heif_error e = heif_decode_image(
       file.Primary.get(), &decoded, heif_colorspace_RGB,
       alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
-  if (e.code != heif_error_Ok) return TDecoded<TPicture>::Fail(e.message);
+  if (e.code != heif_error_Ok) return TDecoded<TSize>::Fail(e.message);
   const THeif<heif_image> image(decoded);
   int stride = 0;
   const uint8_t* plane =
@@ -113,23 +120,22 @@ TDecoded<TPicture> DecodeHeif(const TPictureSource& source, const TDecodeLimits&
   const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
   const int h = heif_image_get_height(image.get(), heif_channel_interleaved);
   if (!plane || w <= 0 || h <= 0 || w > size.Width || h > size.Height)
-    return TDecoded<TPicture>::Fail("HEIF image has no pixels");
-  TPicture picture;
-  picture.Bitmap.SetSize(w, h);
-  if (alpha) picture.Alpha.assign(static_cast<size_t>(w) * h, 255);
+    return TDecoded<TSize>::Fail("HEIF image has no pixels");
+  sink.Begin({w, h}, alpha);
   const int step = alpha ? 4 : 3;
-  bool opaque = true;
   for (int y = 0; y < h; ++y) {
     const uint8_t* in = plane + static_cast<size_t>(y) * stride;
-    TPixel* out = picture.Bitmap.Row(y);
-    for (int x = 0; x < w; ++x, in += step) {
-      out[x] = TPixel{in[0]} << 16 | TPixel{in[1]} << 8 | in[2];
-      if (alpha) {
-        picture.Alpha[static_cast<size_t>(y) * w + x] = in[3];
-        opaque = opaque && in[3] == 255;
-      }
-    }
+    TPixel* out = sink.NextRow();
+    for (int x = 0; x < w; ++x, in += step)
+      out[x] = (alpha ? TPixel{in[3]} << 24 : 0) | TPixel{in[0]} << 16 | TPixel{in[1]} << 8 | in[2];
+    sink.AddRow();
   }
-  if (opaque) picture.Alpha.clear();
-  return picture;
+  return TSize{w, h};
+}
+
+TDecoded<TPicture> DecodeHeif(const TPictureSource& source, const TDecodeLimits& limits) {
+  TPictureRows rows;
+  const auto decoded = DecodeHeifRows(source, rows, limits);
+  if (!decoded.Ok()) return TDecoded<TPicture>::Fail(decoded.Error());
+  return rows.Take();
 }

@@ -154,7 +154,9 @@ std::optional<std::string> Open(TJpegReader& r, const TPictureSource& source,
   } else if (source.Bytes().empty()) {
     return std::string("empty file");
   }
-  const auto cap = static_cast<unsigned long>(std::min<int64_t>(limits.MaxPixels * 8, 1L << 31));
+  // The budget for what is held whole, with room for libjpeg's row buffers.
+  const auto cap =
+      static_cast<unsigned long>(std::min<int64_t>(limits.MaxHeldBytes + (32 << 20), 1L << 31));
   r.Source().File = r.File().get();
   TFileSource* file = source.InMemory() ? nullptr : &r.Source();
   if (!OpenStep(r.Info(), r.Error(), r.Created(), file, source.Bytes(), cap)) return r.Message();
@@ -180,14 +182,45 @@ bool IsCmyk(const jpeg_decompress_struct& info) {
   return info.out_color_space == JCS_CMYK;
 }
 
-// The smallest scale n/8 whose output still covers `target`.
-unsigned ChooseScale(const jpeg_decompress_struct& info, TSize target) {
+// How a reduced decode picks its DCT scale.
+enum class TScaleChoice {
+  // The smallest n/8 whose output still covers the target.
+  scSmallest,
+  // The same, except that 3/8 becomes 4/8 for subsampled chroma:
+  // libjpeg-turbo has vector code for the 4x4 inverse transform and plain
+  // C for 3x3, which made the load of a 4:2:0 photo 3% faster with the
+  // filter after it; at 4:4:4 the larger output ate the gain (1-2% slower,
+  // bench/jpegload).
+  scVectorised,
+};
+
+bool Subsampled(const jpeg_decompress_struct& info) {
+  return info.max_h_samp_factor > 1 || info.max_v_samp_factor > 1;
+}
+
+unsigned ChooseScale(const jpeg_decompress_struct& info, TSize target, TScaleChoice choice) {
   for (unsigned n = 1; n < 8; ++n) {
     const int64_t w = (int64_t{info.image_width} * n + 7) / 8;
     const int64_t h = (int64_t{info.image_height} * n + 7) / 8;
-    if (w >= target.Width && h >= target.Height) return n;
+    if (w >= target.Width && h >= target.Height)
+      return n == 3 && choice == TScaleChoice::scVectorised && Subsampled(info) ? 4 : n;
   }
   return 8;
+}
+
+// A file of several scans (progressive, or components stored one after the
+// other) is decoded only once the last scan is in: libjpeg holds every
+// coefficient of the picture, two bytes a sample, whatever the output scale.
+std::optional<std::string> CheckScans(jpeg_decompress_struct& info, const TDecodeLimits& limits) {
+  if (!jpeg_has_multiple_scans(&info)) return std::nullopt;
+  int64_t bytes = 0;
+  for (int c = 0; c < info.num_components; ++c) {
+    const jpeg_component_info& comp = info.comp_info[c];
+    const int64_t h = comp.h_samp_factor, v = comp.v_samp_factor;
+    bytes += (comp.width_in_blocks + h - 1) / h * h * ((comp.height_in_blocks + v - 1) / v * v) *
+             int64_t{DCTSIZE2} * 2;
+  }
+  return CheckHeldBytes(bytes, "progressive JPEG", limits);
 }
 
 // Nearest source index for each of `to` destination positions (pixel centres).
@@ -216,7 +249,7 @@ TDecoded<TBitmap> DecodeWhole(const TPictureSource& source, const TSize* cover,
   TJpegReader r;
   if (auto e = Open(r, source, limits)) return TDecoded<TBitmap>::Fail(*e);
   jpeg_decompress_struct& info = r.Info();
-  const unsigned scale = cover ? ChooseScale(info, *cover) : 8;
+  const unsigned scale = cover ? ChooseScale(info, *cover, TScaleChoice::scSmallest) : 8;
   const int64_t outW = (int64_t{info.image_width} * scale + 7) / 8;
   const int64_t outH = (int64_t{info.image_height} * scale + 7) / 8;
   if (info.image_width > static_cast<unsigned>(limits.MaxSide) ||
@@ -224,6 +257,7 @@ TDecoded<TBitmap> DecodeWhole(const TPictureSource& source, const TSize* cover,
     return TDecoded<TBitmap>::Fail("picture too large (" + std::to_string(info.image_width) + "x" +
                                    std::to_string(info.image_height) + ")");
   if (auto e = CheckPictureSize(outW, outH, limits)) return TDecoded<TBitmap>::Fail(*e);
+  if (auto e = CheckScans(info, limits)) return TDecoded<TBitmap>::Fail(*e);
   if (!StartStep(info, r.Error(), scale)) return TDecoded<TBitmap>::Fail(r.Message());
   TBitmap bitmap(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
   // Rows go straight into the bitmap; a hard error keeps the rows decoded.
@@ -237,11 +271,11 @@ TDecoded<TBitmap> DecodeWhole(const TPictureSource& source, const TSize* cover,
   return bitmap;
 }
 
-// Opens `source` on `r` and starts decoding at the smallest DCT scale whose
-// output still covers `target`. The full-size picture is never held, so its
+// Opens `source` on `r` and starts decoding at a DCT scale whose output
+// still covers `target`. The full-size picture is never held, so its
 // area is capped only for time (MaxSourcePixels).
 std::optional<std::string> StartReduced(TJpegReader& r, const TPictureSource& source, TSize target,
-                                        const TDecodeLimits& limits) {
+                                        TScaleChoice choice, const TDecodeLimits& limits) {
   if (auto e = CheckPictureSize(target.Width, target.Height, limits)) return e;
   if (auto e = Open(r, source, limits)) return e;
   jpeg_decompress_struct& info = r.Info();
@@ -250,7 +284,8 @@ std::optional<std::string> StartReduced(TJpegReader& r, const TPictureSource& so
       int64_t{info.image_width} * info.image_height > limits.MaxSourcePixels)
     return "picture too large (" + std::to_string(info.image_width) + "x" +
            std::to_string(info.image_height) + ")";
-  if (!StartStep(info, r.Error(), ChooseScale(info, target))) return r.Message();
+  if (auto e = CheckScans(info, limits)) return e;
+  if (!StartStep(info, r.Error(), ChooseScale(info, target, choice))) return r.Message();
   return std::nullopt;
 }
 
@@ -263,7 +298,8 @@ TDecoded<TBitmap> DecodeJpeg(const TPictureSource& source, const TDecodeLimits& 
 TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TSize target,
                                    const TDecodeLimits& limits) {
   TJpegReader r;
-  if (auto e = StartReduced(r, source, target, limits)) return TDecoded<TBitmap>::Fail(*e);
+  if (auto e = StartReduced(r, source, target, TScaleChoice::scVectorised, limits))
+    return TDecoded<TBitmap>::Fail(*e);
   jpeg_decompress_struct& info = r.Info();
   TBitmap bitmap(target.Width, target.Height);
   // Each decoded row goes straight into the filter, which writes the
@@ -291,7 +327,8 @@ TDecoded<TBitmap> DecodeJpegCovering(const TPictureSource& source, TSize cover,
 TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TSize target,
                                    const TDecodeLimits& limits) {
   TJpegReader r;
-  if (auto e = StartReduced(r, source, target, limits)) return TDecoded<TBitmap>::Fail(*e);
+  if (auto e = StartReduced(r, source, target, TScaleChoice::scSmallest, limits))
+    return TDecoded<TBitmap>::Fail(*e);
   jpeg_decompress_struct& info = r.Info();
   const int sw = static_cast<int>(info.output_width);
   const int sh = static_cast<int>(info.output_height);

@@ -3,6 +3,7 @@
 // destructor; the resources live in the callers.
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -99,7 +100,13 @@ bool TransformStep(png_structp png, png_infop info) {
   return true;
 }
 
-bool ReadRowsStep(png_structp png, png_bytepp rows, int passes, TPngContext& ctx) {
+bool ReadRowStep(png_structp png, png_bytep row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_row(png, row, nullptr);
+  return true;
+}
+
+bool ReadPassesStep(png_structp png, png_bytepp rows, int passes, TPngContext& ctx) {
   if (setjmp(png_jmpbuf(png))) return false;
   for (int pass = 0; pass < passes; ++pass)
     for (ctx.RowsDone = 0; ctx.RowsDone < static_cast<int>(ctx.Height); ++ctx.RowsDone)
@@ -159,25 +166,45 @@ uint64_t ImageDataBytes(const TPictureSource& source) {
 // before the picture is allocated.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 
-TDecoded<TPicture> DecodeAttached(TPngReader& r, const TPictureSource& source,
-                                  const TDecodeLimits& limits) {
+// Rows that damaged data left out stay opaque black.
+constexpr TPixel kMissing = 0xFF000000;
+
+TDecoded<TSize> DecodeAttached(TPngReader& r, const TPictureSource& source, TRowSink& sink,
+                               const TDecodeLimits& limits) {
   TPngContext& ctx = r.Context();
-  if (!ReadHeaderStep(r.Png(), r.Info(), ctx)) return TDecoded<TPicture>::Fail(ctx.Message);
-  if (auto e = CheckPictureSize(ctx.Width, ctx.Height, limits)) return TDecoded<TPicture>::Fail(*e);
+  if (!ReadHeaderStep(r.Png(), r.Info(), ctx)) return TDecoded<TSize>::Fail(ctx.Message);
+  if (auto e = CheckPictureSize(ctx.Width, ctx.Height, limits)) return TDecoded<TSize>::Fail(*e);
   const uint64_t data = ImageDataBytes(source);
   if (data * kMaxDeflateRatio < uint64_t{ctx.Height} * ctx.StoredRowBytes)
-    return TDecoded<TPicture>::Fail("PNG too short for its size (" + std::to_string(data) +
-                                    " bytes of image data)");
-  if (!TransformStep(r.Png(), r.Info())) return TDecoded<TPicture>::Fail(ctx.Message);
-  TPicture picture;
-  picture.Bitmap.SetSize(static_cast<int>(ctx.Width), static_cast<int>(ctx.Height), 0xFF000000);
-  std::vector<png_bytep> rows(ctx.Height);
-  for (png_uint_32 y = 0; y < ctx.Height; ++y)
-    rows[y] = reinterpret_cast<png_bytep>(picture.Bitmap.Row(static_cast<int>(y)));
-  // Damaged data after the header keeps the rows decoded so far.
-  ReadRowsStep(r.Png(), rows.data(), png_set_interlace_handling(r.Png()), ctx);
-  picture.Alpha = TakeAlpha(picture.Bitmap);
-  return picture;
+    return TDecoded<TSize>::Fail("PNG too short for its size (" + std::to_string(data) +
+                                 " bytes of image data)");
+  const TSize size{static_cast<int>(ctx.Width), static_cast<int>(ctx.Height)};
+  const bool interlaced = png_get_interlace_type(r.Png(), r.Info()) != PNG_INTERLACE_NONE;
+  if (interlaced) {
+    if (auto e = CheckHeldBytes(int64_t{4} * size.Width * size.Height, "interlaced PNG", limits))
+      return TDecoded<TSize>::Fail(*e);
+  }
+  if (!TransformStep(r.Png(), r.Info())) return TDecoded<TSize>::Fail(ctx.Message);
+  if (interlaced) {
+    // Every pass adds pixels to every part of the picture: it is held whole.
+    TBitmap picture(size.Width, size.Height, kMissing);
+    std::vector<png_bytep> rows(ctx.Height);
+    for (png_uint_32 y = 0; y < ctx.Height; ++y)
+      rows[y] = reinterpret_cast<png_bytep>(picture.Row(static_cast<int>(y)));
+    // Damaged data after the header keeps the rows decoded so far.
+    ReadPassesStep(r.Png(), rows.data(), png_set_interlace_handling(r.Png()), ctx);
+    FeedRows(picture, true, sink);
+    return size;
+  }
+  sink.Begin(size, true);
+  bool reading = true;
+  for (int y = 0; y < size.Height; ++y) {
+    TPixel* row = sink.NextRow();
+    reading = reading && ReadRowStep(r.Png(), reinterpret_cast<png_bytep>(row));
+    if (!reading) std::fill(row, row + size.Width, kMissing);
+    sink.AddRow();
+  }
+  return size;
 }
 
 }  // namespace
@@ -193,13 +220,21 @@ TDecoded<TSize> ReadPngSize(const TPictureSource& source) {
                static_cast<int>(std::min<png_uint_32>(r.Context().Height, 0x7FFFFFFF))};
 }
 
-TDecoded<TPicture> DecodePng(const TPictureSource& source, const TDecodeLimits& limits) {
+TDecoded<TSize> DecodePngRows(const TPictureSource& source, TRowSink& sink,
+                              const TDecodeLimits& limits) {
   TPngReader r;
   TFileHandle file;
   TMemoryInput memory;
-  if (auto e = Attach(r, source, file, memory)) return TDecoded<TPicture>::Fail(*e);
+  if (auto e = Attach(r, source, file, memory)) return TDecoded<TSize>::Fail(*e);
   if (limits.IgnoreChecksums) png_set_crc_action(r.Png(), PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
-  return DecodeAttached(r, source, limits);
+  return DecodeAttached(r, source, sink, limits);
+}
+
+TDecoded<TPicture> DecodePng(const TPictureSource& source, const TDecodeLimits& limits) {
+  TPictureRows rows;
+  const auto decoded = DecodePngRows(source, rows, limits);
+  if (!decoded.Ok()) return TDecoded<TPicture>::Fail(decoded.Error());
+  return rows.Take();
 }
 
 TDecoded<TBitmap> ReadPngFile(const std::string& path) {

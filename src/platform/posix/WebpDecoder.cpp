@@ -40,6 +40,15 @@ TDecoded<TPicture> Decode(const TPictureSource& source, const TSize* scaleTo,
   if (config.input.has_animation) return TDecoded<TPicture>::Fail("animated WebP");
   if (auto e = CheckPictureSize(config.input.width, config.input.height, limits))
     return TDecoded<TPicture>::Fail(*e);
+  // Lossless data is decoded into a whole picture of 32-bit pixels before
+  // it is scaled; lossy data holds only its alpha plane whole.
+  const int64_t area = int64_t{config.input.width} * config.input.height;
+  const bool lossless = config.input.format == 2;
+  if (auto e = CheckHeldBytes(lossless                 ? 4 * area
+                              : config.input.has_alpha ? area
+                                                       : 0,
+                              lossless ? "lossless WebP" : "WebP alpha", limits))
+    return TDecoded<TPicture>::Fail(*e);
   TSize out{config.input.width, config.input.height};
   if (scaleTo) {
     if (auto e = CheckPictureSize(scaleTo->Width, scaleTo->Height, limits))

@@ -215,12 +215,29 @@ TDecoded<TBitmap> DecodeGif(const TPictureSource& source, const TDecodeLimits& l
   return bitmap;
 }
 
+// WIC decodes the whole frame; the rows are handed on from it.
+TDecoded<TSize> DecodeGifRows(const TPictureSource& source, TRowSink& sink,
+                              const TDecodeLimits& limits) {
+  const TDecoded<TBitmap> screen = DecodeGif(source, limits);
+  if (!screen.Ok()) return Failed<TSize>(screen.Error());
+  FeedRows(screen.Value(), false, sink);
+  return screen.Value().Size();
+}
+
 TDecoded<TSize> ReadPngSize(const TPictureSource& source) {
   return ReadSize(source, GUID_ContainerFormatPng);
 }
 
 TDecoded<TPicture> DecodePng(const TPictureSource& source, const TDecodeLimits& limits) {
   return DecodeWhole(source, GUID_ContainerFormatPng, limits);
+}
+
+TDecoded<TSize> DecodePngRows(const TPictureSource& source, TRowSink& sink,
+                              const TDecodeLimits& limits) {
+  const TDecoded<TPicture> picture = DecodePng(source, limits);
+  if (!picture.Ok()) return Failed<TSize>(picture.Error());
+  FeedPicture(picture.Value(), sink);
+  return picture.Value().Bitmap.Size();
 }
 
 TDecoded<TBitmap> ReadPngFile(const std::string& path) {
@@ -266,6 +283,14 @@ TDecoded<TSize> ReadHeifSize(const TPictureSource& source) {
 // afterwards, like a JPEG.
 TDecoded<TPicture> DecodeHeif(const TPictureSource& source, const TDecodeLimits& limits) {
   return DecodeWhole(source, GUID_ContainerFormatHeif, limits);
+}
+
+TDecoded<TSize> DecodeHeifRows(const TPictureSource& source, TRowSink& sink,
+                               const TDecodeLimits& limits) {
+  const TDecoded<TPicture> picture = DecodeHeif(source, limits);
+  if (!picture.Ok()) return Failed<TSize>(picture.Error());
+  FeedPicture(picture.Value(), sink);
+  return picture.Value().Bitmap.Size();
 }
 
 int ReadExifOrientation(const TPictureSource& source) {
