@@ -22,7 +22,7 @@ fail() {
   echo "window bench: $*" >&2
   exit 1
 }
-. "$here/../../tests/xvfb/xvfb_server.sh"
+. "$here/../../tests/common/xvfb_server.sh"
 [ -x "$build/vorelsaver" ] || fail "no $build/vorelsaver"
 saver="$work/saver/Bench"
 mkdir -p "$work/saver/pics"
