@@ -48,9 +48,22 @@ unsigned long OnScreen(TPixel p, const XImage& image) {
 
 class TScreenFramesTest : public ::testing::Test {
  protected:
-  TScreenFramesTest() : Host(Loop), X(XOpenDisplay(nullptr)) {
-    Window = Host.CreateFormWindow("Screen frames", TRect::FromSize(0, 0, Width, Height), 0);
-    Vs = std::make_unique<TVorelscreen>(Loop, Random);
+  // One loop, host and connection for the suite: the server now and then
+  // refuses a connection opened right after another one closed.
+  static void SetUpTestSuite() {
+    Loop = std::make_unique<TSdlLoop>();
+    Host = std::make_unique<TSdlFormHost>(*Loop);
+    X.reset(XOpenDisplay(nullptr));
+  }
+  static void TearDownTestSuite() {
+    X.reset();
+    Host.reset();
+    Loop.reset();
+  }
+
+  TScreenFramesTest() {
+    Window = Host->CreateFormWindow("Screen frames", TRect::FromSize(0, 0, Width, Height), 0);
+    Vs = std::make_unique<TVorelscreen>(*Loop, Random);
     Vs->SetAlign(alClient);
     Vs->SetParent(Window.get());
     Vs->SetThreaded(false);
@@ -62,12 +75,11 @@ class TScreenFramesTest : public ::testing::Test {
   ~TScreenFramesTest() override {
     Vs.reset();
     Window.reset();
-    if (X != nullptr) XCloseDisplay(X);
   }
 
   // Lets the loop handle what the server sent (the window's mapping).
   void WaitForServer() {
-    for (int i = 0; i < 10; ++i) Loop.ProcessMessages(20);
+    for (int i = 0; i < 10; ++i) Loop->ProcessMessages(20);
     Window->Invalidate(Window->ClientRect());
     Window->Update();
   }
@@ -78,7 +90,7 @@ class TScreenFramesTest : public ::testing::Test {
     const auto window = static_cast<::Window>(Window->Handle());
     const auto destroy = [](XImage* i) { XDestroyImage(i); };
     std::unique_ptr<XImage, decltype(destroy)> image(
-        XGetImage(X, window, 0, 0, static_cast<unsigned>(expected.Width()),
+        XGetImage(X.get(), window, 0, 0, static_cast<unsigned>(expected.Width()),
                   static_cast<unsigned>(expected.Height()), AllPlanes, ZPixmap),
         destroy);
     if (!image) return "the window cannot be read";
@@ -115,9 +127,12 @@ class TScreenFramesTest : public ::testing::Test {
     Vs->StartTransition();
   }
 
-  TSdlLoop Loop;
-  TSdlFormHost Host;
-  Display* X;
+  struct TCloseDisplay {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+  };
+  static inline std::unique_ptr<TSdlLoop> Loop;
+  static inline std::unique_ptr<TSdlFormHost> Host;
+  static inline std::unique_ptr<Display, TCloseDisplay> X;
   TRandom Random;
   std::unique_ptr<TFormWindow> Window;
   std::unique_ptr<TVorelscreen> Vs;
