@@ -40,6 +40,8 @@ bench: build
 asan: deps
 	$(MAKE) build BUILD=build-asan CMAKE_FLAGS="-DVS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE "xvfb|slow|install"
+	# The saver in a real window, where the leak checker sees SDL's libraries.
+	ctest --test-dir build-asan --output-on-failure -L xvfb -R "saver_(preview|hosted)"
 
 # The animation driver's tests under ThreadSanitizer.
 tsan: deps

@@ -85,8 +85,8 @@ add_subdirectory(src/config)
 enable_language(RC)
 file(GLOB _config_view CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/win32/Config*.cpp)
 add_library(vs_platform_win32_config STATIC ${_config_view})
-target_link_libraries(vs_platform_win32_config PUBLIC vs_config vs_platform comctl32 shell32 ole32
-                      uuid gdi32 user32)
+target_link_libraries(vs_platform_win32_config PUBLIC vs_config vs_show vs_vorelscreen vs_platform
+                      comctl32 shell32 ole32 uuid gdi32 user32)
 add_library(vs_win32_manifest OBJECT ${CMAKE_SOURCE_DIR}/src/app/win32/ConfigDialog.rc)
 # windres does not report the files a script includes.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/app/win32/ConfigDialog.rc PROPERTIES

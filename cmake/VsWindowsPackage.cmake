@@ -5,6 +5,9 @@
 install(TARGETS vorelsaver vorelsaver-tool vorelsaver-settings RUNTIME DESTINATION .)
 install(TARGETS mpegdll RUNTIME DESTINATION . LIBRARY DESTINATION .)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION .)
+# The same terms as the Debian package's copyright file, under the name
+# Windows users look for.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION . RENAME LICENSE.txt)
 
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_NAME vorelsaver)

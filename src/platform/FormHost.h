@@ -72,4 +72,9 @@ class TFormHost {
   // Asks the system's screen-saver password dialog for `window`: true when
   // the saver may close. Nothing when the platform has no such dialog.
   [[nodiscard]] virtual std::optional<bool> VerifyScreenSavePassword(uint64_t window) = 0;
+
+  // The displays changed (a monitor added, removed, moved, resized or woken):
+  // Monitors() may name others now. Called on the loop, once for a burst of
+  // the system's notices; hosts that cannot tell never call it.
+  std::function<void()> OnMonitorsChanged;
 };

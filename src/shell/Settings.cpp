@@ -254,7 +254,7 @@ TSaverStart LoadSaverSettings(const std::string& executablePath) {
   TSaverStart start;
   start.Paths = ResolvePaths(executablePath);
   TSaverSetting& s = start.Settings;
-  if (!FileExists(start.Paths.SettingsFile))
+  if (!RestoreInterruptedReplace(start.Paths.SettingsFile))
     ReportFailure("LoadSettings",
                   start.Paths.SettingsFile + ": no settings file; the defaults apply");
   // One reading of the file for the whole load; first the keys:

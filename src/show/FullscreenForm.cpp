@@ -101,38 +101,79 @@ TFullscreenForm::TFullscreenForm(TFormHost& host, const TSaverSetting& settings,
     if (FSlideshow && FSlideshow->Viewer()) FSlideshow->Viewer()->ParentResized();
   };
   FLoop.InputHook = [this](const TInputMessage& msg) { return ApplicationEvents1Message(msg); };
-  CreateCovers();
+  for (const TRect& r : CoverRects()) AddCover(r);
+  FHost.OnMonitorsChanged = [this] { FollowMonitors(); };
   FormCreate();
 }
 
 // A screen saver never leaves part of the desktop in view.
-void TFullscreenForm::CreateCovers() {
+std::vector<TRect> TFullscreenForm::CoverRects() const {
   const std::vector<TRect> monitors = FHost.Monitors();
+  std::vector<TRect> rects;
   for (size_t i = 1; i < monitors.size(); ++i) {
     // A monitor that shows part of another one (mirrored screens) needs no
     // window of its own, which might hide the show.
     bool inside = false;
     for (size_t j = 0; j < i && !inside; ++j)
       inside = monitors[i].Intersected(monitors[j]) == monitors[i];
-    if (inside) continue;
-    std::unique_ptr<TFormWindow> window = FHost.CreateCoverWindow(FormCaption, monitors[i]);
-    if (!window) continue;
-    TFormWindow& w = *window;
-    w.OnCloseRequest = [this] { Close(); };
-    FCovers.push_back({std::move(window), nullptr, nullptr});
-    w.OnResize = [this, &w] {
-      for (TCover& c : FCovers) {
-        if (c.Window.get() == &w && c.Slideshow && c.Slideshow->Viewer())
-          c.Slideshow->Viewer()->ParentResized();
-      }
-    };
-    // Black until a show paints it.
-    w.OnPaint = [&w](const TRect& dirty) { w.Surface().FillRect(dirty, 0); };
+    if (!inside) rects.push_back(monitors[i]);
   }
+  return rects;
+}
+
+void TFullscreenForm::AddCover(const TRect& monitor) {
+  std::unique_ptr<TFormWindow> window = FHost.CreateCoverWindow(FormCaption, monitor);
+  if (!window) return;
+  TFormWindow& w = *window;
+  w.OnCloseRequest = [this] { Close(); };
+  FCovers.push_back({std::move(window), nullptr, nullptr});
+  w.OnResize = [this, &w] {
+    for (TCover& c : FCovers) {
+      if (c.Window.get() == &w && c.Slideshow && c.Slideshow->Viewer())
+        c.Slideshow->Viewer()->ParentResized();
+    }
+  };
+  // Black until a show paints it.
+  w.OnPaint = [&w](const TRect& dirty) { w.Surface().FillRect(dirty, 0); };
+}
+
+void TFullscreenForm::ShowCover(TCover& c) {
+  c.Window->HideTaskbarEntry();
+  if (FSettings.EveryMonitor && !c.Slideshow) {
+    c.Random = std::make_unique<TRandom>();
+    c.Slideshow = std::make_unique<TRunVorelscreen>(*c.Window, FSettings, *c.Random, false, FLoop);
+    // Its generator is its own, so its frames are composed on its worker,
+    // beside the main thread's frames of the other monitors.
+    if (c.Slideshow->Viewer()) c.Slideshow->Viewer()->SetComposeOnWorker(true);
+  }
+}
+
+// A monitor that wakes up or joins later must not show the desktop, and one
+// that went away takes its show with it.
+void TFullscreenForm::FollowMonitors() {
+  if (FClosed) return;
+  const std::vector<TRect> monitors = FHost.Monitors();
+  if (monitors.empty()) return;
+  FWindow->SetBounds(monitors.front());
+  const std::vector<TRect> rects = CoverRects();
+  while (FCovers.size() > rects.size()) {
+    if (FCovers.back().Slideshow) FCovers.back().Slideshow->StopShow();
+    FCovers.pop_back();
+  }
+  for (size_t i = 0; i < FCovers.size(); ++i) FCovers[i].Window->SetBounds(rects[i]);
+  const size_t kept = FCovers.size();
+  for (size_t i = kept; i < rects.size(); ++i) AddCover(rects[i]);
+  if (!FVisible || FCovers.size() == kept) return;
+  for (size_t i = kept; i < FCovers.size(); ++i) {
+    ShowCover(FCovers[i]);
+    FCovers[i].Window->Show();
+  }
+  FWindow->Show();  // the front, and with it the keys, back to the form
 }
 
 TFullscreenForm::~TFullscreenForm() {
   FLoop.InputHook = nullptr;
+  FHost.OnMonitorsChanged = nullptr;
 }
 
 void TFullscreenForm::FormCreate() {
@@ -162,17 +203,7 @@ void TFullscreenForm::FormShow() {
     ReportCaughtFailure("StartMusic");
   }
   if (FSlideshow->Viewer()) FSlideshow->Viewer()->Repaint();
-  for (TCover& c : FCovers) {
-    c.Window->HideTaskbarEntry();
-    if (FSettings.EveryMonitor && !c.Slideshow) {
-      c.Random = std::make_unique<TRandom>();
-      c.Slideshow =
-          std::make_unique<TRunVorelscreen>(*c.Window, FSettings, *c.Random, false, FLoop);
-      // Its generator is its own, so its frames are composed on its worker,
-      // beside the main thread's frames of the other monitors.
-      if (c.Slideshow->Viewer()) c.Slideshow->Viewer()->SetComposeOnWorker(true);
-    }
-  }
+  for (TCover& c : FCovers) ShowCover(c);
 }
 
 void TFullscreenForm::Close() {

@@ -3,7 +3,8 @@
 // client area, starts the music and ends on the input the settings allow,
 // after the system's password check where the user has a password. Every
 // other monitor gets a black window of its own (with EveryMonitor a show of
-// its own too, without music); input on any of them counts.
+// its own too, without music); input on any of them counts. When the
+// displays change, the windows follow them and the shows go on.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +65,10 @@ class TFullscreenForm {
   // Mouse-move messages still to be ignored before one starts an exit
   // attempt.
   [[nodiscard]] int32_t MouseMoveGrace() const { return FMouseMoveGrace; }
+  // Places the windows over the monitors as they are now: the form's over
+  // the primary one, covers over the others (made or dropped as monitors
+  // come and go).
+  void FollowMonitors();
   // The windows over the other monitors and, with EveryMonitor, their shows.
   struct TCover {
     std::unique_ptr<TFormWindow> Window;
@@ -73,7 +78,13 @@ class TFullscreenForm {
   [[nodiscard]] const std::vector<TCover>& Covers() const { return FCovers; }
 
  private:
-  void CreateCovers();
+  // What each cover window must cover: the monitors after the primary one
+  // that no earlier one contains.
+  [[nodiscard]] std::vector<TRect> CoverRects() const;
+  void AddCover(const TRect& monitor);
+  // What a cover needs once the form shows: no taskbar entry, with
+  // EveryMonitor a show of its own.
+  void ShowCover(TCover& c);
 
   TFormHost& FHost;
   const TSaverSetting& FSettings;

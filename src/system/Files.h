@@ -38,7 +38,10 @@
 // The order of a Windows listing: by name, ASCII letters compared as
 // capitals; ListFiles sorts with it on every platform.
 [[nodiscard]] inline bool ListingOrderLess(std::string_view a, std::string_view b) {
-  const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+  const auto upper = [](char x) {
+    const auto c = static_cast<unsigned char>(x);
+    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+  };
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                       [&](char x, char y) { return upper(x) < upper(y); });
 }
@@ -71,6 +74,14 @@ using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 // link is written through (its target is replaced and the link stays); the
 // file keeps its permissions. A file without any write permission is refused
 // (the read-only mark), as is a folder the user cannot write to. Temporary
-// files that a killed writer left beside the file are removed first. False
+// files that a killed writer left beside the file are removed first (a
+// missing file first gets back what RestoreInterruptedReplace restores). False
 // when the write is refused or fails; the file is then as it was.
 [[nodiscard]] bool ReplaceFileContent(const std::string& path, std::string_view content);
+// A replacement that stops half way on Windows can leave the file missing and
+// its whole copy beside it (the new content under a temporary name, the old
+// one under a backup name). When `path` is missing, this puts that copy back
+// under the name: the new content when it is known whole, else the old.
+// True when the file exists afterwards. Elsewhere a replacement is one step
+// and nothing is restored.
+[[nodiscard]] bool RestoreInterruptedReplace(const std::string& path);

@@ -8,6 +8,8 @@
 #include "platform/PictureFormats.h"
 #include "raster/Blit.h"
 #include "raster/Resample.h"
+#include "shell/MediaLists.h"
+#include "system/Files.h"
 #include "vorelscreen/FittedPicture.h"
 #include "vorelscreen/Vorelscreen.h"
 
@@ -126,4 +128,30 @@ TDecoded<TBitmap> LoadFittedPicture(const std::string& fileName, TSize box, bool
   } catch (const std::exception& e) {
     return TDecoded<TBitmap>::Fail(e.what());
   }
+}
+
+TBitmap LoadEntryThumbnail(const std::string& entry, bool subfolders, TSize box, bool enlarge,
+                           TPixel background) {
+  std::string file = entry;
+  if (DirectoryExists(entry)) {
+    TStringList pictures;
+    ExpandPictureFolder(entry, pictures, subfolders);
+    if (pictures.empty()) return {};
+    file = pictures.front();
+  }
+  auto decoded = LoadFittedPicture(file, box, enlarge, background);
+  return decoded.Ok() ? std::move(decoded.Value()) : TBitmap();
+}
+
+std::pair<TBitmap, TBitmap> LoadPicturePair(const std::vector<std::string>& files, TSize box,
+                                            bool enlarge, TPixel background) {
+  std::vector<TBitmap> loaded;
+  for (const std::string& file : files) {
+    auto decoded = LoadFittedPicture(file, box, enlarge, background);
+    if (decoded.Ok() && !decoded.Value().IsEmpty()) loaded.push_back(std::move(decoded.Value()));
+    if (loaded.size() == 2) break;
+  }
+  if (loaded.empty()) return {};
+  if (loaded.size() == 1) loaded.push_back(loaded.front());
+  return {std::move(loaded[0]), std::move(loaded[1])};
 }

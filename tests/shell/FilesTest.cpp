@@ -9,6 +9,8 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,9 @@
 #include "base/IniFile.h"
 #include "common/TempDir.h"
 #include "common/TestSupport.h"
+#if defined(_WIN32)
+#include "system/win32/FileReplace.h"
+#endif
 
 namespace {
 
@@ -98,8 +103,8 @@ TEST(Files, ReplaceWritesThroughLinks) {
 #else
   struct TCase {
     const char* Name;
-    std::vector<std::pair<const char*, const char*> > Links;  // link name, what it points at
-    const char* Target;                                       // file that gets the content
+    std::vector<std::pair<const char*, const char*>> Links;  // link name, what it points at
+    const char* Target;                                      // file that gets the content
     bool TargetExists;
   } cases[] = {
       {"plain file", {}, "S.002", true},
@@ -213,6 +218,179 @@ TEST(Files, ReplaceKeepsAttributes) {
 }
 #endif
 
+#if defined(_WIN32)
+// Holds a file open without sharing its deletion, as some readers do: no
+// move or replacement can take it away meanwhile.
+class TPinnedFile {
+ public:
+  explicit TPinnedFile(const std::string& path)
+      : FHandle(::CreateFileW(Utf8Path(path).wstring().c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~TPinnedFile() {
+    if (Pinned()) ::CloseHandle(FHandle);
+  }
+  TPinnedFile(const TPinnedFile&) = delete;
+  TPinnedFile& operator=(const TPinnedFile&) = delete;
+  [[nodiscard]] bool Pinned() const { return FHandle != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE FHandle;
+};
+
+// A replacement that the system refuses (here a reader that does not share
+// deletion) leaves the file as it was and nothing beside it.
+TEST(Files, RefusedReplaceLeavesTheFileAlone) {
+  TTempDir dir;
+  const std::string path = dir.Write("S.002", "old");
+  {
+    const TPinnedFile reader(path);
+    ASSERT_TRUE(reader.Pinned());
+    EXPECT_FALSE(ReplaceFileContent(path, "new"));
+  }
+  EXPECT_EQ(dir.Read("S.002"), "old");
+  EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"S.002"});
+  EXPECT_TRUE(ReplaceFileContent(path, "new"));
+  EXPECT_EQ(dir.Read("S.002"), "new");
+}
+
+// What each failure of ReplaceFileW leaves as Windows documents it (wine
+// fails only before anything has moved, so the states are laid out by hand),
+// and the moves the writer then cannot make either: one whole copy always
+// stays where the next load finds it, and the next writes clear the rest.
+TEST(Files, FailedReplaceKeepsOneWholeCopy) {
+  const std::string file = "S.002", temp = "S.002.tmp-1-00000000000000ab",
+                    backup = "S.002.tmp-1-00000000000000ab.old";
+  struct TCase {
+    const char* Name;
+    bool File, Backup;                // left after the failure, both old; the temporary file is new
+    std::vector<std::string> Pinned;  // what the writer cannot move meanwhile
+    TReplaceEnd End;
+    std::vector<std::string> Left;  // the folder right after
+    const char* Loaded;             // the file once loaded ("": none)
+  };
+  const TCase cases[] = {
+      {"nothing moved: _UNABLE_TO_REMOVE_REPLACED, _UNABLE_TO_MOVE_REPLACEMENT, sharing",
+       true,
+       false,
+       {},
+       reReplaced,
+       {file},
+       "new"},
+      {"nothing moved, the file pinned", true, false, {file}, reOldKept, {file, temp}, "old"},
+      {"old file under the backup name: _UNABLE_TO_MOVE_REPLACEMENT_2",
+       false,
+       true,
+       {},
+       reReplaced,
+       {file},
+       "new"},
+      {"_2, the new file pinned", false, true, {temp}, reOldKept, {file, temp}, "old"},
+      {"_2, new file and backup pinned",
+       false,
+       true,
+       {temp, backup},
+       reStranded,
+       {temp, backup},
+       "new"},
+      {"old file gone: _UNABLE_TO_MOVE_REPLACEMENT without a backup",
+       false,
+       false,
+       {},
+       reReplaced,
+       {file},
+       "new"},
+      {"the same, the new file pinned", false, false, {temp}, reStranded, {temp}, ""},
+  };
+  for (const TCase& c : cases) {
+    TTempDir dir;
+    if (c.File) dir.Write(file, "old");
+    if (c.Backup) dir.Write(backup, "old");
+    dir.Write(temp, "new");
+    {
+      std::vector<std::unique_ptr<TPinnedFile>> pins;
+      for (const std::string& name : c.Pinned) {
+        pins.push_back(std::make_unique<TPinnedFile>(dir.Path() + name));
+        ASSERT_TRUE(pins.back()->Pinned()) << c.Name;
+      }
+      const auto wide = [&dir](const std::string& name) {
+        return Utf8Path(dir.Path() + name).wstring();
+      };
+      EXPECT_EQ(FinishFailedReplace(wide(file), wide(temp), wide(backup)), c.End) << c.Name;
+    }
+    std::vector<std::string> left = c.Left;
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(FolderNames(dir.Path()), left) << c.Name;
+    // Loading: a stranded copy is put back under the file's name first.
+    EXPECT_EQ(RestoreInterruptedReplace(dir.Path() + file), *c.Loaded != '\0') << c.Name;
+    if (*c.Loaded != '\0') {
+      EXPECT_EQ(dir.Read(file), c.Loaded) << c.Name;
+    }
+    // A temporary file alone may be cut short: it is never loaded, and goes
+    // once the file exists again.
+    for (const char* content : {"newer", "newest"})
+      ASSERT_TRUE(ReplaceFileContent(dir.Path() + file, content)) << c.Name;
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{file}) << c.Name;
+  }
+}
+
+// What interrupted replacements left beside a missing file: the load puts
+// the newest whole copy in its place; with the file there, nothing moves.
+TEST(Files, LoadRestoresWhatAnInterruptedReplaceLeft) {
+  struct TEntry {
+    std::string Name, Content;
+    int AgeS;          // how long ago it was written
+    bool Ours = true;  // of the writers' naming (or the file itself)
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TEntry> Entries;
+    const char* Loaded;  // the file's content after the load; "": still none
+  };
+  const std::vector<TCase> cases = {
+      {"new file with its backup",
+       {{"S.002.tmp-7-0a", "new", 1}, {"S.002.tmp-7-0a.old", "old", 1}},
+       "new"},
+      {"a backup alone", {{"S.002.tmp-7-0a.old", "old", 1}}, "old"},
+      {"a temporary file alone, perhaps cut short", {{"S.002.tmp-7-0a", "half", 1}}, ""},
+      {"two replacements, the newer wins",
+       {{"S.002.tmp-7-0a", "new 1", 60},
+        {"S.002.tmp-7-0a.old", "old 1", 60},
+        {"S.002.tmp-8-0b", "new 2", 5},
+        {"S.002.tmp-8-0b.old", "old 2", 5}},
+       "new 2"},
+      {"the file is there",
+       {{"S.002", "current", 1}, {"S.002.tmp-7-0a", "new", 1}, {"S.002.tmp-7-0a.old", "old", 1}},
+       "current"},
+      {"other names are not ours",
+       {{"S.002.tmp-7-0a.bak", "x", 1, false},
+        {"S.002.old", "x", 1, false},
+        {"S.002.tmp-note.old", "x", 1, false}},
+       ""},
+  };
+  for (const TCase& c : cases) {
+    TTempDir dir;
+    std::vector<std::string> others;
+    for (const TEntry& e : c.Entries) {
+      const std::string path = dir.Write(e.Name, e.Content);
+      fs::last_write_time(Utf8Path(path),
+                          fs::file_time_type::clock::now() - std::chrono::seconds(e.AgeS));
+      if (!e.Ours) others.push_back(e.Name);
+    }
+    const std::string path = dir.Path() + "S.002";
+    EXPECT_EQ(RestoreInterruptedReplace(path), *c.Loaded != '\0') << c.Name;
+    if (*c.Loaded != '\0') {
+      EXPECT_EQ(dir.Read("S.002"), c.Loaded) << c.Name;
+    }
+    for (const char* content : {"newer", "newest"})
+      ASSERT_TRUE(ReplaceFileContent(path, content)) << c.Name;
+    others.push_back("S.002");
+    std::sort(others.begin(), others.end());
+    EXPECT_EQ(FolderNames(dir.Path()), others) << c.Name;
+  }
+}
+#endif
+
 // Temporary files of the writers' own naming that no live writer holds are
 // removed by the next write; anything else stays.
 TEST(Files, NextWriteRemovesStaleTemporaries) {
@@ -263,6 +441,9 @@ TEST(Files, KilledWritersLeaveOldOrNewFile) {
     ASSERT_TRUE(KillChildAtWork(path, write, atWork, 20, random))
         << "the writer failed on its own in run " << run;
 
+    // Read as the saver loads it: on Windows a writer killed inside
+    // ReplaceFileW may leave the file under the names it was moving.
+    ASSERT_TRUE(RestoreInterruptedReplace(path)) << "run " << run;
     std::string content;
     ASSERT_TRUE(ReadWholeFile(path, content));
     ASSERT_EQ(content.size(), version(0).size()) << "run " << run;

@@ -10,11 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Fixture.h"
 #include "common/SourceTree.h"
 #include "common/TestSupport.h"
 #include "platform/PictureDecoder.h"
+#include "vorelscreen/FittedPicture.h"
 
 namespace {
 
@@ -429,6 +432,62 @@ TEST_F(TLoadingTest, FailedJpegLoadLeavesAnEmptyBitmapWhenThereWasNoBitmap) {
   EXPECT_TRUE(Vs.Picture().IsBitmap());
   EXPECT_TRUE(Vs.Picture().Bitmap().IsEmpty());
   EXPECT_EQ(Vs.PreviousPicture(), nullptr);
+}
+
+// The settings dialog's pictures: a list entry's thumbnail (a folder gives
+// its first picture by name) and the transition preview's pair (the first
+// two that load, one that loads given twice).
+TEST_F(TLoadingTest, DialogThumbnailAndPreviewPair) {
+  constexpr TPixel Red = 0xFF0000, Blue = 0x0000FF;
+  fs::create_directories(Dir / "pics");
+  fs::create_directories(Dir / "empty");
+  const std::string blue = WritePng("pics/b.png", TBitmap(40, 20, Blue));
+  const std::string red = WritePng("pics/a.png", TBitmap(40, 20, Red));
+  const std::string missing = (Dir / "gone.png").string();
+
+  struct TThumbCase {
+    std::string Entry;
+    int Width, Height;  // 0: nothing to show
+    TPixel Middle;
+  };
+  const TThumbCase thumbs[] = {
+      {(Dir / "pics").string() + "/", 20, 10, Red},  // shrunk into 20x20
+      {blue, 20, 10, Blue},
+      {(Dir / "empty").string() + "/", 0, 0, 0},
+      {missing, 0, 0, 0},
+  };
+  for (const TThumbCase& c : thumbs) {
+    SCOPED_TRACE(c.Entry);
+    const TBitmap t = LoadEntryThumbnail(c.Entry, false, {20, 20}, false, GreenPixel);
+    EXPECT_EQ(t.Width(), c.Width);
+    EXPECT_EQ(t.Height(), c.Height);
+    if (!t.IsEmpty()) {
+      EXPECT_EQ(t.At(c.Width / 2, c.Height / 2), c.Middle);
+    }
+  }
+
+  struct TPairCase {
+    std::vector<std::string> Files;
+    TPixel First, Second;  // 0: empty
+  };
+  const TPairCase pairs[] = {
+      {{missing, blue, red}, Blue, Red},
+      {{red, missing}, Red, Red},
+      {{missing}, 0, 0},
+      {{}, 0, 0},
+  };
+  for (const TPairCase& c : pairs) {
+    SCOPED_TRACE(c.Files.size());
+    const auto [first, second] = LoadPicturePair(c.Files, {80, 80}, false, GreenPixel);
+    for (const auto& [picture, colour] : {std::pair{&first, c.First}, {&second, c.Second}}) {
+      if (colour == 0) {
+        EXPECT_TRUE(picture->IsEmpty());
+      } else {
+        ASSERT_EQ(picture->Width(), 40);
+        EXPECT_EQ(picture->At(20, 10), colour);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/Password.h"
 #include "win32/HostWindow.h"
@@ -202,6 +203,80 @@ TEST_F(Win32FormHost, ASentRequestToStartASaverGoesThroughTheHook) {
   };
   EXPECT_EQ(SendMessageW(AsWindow(form->Handle()), WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
   EXPECT_EQ(seen, 1);
+}
+
+// A monitor beyond the primary one gets a window of its own at its place,
+// topmost, out of the taskbar and the Alt+Tab list.
+TEST_F(Win32FormHost, ACoverWindowLiesOverItsMonitor) {
+  const TRect monitor{100, 50, 420, 290};
+  const std::unique_ptr<TFormWindow> cover = Host.CreateCoverWindow("Screen Show", monitor);
+  ASSERT_NE(cover, nullptr);
+  const HWND w = AsWindow(cover->Handle());
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(w, &r));
+  EXPECT_EQ((TRect{r.left, r.top, r.right, r.bottom}), monitor);
+  EXPECT_EQ(cover->ClientWidth(), 320);
+  EXPECT_EQ(cover->ClientHeight(), 240);
+  const LONG_PTR ex = GetWindowLongPtrW(w, GWL_EXSTYLE);
+  EXPECT_NE(ex & WS_EX_TOPMOST, 0);
+  EXPECT_NE(ex & WS_EX_TOOLWINDOW, 0);
+  EXPECT_NE(GetWindowLongPtrW(w, GWL_STYLE) & WS_POPUP, 0);
+}
+
+// The system's display notices (each top-level window hears WM_DISPLAYCHANGE;
+// a window's DPI change reaches that window only) come in bursts: the forms
+// hear of a burst once, after it, and of a later one again.
+TEST(Win32FormHostDisplays, ABurstOfNoticesIsOneChange) {
+  TWin32Loop loop;
+  std::vector<TRect> monitors = {{0, 0, 640, 480}};
+  TWin32FormHost host(loop, [&monitors] { return monitors; });
+  EXPECT_EQ(host.Monitors(), monitors);
+  const std::unique_ptr<TFormWindow> form = host.CreateFullScreenWindow("Screen Show");
+  int changes = 0;
+  std::vector<TRect> seen;
+  host.OnMonitorsChanged = [&] {
+    ++changes;
+    seen = host.Monitors();
+  };
+  const auto runFor = [&loop](uint32_t ms) {
+    const uint64_t end = loop.TickCount() + ms;
+    while (loop.TickCount() < end) loop.ProcessMessages(20);
+  };
+  struct TBurst {
+    const char* Name;
+    std::vector<UINT> Notices;  // to the host's window, or WM_DPICHANGED to the form's
+    std::vector<TRect> Monitors;
+  };
+  const TBurst bursts[] = {
+      {"a second monitor",
+       {WM_DISPLAYCHANGE, WM_DISPLAYCHANGE, WM_DPICHANGED},
+       {{0, 0, 640, 480}, {640, 0, 1440, 600}}},
+      {"a DPI change alone", {WM_DPICHANGED}, {{0, 0, 640, 480}, {640, 0, 1440, 600}}},
+      {"the second one gone", {WM_DISPLAYCHANGE}, {{0, 0, 800, 600}}},
+  };
+  for (const TBurst& b : bursts) {
+    monitors = b.Monitors;
+    const int before = changes;
+    for (const UINT notice : b.Notices) {
+      if (notice == WM_DPICHANGED) {
+        RECT suggested{0, 0, 640, 480};
+        SendMessageW(AsWindow(form->Handle()), WM_DPICHANGED, MAKEWPARAM(96, 96),
+                     reinterpret_cast<LPARAM>(&suggested));
+      } else {
+        SendMessageW(host.NoticeWindow(), notice, 32, MAKELPARAM(640, 480));
+      }
+      runFor(50);  // within the burst
+    }
+    EXPECT_EQ(changes, before) << b.Name << ": heard before the burst was over";
+    runFor(600);
+    EXPECT_EQ(changes, before + 1) << b.Name;
+    EXPECT_EQ(seen, b.Monitors) << b.Name;
+  }
+  // With nobody listening, a notice changes nothing.
+  host.OnMonitorsChanged = nullptr;
+  SendMessageW(host.NoticeWindow(), WM_DISPLAYCHANGE, 32, MAKELPARAM(640, 480));
+  runFor(400);
+  EXPECT_EQ(changes, 3);
 }
 
 TEST_F(Win32FormHost, TheSaverRunningFlagIsTheSystems) {

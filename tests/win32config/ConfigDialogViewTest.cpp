@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -126,7 +129,7 @@ class TConfigDialogViewTest : public ::testing::Test {
   void Run(const std::function<void(const TDialog&)>& script) {
     // A picture entry: a saver with none would open on its Pictures page.
     const std::filesystem::path file = FFolder / "Harbour Lights.002";
-    std::ofstream(file, std::ios::binary) << "[Pictures]\r\nC:\\pics\\a.jpg=1\r\n";
+    std::ofstream(file, std::ios::binary) << "[Pictures]\r\n" << FPicturesSection;
     TDistributeConfigForm form(
         FSettings,
         {"Harbour Lights", FFolder.string() + "\\", FFolder.string() + "\\", file.string()},
@@ -156,6 +159,7 @@ class TConfigDialogViewTest : public ::testing::Test {
 
   std::filesystem::path FFolder;
   TSaverSetting FSettings;
+  std::string FPicturesSection = "C:\\pics\\a.jpg=1\r\n";
   std::string FRefusal;  // when set, the writer refuses with this message
   int FWrites = 0;
   std::optional<TSaverSetting> FWritten;
@@ -389,6 +393,232 @@ TEST_F(TConfigDialogViewTest, RefusedWriteShowsWhyAndKeepsTheDialog) {
     Click(d[ciCancelButton]);
   });
   EXPECT_EQ(FWrites, 1);
+}
+
+// Keys as the keyboard sends them, to the window with the focus: each held
+// in turn, then let go in reverse.
+void Press(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> inputs;
+  for (WORD key : keys) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = key;
+    inputs.push_back(in);
+  }
+  for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = *it;
+    in.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(in);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+  return info.hwndFocus;
+}
+
+// Waits up to 2 s for `done`.
+bool Eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 100; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return done();
+}
+
+// Puts the focus on `control` as a click would, from the driving thread.
+void Focus(const TDialog& d, HWND control) {
+  const DWORD dialogThread = GetWindowThreadProcessId(d.Window, nullptr);
+  AttachThreadInput(GetCurrentThreadId(), dialogThread, TRUE);
+  SetFocus(control);
+  AttachThreadInput(GetCurrentThreadId(), dialogThread, FALSE);
+}
+
+// A keyboard-only user changes the page from anywhere in the dialog, reaches
+// the tab strip with Tab, and moves within a pair of radio buttons with the
+// arrows.
+TEST_F(TConfigDialogViewTest, KeyboardChangesPagesFromAnywhere) {
+  struct TCase {
+    const char* Name;
+    TControlId Focus;
+    std::initializer_list<WORD> Keys;
+    int Page;  // the page shown after, from the first
+  };
+  const TCase cases[] = {
+      {"Ctrl+Tab on the strip", ciPageControl1, {VK_CONTROL, VK_TAB}, cpPictures},
+      {"Ctrl+Tab in an edit", ciIntervalEdit, {VK_CONTROL, VK_TAB}, cpPictures},
+      {"Ctrl+PgDn on a radio button", ciOriginalRadio, {VK_CONTROL, VK_NEXT}, cpPictures},
+      {"Ctrl+Shift+Tab wraps round", ciIntervalEdit, {VK_CONTROL, VK_SHIFT, VK_TAB}, cpAbout},
+      {"Ctrl+PgUp on OK", ci_BtnOK, {VK_CONTROL, VK_PRIOR}, cpAbout},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Run([&](const TDialog& d) {
+      Focus(d, d[c.Focus]);
+      ASSERT_EQ(FocusOf(d.Window), d[c.Focus]);
+      Press(c.Keys);
+      EXPECT_TRUE(Eventually([&] { return TabCtrl_GetCurSel(d[ciPageControl1]) == c.Page; }));
+      // The focus stays on something the user sees.
+      EXPECT_TRUE(Eventually([&] { return IsWindowVisible(FocusOf(d.Window)) != FALSE; }));
+      Click(d[ciCancelButton]);
+    });
+  }
+  Run([&](const TDialog& d) {
+    // Shift+Tab from OK lands on the strip, where the arrows change the page.
+    Focus(d, d[ci_BtnOK]);
+    Press({VK_SHIFT, VK_TAB});
+    EXPECT_TRUE(Eventually([&] { return FocusOf(d.Window) == d[ciPageControl1]; }));
+    Press({VK_RIGHT});
+    EXPECT_TRUE(Eventually([&] { return TabCtrl_GetCurSel(d[ciPageControl1]) == cpPictures; }));
+    EXPECT_TRUE(Shown(d[ciPicturesSheet]));
+    // A pair of radio buttons is one group: the arrow turns the other on.
+    Press({VK_LEFT});
+    EXPECT_TRUE(Eventually([&] { return Shown(d[ciTabSheet1]); }));
+    Focus(d, d[ciOriginalRadio]);
+    Press({VK_DOWN});
+    EXPECT_TRUE(Eventually([&] { return Checked(d[ciStretchRadio]); }));
+    EXPECT_FALSE(Checked(d[ciOriginalRadio]));
+    EXPECT_EQ(FocusOf(d.Window), d[ciStretchRadio]);
+    // Tab leaves the pair.
+    Press({VK_TAB});
+    EXPECT_TRUE(Eventually([&] {
+      HWND focus = FocusOf(d.Window);
+      return focus != d[ciStretchRadio] && focus != d[ciOriginalRadio];
+    }));
+    Click(d[ciCancelButton]);
+  });
+}
+
+// A 64x48 picture of one colour (0xRRGGBB), as a 24-bit BMP.
+void WriteBmp(const std::filesystem::path& file, uint32_t color) {
+  const int width = 64, height = 48, row = width * 3;
+  const uint32_t size = 54 + static_cast<uint32_t>(row * height);
+  std::string bmp(size, '\0');
+  auto put = [&bmp](size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put(2, size, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, width, 4);
+  put(22, height, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (size_t at = 54; at < size; at += 3) put(at, color, 3);  // B, G, R in file order
+  std::ofstream(file, std::ios::binary) << bmp;
+}
+
+// The colour in the middle of a control, as it is on the screen.
+COLORREF MiddleColour(HWND control) {
+  RECT r{};
+  GetClientRect(control, &r);
+  const HDC dc = GetDC(control);
+  const COLORREF colour = GetPixel(dc, r.right / 2, r.bottom / 2);
+  ReleaseDC(control, dc);
+  return colour;
+}
+
+// The selected entry's thumbnail is decoded off the dialog's thread and
+// drawn; the selected style plays between the saver's own two pictures.
+TEST_F(TConfigDialogViewTest, ThumbnailAndTransitionPreviewShowTheSaversPictures) {
+  const auto red = FFolder / "red.bmp", blue = FFolder / "blue.bmp";
+  WriteBmp(red, 0xE02020);
+  WriteBmp(blue, 0x2020E0);
+  FPicturesSection = blue.string() + "=1\r\n" + red.string() + "=1\r\n" +
+                     (FFolder / "gone.bmp").string() + "=1\r\n";
+  FSettings.PictureList = {red.string(), blue.string()};
+  Run([&](const TDialog& d) {
+    ChoosePage(d, cpPictures);
+    const HWND list = d[ciPictureList];
+    struct TStep {
+      int Row;
+      COLORREF Middle;
+    };
+    // The missing entry shows the background (black) alone.
+    for (const TStep& step : {TStep{1, RGB(0xE0, 0x20, 0x20)}, TStep{0, RGB(0x20, 0x20, 0xE0)},
+                              TStep{2, RGB(0, 0, 0)}}) {
+      SCOPED_TRACE(step.Row);
+      ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+      ListView_SetItemState(list, step.Row, LVIS_SELECTED, LVIS_SELECTED);
+      EXPECT_TRUE(Eventually([&] { return MiddleColour(d[ciPictureThumb]) == step.Middle; }))
+          << std::hex << MiddleColour(d[ciPictureThumb]);
+    }
+
+    // Another colour on Options: the picture's surroundings follow (the
+    // missing entry is still selected: only the colour shows).
+    ChoosePage(d, cpOptions);
+    ChooseColor(d[ciBackcolorCb], L"Navy");
+    SendMessageW(GetParent(d[ciBackcolorCb]), WM_COMMAND,
+                 MAKEWPARAM(ConfigControlId(ciBackcolorCb), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(d[ciBackcolorCb]));
+    ChoosePage(d, cpPictures);
+    EXPECT_TRUE(Eventually([&] { return MiddleColour(d[ciPictureThumb]) == RGB(0, 0, 0x80); }))
+        << std::hex << MiddleColour(d[ciPictureThumb]);
+
+    ChoosePage(d, cpTransitions);
+    // 118, the cross fade: both pictures show in turn, and mixes between.
+    ListView_SetItemState(d[ciTransitionList], 117, LVIS_SELECTED | LVIS_FOCUSED,
+                          LVIS_SELECTED | LVIS_FOCUSED);
+    bool sawRed = false, sawBlue = false, sawMix = false;
+    for (int i = 0; i < 300 && !(sawRed && sawBlue && sawMix); ++i) {
+      const COLORREF c = MiddleColour(d[ciTransitionPreview]);
+      sawRed |= c == RGB(0xE0, 0x20, 0x20);
+      sawBlue |= c == RGB(0x20, 0x20, 0xE0);
+      sawMix |=
+          GetRValue(c) > 0x30 && GetRValue(c) < 0xD0 && GetBValue(c) > 0x30 && GetBValue(c) < 0xD0;
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(sawRed);
+    EXPECT_TRUE(sawBlue);
+    EXPECT_TRUE(sawMix);
+    Click(d[ciCancelButton]);
+  });
+}
+
+// The pages show the tab's body (the visual style's, where there is one),
+// not a panel of another colour inside it.
+TEST_F(TConfigDialogViewTest, PagesMatchTheTabBody) {
+  Run([&](const TDialog& d) {
+    for (TControlId page : {ciTabSheet1, ciPicturesSheet, ciTabSheet4, ciTabSheet3}) {
+      SCOPED_TRACE(ControlLayout(page).Name);
+      const int index = page == ciTabSheet1       ? cpOptions
+                        : page == ciPicturesSheet ? cpPictures
+                        : page == ciTabSheet4     ? cpExitConditions
+                                                  : cpAbout;
+      ChoosePage(d, static_cast<TConfigPage>(index));
+      UpdateWindow(d.Window);
+      RECT r{};
+      GetWindowRect(d[page], &r);
+      MapWindowPoints(nullptr, d[ciPageControl1], reinterpret_cast<POINT*>(&r), 2);
+      // Just left of the page, the tab's own body; inside, the page's corner.
+      const HDC tab = GetDC(d[ciPageControl1]);
+      const COLORREF body = GetPixel(tab, r.left - 1, (r.top + r.bottom) / 2);
+      ReleaseDC(d[ciPageControl1], tab);
+      EXPECT_TRUE(Eventually([&] {
+        const HDC dc = GetDC(d[page]);
+        const COLORREF inside = GetPixel(dc, 2, 2);
+        ReleaseDC(d[page], dc);
+        return inside == body;
+      })) << std::hex
+          << body;
+    }
+    Click(d[ciCancelButton]);
+  });
+}
+
+TEST(ControlTextColor, HighContrastHasOnlyTheSystemsColours) {
+  for (TTextLook look : {tlPlain, tlBold, tlTitle, tlAlert, tlLink, tlMakerLink, tlDarkGrey}) {
+    EXPECT_EQ(ControlTextColor(look, true), GetSysColor(COLOR_BTNTEXT)) << look;
+  }
+  // Without it, the alert is red.
+  EXPECT_EQ(ControlTextColor(tlAlert, false), RGB(255, 0, 0));
 }
 
 // Which website texts a click hands to the shell (LinkTarget's table below

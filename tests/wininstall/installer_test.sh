@@ -30,7 +30,7 @@ zip=$work/package/vorelsaver-$version-win64.zip
 setup=$work/package/vorelsaver-$version-setup.exe
 [ -f "$zip" ] || fail "no $(basename "$zip"): $(ls "$work/package")"
 [ -f "$setup" ] || fail "no $(basename "$setup"): $(ls "$work/package")"
-files="README.md mpegdll.dll vorelsaver-settings.exe vorelsaver-tool.exe vorelsaver.scr"
+files="LICENSE.txt README.md mpegdll.dll vorelsaver-settings.exe vorelsaver-tool.exe vorelsaver.scr"
 listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort | tr '\n' ' ')
 [ "$listed" = "$(printf "vorelsaver-$version-win64/%s " $files)" ] || fail "the archive holds: $listed"
 

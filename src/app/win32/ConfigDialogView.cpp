@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <uxtheme.h>
+#include <vsstyle.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +14,7 @@
 #include "config/ConfigBindings.h"
 #include "config/NamedColors.h"
 #include "config/WebLink.h"
+#include "platform/win32/SystemLibrary.h"
 #include "platform/win32/Win32Dpi.h"
 
 namespace {
@@ -30,6 +33,28 @@ TSpinEditValue& SpinValue(TDistributeConfigForm& form, TControlId id) {
 
 bool IsContainerKind(TControlKind kind) {
   return kind == ckWindow || kind == ckPage;
+}
+
+// Radio buttons in a run share one group, in which the arrow keys move;
+// every other control is a group of its own.
+bool StartsGroup(const TControlLayout& c) {
+  if (c.Kind != ckRadioButton) return true;
+  const TControlLayout* before = nullptr;
+  for (const TControlLayout& other : ConfigLayout()) {
+    if (other.Id == c.Id) break;
+    before = &other;
+  }
+  return before == nullptr || before->Kind != ckRadioButton || before->Parent != c.Parent;
+}
+
+// The page step of a key (Ctrl+Tab, Ctrl+PgDn forwards; with Shift, or
+// Ctrl+PgUp, back), or 0 for any other key.
+int PageStep(WPARAM key) {
+  if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return 0;
+  if (key == VK_TAB) return GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+  if (key == VK_NEXT) return 1;
+  if (key == VK_PRIOR) return -1;
+  return 0;
 }
 
 bool IsLink(const TControlLayout& c) {
@@ -66,6 +91,11 @@ void PaintBackground(HWND window, HDC dc) {
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
 }
 
+template <class TFunction>
+TFunction Symbol(const TDynamicLibrary& library, const char* name) {
+  return reinterpret_cast<TFunction>(library.Symbol(name));
+}
+
 void RegisterClasses(HINSTANCE instance, WNDPROC windowProc, WNDPROC pageProc) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
@@ -84,6 +114,22 @@ void RegisterClasses(HINSTANCE instance, WNDPROC windowProc, WNDPROC pageProc) {
 }
 
 }  // namespace
+
+bool HighContrastOn() {
+  HIGHCONTRASTW contrast{};
+  contrast.cbSize = sizeof(contrast);
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0) != FALSE &&
+         (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+COLORREF ControlTextColor(TTextLook look, bool highContrast) {
+  // High contrast: the user's own colours only, for every look.
+  if (highContrast) return GetSysColor(COLOR_BTNTEXT);
+  if (look == tlAlert) return RGB(255, 0, 0);
+  if (look == tlDarkGrey) return RGB(38, 38, 38);
+  if (look == tlTitle) return RGB(0, 0, 0);
+  return GetSysColor(COLOR_BTNTEXT);
+}
 
 std::wstring WideText(std::string_view text) {
   const int size = static_cast<int>(std::min<size_t>(text.size(), INT_MAX));
@@ -129,11 +175,14 @@ TConfigDialogView::TConfigDialogView(TDistributeConfigForm& form, HWND owner)
                   nullptr, instance, this);
   if (FWindow == nullptr) return;
   FDpi = WindowDpi(FWindow);
+  // The visual style's calls are looked up: the programs import nothing
+  // beyond the libraries every Windows 7 has loaded at start.
+  FUxTheme.Load(SystemLibraryPath("uxtheme.dll"));
   MakeFonts();
   CreateControls();
   ApplyDpi(FDpi);
   CenterOnMonitor();
-  FPages = std::make_unique<TWin32ConfigPages>(FForm, FControls, [this] { SyncChecks(); });
+  FPages = std::make_unique<TWin32ConfigPages>(FForm, FWindow, FControls, [this] { SyncChecks(); });
   FPages->Prepare();
 }
 
@@ -161,7 +210,7 @@ void TConfigDialogView::CreateControls() {
 HWND TConfigDialogView::HostOf(const TControlLayout& c) const {
   TControlId parent = c.Parent;
   while (!IsContainerKind(ControlLayout(parent).Kind)) parent = ControlLayout(parent).Parent;
-  if (c.Kind == ckPage) return FControls[ciPageControl1];
+  if (c.Kind == ckPage) return FWindow;
   return parent == ciDistributeConfigForm ? FWindow : FControls[parent];
 }
 
@@ -177,13 +226,15 @@ HWND TConfigDialogView::CreateControl(const TControlLayout& c) {
       style |= SS_OWNERDRAW;
       break;
     case ckPageControl:
+      // A tab stop of its own: the pages are its siblings, so that the
+      // keyboard reaches both the strip and the pages' controls. It paints
+      // nothing over the page above it.
       windowClass = WC_TABCONTROLW;
-      style |= WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-      exStyle = WS_EX_CONTROLPARENT;
+      style |= WS_TABSTOP | WS_CLIPSIBLINGS;
       break;
     case ckPage:
-      // Shown when its tab is chosen. It paints beneath its children: the
-      // group boxes leave their inside to it.
+      // Shown when its tab is chosen, over the tab's body. It paints beneath
+      // its children: the group boxes leave their inside to it.
       windowClass = PageClass;
       style = WS_CHILD;
       exStyle = WS_EX_CONTROLPARENT;
@@ -215,8 +266,9 @@ HWND TConfigDialogView::CreateControl(const TControlLayout& c) {
       exStyle = WS_EX_CLIENTEDGE;
       break;
     case ckRadioButton:
-      // The model checks one of the pair and unchecks the other.
-      style |= WS_TABSTOP | BS_RADIOBUTTON;
+      // Automatic, so that an arrow key in the pair (its group) turns the
+      // next one on; the model's states are set on them after each click.
+      style |= WS_TABSTOP | BS_AUTORADIOBUTTON;
       break;
     case ckCheckBox:
       style |= WS_TABSTOP | BS_AUTOCHECKBOX;
@@ -231,13 +283,15 @@ HWND TConfigDialogView::CreateControl(const TControlLayout& c) {
       exStyle = WS_EX_CLIENTEDGE;
       break;
     case ckImage:
-      // The thumbnail and the transition preview are not drawn here yet.
+      // The thumbnail and the transition preview, drawn by the pages.
       windowClass = WC_STATICW;
-      style = (style & ~WS_VISIBLE) | SS_OWNERDRAW;
+      style |= SS_OWNERDRAW;
+      exStyle = WS_EX_STATICEDGE;
       break;
     case ckWindow:
       return nullptr;
   }
+  if (c.Kind != ckPage && StartsGroup(c)) style |= WS_GROUP;
   // Pages name their tabs; links and the controls that show data get their
   // text when the dialog is shown.
   const bool showsCaption = c.Kind == ckButton || c.Kind == ckGroupBox || c.Kind == ckCheckBox ||
@@ -254,6 +308,11 @@ HWND TConfigDialogView::CreateControl(const TControlLayout& c) {
     HWND tab = FControls[ciPageControl1];
     SendMessageW(tab, TCM_INSERTITEMW, static_cast<WPARAM>(TabCtrl_GetItemCount(tab)),
                  reinterpret_cast<LPARAM>(&item));
+    // Just above the strip: drawn over its body, and its controls come just
+    // before the strip in the Tab order.
+    HWND above = GetWindow(tab, GW_HWNDPREV);
+    SetWindowPos(control, above != nullptr ? above : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   if (c.Kind == ckSpinEdit) {
     const TSpinEditValue& value = SpinValue(FForm, c.Id);
@@ -353,13 +412,16 @@ RECT TConfigDialogView::PageRect() const {
   RECT r{};
   GetClientRect(tab, &r);
   SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+  // In the dialog's client area, where the pages are.
+  MapWindowPoints(tab, FWindow, reinterpret_cast<POINT*>(&r), 2);
   return r;
 }
 
 RECT TConfigDialogView::PlacedRect(const TControlLayout& c) const {
   if (c.Kind == ckPage) return PageRect();
   if (c.Kind == ckMemo) {
-    const RECT page = PageRect();
+    RECT page{};
+    GetClientRect(FControls[ciTabSheet2], &page);
     return {0, 0, page.right - page.left, page.bottom - page.top};
   }
   // Group boxes are drawn beneath their children: the children sit in the
@@ -448,7 +510,59 @@ void TConfigDialogView::ApplyDpi(UINT dpi) {
     if (c.Id != ciDistributeConfigForm && FControls[c.Id] != nullptr)
       SendMessageW(FControls[c.Id], WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c)), FALSE);
   PlaceControls();
+  if (FPages) FPages->Resize();
+  MakePageBrush();
   InvalidateRect(FWindow, nullptr, TRUE);
+}
+
+void TConfigDialogView::MakePageBrush() {
+  FPageBrush.reset();
+  FHighContrast = HighContrastOn();
+  using TIsAppThemed = BOOL(WINAPI*)();
+  using TOpenThemeData = HTHEME(WINAPI*)(HWND, LPCWSTR);
+  using TCloseThemeData = HRESULT(WINAPI*)(HTHEME);
+  using TDrawThemeBackground = HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, const RECT*);
+  const auto isThemed = Symbol<TIsAppThemed>(FUxTheme, "IsAppThemed");
+  const auto open = Symbol<TOpenThemeData>(FUxTheme, "OpenThemeData");
+  const auto close = Symbol<TCloseThemeData>(FUxTheme, "CloseThemeData");
+  const auto draw = Symbol<TDrawThemeBackground>(FUxTheme, "DrawThemeBackground");
+  // In high contrast, or without a visual style, the pages are the system's
+  // button face, as the tab's body is then.
+  if (FHighContrast || isThemed == nullptr || open == nullptr || close == nullptr ||
+      draw == nullptr || !isThemed())
+    return;
+  const HTHEME theme = open(FControls[ciPageControl1], L"TAB");
+  if (theme == nullptr) return;
+  const RECT page = PageRect();
+  const RECT body{0, 0, std::max<LONG>(page.right - page.left, 1),
+                  std::max<LONG>(page.bottom - page.top, 1)};
+  const HDC screen = GetDC(FWindow);
+  const HDC memory = CreateCompatibleDC(screen);
+  const TGdiPtr<HBITMAP> bitmap(CreateCompatibleBitmap(screen, body.right, body.bottom));
+  ReleaseDC(FWindow, screen);
+  const HGDIOBJ old = SelectObject(memory, bitmap.get());
+  // A page covers the tab's body: it shows the body's texture, whole.
+  const bool drawn = SUCCEEDED(draw(theme, memory, TABP_BODY, 0, &body, nullptr));
+  FPageColor = GetPixel(memory, body.right / 2, body.bottom / 2);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  close(theme);
+  if (drawn) FPageBrush.reset(CreatePatternBrush(bitmap.get()));
+}
+
+void TConfigDialogView::PaintPage(HWND page, HDC dc) const {
+  RECT r{};
+  GetClientRect(page, &r);
+  if (!FPageBrush) {
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    return;
+  }
+  // The texture starts at the page's corner, also where a control has the
+  // page drawn beneath itself (the DC's origin is then the control's).
+  POINT origin{};
+  GetViewportOrgEx(dc, &origin);
+  SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
+  FillRect(dc, &r, FPageBrush.get());
 }
 
 void TConfigDialogView::CenterOnMonitor() {
@@ -492,10 +606,40 @@ void TConfigDialogView::RunUntilClosed() {
       if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
+    if (message.message == WM_KEYDOWN &&
+        (message.hwnd == FWindow || IsChild(FWindow, message.hwnd) != FALSE)) {
+      if (const int step = PageStep(message.wParam)) {
+        StepPage(step);
+        continue;
+      }
+    }
     if (IsDialogMessageW(FWindow, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+}
+
+void TConfigDialogView::StepPage(int step) {
+  HWND tab = FControls[ciPageControl1];
+  const int count = TabCtrl_GetItemCount(tab);
+  if (count <= 0) return;
+  const int index = ((TabCtrl_GetCurSel(tab) + step) % count + count) % count;
+  // A number being typed counts, as when a click on a tab takes the focus
+  // from it: the preview plays at the speed typed.
+  for (const TSpinBinding& b : SpinBindings())
+    if (GetFocus() == FControls[b.Id]) CommitSpinEdit(b.Id);
+  FForm.ActivePage = static_cast<TConfigPage>(index);
+  ShowPage(index);
+  // Focus on a control of the page gone goes to the new page's first
+  // control, else to the strip.
+  HWND focus = GetFocus();
+  if (focus != nullptr && IsWindowVisible(focus)) return;
+  HWND page = nullptr;
+  int n = 0;
+  for (const TControlLayout& c : ConfigLayout())
+    if (c.Kind == ckPage && n++ == index) page = FControls[c.Id];
+  HWND first = page != nullptr ? GetNextDlgTabItem(page, nullptr, FALSE) : nullptr;
+  SetFocus(first != nullptr && IsChild(page, first) ? first : tab);
 }
 
 void TConfigDialogView::ShowPage(int index) {
@@ -503,6 +647,7 @@ void TConfigDialogView::ShowPage(int index) {
   int page = 0;
   for (const TControlLayout& c : ConfigLayout())
     if (c.Kind == ckPage) ShowWindow(FControls[c.Id], page++ == index ? SW_SHOW : SW_HIDE);
+  if (FPages) FPages->PageShown(static_cast<TConfigPage>(index));
 }
 
 void TConfigDialogView::LoadFromModel() {
@@ -521,6 +666,7 @@ void TConfigDialogView::LoadFromModel() {
     SendMessageW(FControls[b.Id], BM_SETCHECK, control.Checked ? BST_CHECKED : BST_UNCHECKED, 0);
     EnableWindow(FControls[b.Id], control.Enabled);
   }
+  SyncRadioTabStops();
   SetColor(f.BackcolorCb);
   for (const TSpinBinding& b : SpinBindings()) RefreshSpinEdit(b.Id);
   FPages->Load();
@@ -531,7 +677,19 @@ void TConfigDialogView::LoadFromModel() {
   PlaceControls();
 }
 
+void TConfigDialogView::SyncRadioTabStops() {
+  // Tab reaches a run of radio buttons at the one that is on.
+  for (const TCheckBinding& b : CheckBindings()) {
+    if (ControlLayout(b.Id).Kind != ckRadioButton) continue;
+    HWND radio = FControls[b.Id];
+    const LONG_PTR style = GetWindowLongPtrW(radio, GWL_STYLE);
+    const bool on = (FForm.*b.Control).Checked;
+    SetWindowLongPtrW(radio, GWL_STYLE, on ? style | WS_TABSTOP : style & ~LONG_PTR{WS_TABSTOP});
+  }
+}
+
 void TConfigDialogView::SyncChecks() {
+  SyncRadioTabStops();
   FLoading = true;
   for (const TCheckBinding& b : CheckBindings()) {
     const TCheckControl& control = FForm.*b.Control;
@@ -622,10 +780,18 @@ LRESULT CALLBACK TConfigDialogView::PageProc(HWND window, UINT message, WPARAM w
     case WM_DROPFILES:
       // Which page the files came to, as its control id.
       return SendMessageW(GetAncestor(window, GA_ROOT), message, wParam, GetDlgCtrlID(window));
-    case WM_PRINTCLIENT:
-      // Themed controls draw their parent's background through this.
-      PaintBackground(window, reinterpret_cast<HDC>(wParam));
-      return 0;
+    case WM_ERASEBKGND:
+    case WM_PRINTCLIENT: {
+      // Themed controls draw their parent's background through the second.
+      const auto* self = reinterpret_cast<const TConfigDialogView*>(
+          GetWindowLongPtrW(GetAncestor(window, GA_ROOT), GWLP_USERDATA));
+      if (self == nullptr) {
+        PaintBackground(window, reinterpret_cast<HDC>(wParam));
+      } else {
+        self->PaintPage(window, reinterpret_cast<HDC>(wParam));
+      }
+      return message == WM_ERASEBKGND ? 1 : 0;
+    }
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -637,7 +803,12 @@ LRESULT TConfigDialogView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       Command(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_NOTIFY:
-      Notify(*reinterpret_cast<const NMHDR*>(lParam));
+      return Notify(*reinterpret_cast<const NMHDR*>(lParam));
+    case TWin32ConfigPages::PicturesMessage:
+      if (FPages) FPages->PicturesDecoded();
+      return 0;
+    case WM_TIMER:
+      if (wParam == TWin32ConfigPages::PreviewTimer && FPages) FPages->PreviewTick();
       return 0;
     case WM_DROPFILES:
       if (FPages)
@@ -664,6 +835,13 @@ LRESULT TConfigDialogView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+      // Another visual style, or high contrast turned on or off.
+      MakePageBrush();
+      RedrawWindow(FWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      return DefWindowProcW(FWindow, message, wParam, lParam);
     case WM_CLOSE:
       // The close box is Cancel: nothing is written.
       FForm.Cancel();
@@ -686,6 +864,14 @@ void TConfigDialogView::Command(int id, int code) {
     CommitSpinEdit(control);
     return;
   }
+  if (code == CBN_SELCHANGE && control == ciBackcolorCb) {
+    // The thumbnail and the preview show the colour chosen.
+    const auto selected = SendMessageW(FControls[control], CB_GETCURSEL, 0, 0);
+    if (selected != CB_ERR)
+      FForm.BackcolorCb = static_cast<TColor>(
+          SendMessageW(FControls[control], CB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
+    return;
+  }
   if (code != BN_CLICKED) return;
   if (control == ci_BtnOK) {
     OkClicked();
@@ -695,19 +881,22 @@ void TConfigDialogView::Command(int id, int code) {
   } else if (FPages && FPages->Command(control)) {
     return;
   } else if (const TCheckBinding* b = FindCheckBinding(control)) {
-    // A radio button (BS_RADIOBUTTON) does not check itself: a click means on.
+    // A click on a radio button means on.
     const bool checked = ControlLayout(control).Kind == ckRadioButton ||
                          SendMessageW(FControls[control], BM_GETCHECK, 0, 0) == BST_CHECKED;
     ClickCheck(FForm, *b, checked);
     SyncChecks();
+    if (b->Rule == crSubfolders && FPages) FPages->SubfoldersChanged();
   }
 }
 
-void TConfigDialogView::Notify(const NMHDR& header) {
+LRESULT TConfigDialogView::Notify(const NMHDR& header) {
   const auto id = static_cast<int>(header.idFrom);
+  LRESULT result = 0;
   if (FPages && id >= ConfigControlId(ciDistributeConfigForm) && id < UpDownIdBase &&
-      FPages->Notify(static_cast<TControlId>(id - ConfigControlId(ciDistributeConfigForm)), header))
-    return;
+      FPages->Notify(static_cast<TControlId>(id - ConfigControlId(ciDistributeConfigForm)), header,
+                     result))
+    return result;
   if (id == ConfigControlId(ciPageControl1) && header.code == TCN_SELCHANGE) {
     const int page = TabCtrl_GetCurSel(FControls[ciPageControl1]);
     FForm.ActivePage = static_cast<TConfigPage>(page);
@@ -716,6 +905,7 @@ void TConfigDialogView::Notify(const NMHDR& header) {
     if (id == ConfigControlId(ciWebsiteLabel)) OpenLink(FForm.WebsiteLabel);
     if (id == ConfigControlId(ci_TextWebsite)) OpenLink(ControlLayout(ci_TextWebsite).Caption);
   }
+  return 0;
 }
 
 void TConfigDialogView::OpenLink(std::string_view text) const {
@@ -746,19 +936,25 @@ void TConfigDialogView::OkClicked() {
 
 LRESULT TConfigDialogView::ControlColor(HDC dc, HWND control) {
   const int id = GetDlgCtrlID(control) - ConfigControlId(ciDistributeConfigForm);
-  COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
-  if (id >= 0 && id < ciControlCount) {
-    const TTextLook look = ControlLayout(static_cast<TControlId>(id)).Look;
-    if (look == tlAlert) text = RGB(255, 0, 0);
-    if (look == tlDarkGrey) text = RGB(38, 38, 38);
+  const TTextLook look =
+      id >= 0 && id < ciControlCount ? ControlLayout(static_cast<TControlId>(id)).Look : tlPlain;
+  SetTextColor(dc, ControlTextColor(look, FHighContrast));
+  // Every control takes the colour of what it sits on, the spin edits
+  // included: a page shows the tab's body.
+  const HWND parent = GetParent(control);
+  if (!FPageBrush || parent == FWindow) {
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
   }
-  // Every control takes the page's colour, the spin edits included.
-  SetTextColor(dc, text);
-  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+  POINT at{};
+  MapWindowPoints(control, parent, &at, 1);
+  SetBrushOrgEx(dc, -at.x, -at.y, nullptr);
+  SetBkColor(dc, FPageColor);
+  return reinterpret_cast<LRESULT>(FPageBrush.get());
 }
 
 void TConfigDialogView::DrawItem(const DRAWITEMSTRUCT& item) {
+  if (FPages && FPages->DrawImage(item)) return;
   HDC dc = item.hDC;
   RECT r = item.rcItem;
   if (item.CtlID == static_cast<UINT>(ConfigControlId(ciTitlePanel))) {
@@ -766,7 +962,7 @@ void TConfigDialogView::DrawItem(const DRAWITEMSTRUCT& item) {
     DrawEdge(dc, &r, BDR_SUNKENOUTER | BDR_RAISEDINNER, BF_RECT);
     const std::wstring text = WindowText(item.hwndItem);
     const HGDIOBJ old = SelectObject(dc, FTitleFont.get());
-    SetTextColor(dc, RGB(0, 0, 0));
+    SetTextColor(dc, ControlTextColor(tlTitle, FHighContrast));
     SetBkMode(dc, TRANSPARENT);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);

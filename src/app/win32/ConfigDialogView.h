@@ -17,6 +17,7 @@
 
 #include "config/ConfigLayout.h"
 #include "config/DistributeConfigForm.h"
+#include "platform/DynamicLibrary.h"
 
 class TWin32ConfigPages;
 
@@ -27,6 +28,12 @@ class TWin32ConfigPages;
 // Settings-file text for a control: UTF-8 when it is valid UTF-8, otherwise
 // the system's ANSI code page, in which the builder wrote its files.
 [[nodiscard]] std::wstring WideText(std::string_view text);
+
+// Whether the user has high contrast on (the system's setting).
+[[nodiscard]] bool HighContrastOn();
+// The text colour of a label of `look`: in high contrast always the system's
+// button text, whatever the look.
+[[nodiscard]] COLORREF ControlTextColor(TTextLook look, bool highContrast);
 
 // The window id of a control (GetDlgCtrlID), for whoever drives the dialog
 // from outside.
@@ -52,8 +59,9 @@ class TConfigDialogView {
   [[nodiscard]] bool Created() const { return FWindow != nullptr; }
   // Runs the show steps, fills the controls and shows the window.
   void Show();
-  // Dispatches messages, with the dialog's keys (Tab, Enter), until the
-  // window is gone.
+  // Dispatches messages, with the dialog's keys (Tab, arrows, Enter; Ctrl+Tab,
+  // Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp change the page wherever the
+  // focus is), until the window is gone.
   void RunUntilClosed();
 
   [[nodiscard]] HWND Window() const { return FWindow; }
@@ -95,6 +103,9 @@ class TConfigDialogView {
   void CenterOnMonitor();
 
   void ShowPage(int index);
+  // Ctrl+Tab and its kin: the next page (`step` 1) or the one before (-1).
+  void StepPage(int step);
+  void SyncRadioTabStops();
   void LoadFromModel();
   void SyncExitControls();
   void SyncChecks();
@@ -103,10 +114,14 @@ class TConfigDialogView {
   void RefreshSpinEdit(TControlId id);
 
   void Command(int id, int code);
-  void Notify(const NMHDR& header);
+  LRESULT Notify(const NMHDR& header);
   void OkClicked();
   void OpenLink(std::string_view text) const;
   LRESULT ControlColor(HDC dc, HWND control);
+  // The pages' background: the visual style's tab body, else (high
+  // contrast, no style) the system's button face.
+  void MakePageBrush();
+  void PaintPage(HWND page, HDC dc) const;
   void DrawItem(const DRAWITEMSTRUCT& item);
 
   TDistributeConfigForm& FForm;
@@ -120,6 +135,10 @@ class TConfigDialogView {
   TFont FBoldFont;
   TFont FTitleFont;
   TFont FLinkFont;
+  TDynamicLibrary FUxTheme;
+  TGdiPtr<HBRUSH> FPageBrush;
+  COLORREF FPageColor = 0;
+  bool FHighContrast = false;
   std::unique_ptr<TWin32ConfigPages> FPages;
   // Model updates made by LoadFromModel must not echo back as user input.
   bool FLoading = false;

@@ -11,9 +11,16 @@
 namespace {
 
 constexpr wchar_t FormClassName[] = L"VorelsaverForm";
-constexpr wchar_t CoverClassName[] = L"VorelsaverCover";
+constexpr wchar_t HostClassName[] = L"VorelsaverHost";
+// A form window's note of the host window that hears of its DPI changes.
+constexpr wchar_t HostProperty[] = L"VorelsaverHost";
+// Posted to the host window when a form window's DPI changed.
+constexpr UINT DisplayNotice = WM_APP + 1;
 // How often the host looks whether a foreign parent still exists.
 constexpr uint32_t WatchIntervalMs = 100;
+// A display change comes as a burst of notices (one per window, the mode,
+// then the DPI); the windows move once it is over.
+constexpr uint32_t SettleMs = 250;
 
 void RegisterWindowClass(const wchar_t* name, WNDPROC proc) {
   WNDCLASSEXW wc{};
@@ -36,9 +43,22 @@ TRect FromRect(const RECT& r) {
   return {r.left, r.top, r.right, r.bottom};
 }
 
-// Every monitor's rectangle in virtual-screen coordinates, the primary one
-// first.
-std::vector<TRect> MonitorRects() {
+// The form windows' procedure: a window that moved to a monitor of another
+// DPI (or whose monitor's DPI changed) tells the host, then the form's own
+// procedure handles the message as any other.
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DPICHANGED) {
+    if (const HWND host = static_cast<HWND>(GetPropW(hwnd, HostProperty)); host != nullptr)
+      PostMessageW(host, DisplayNotice, 0, 0);
+  } else if (message == WM_NCDESTROY) {
+    RemovePropW(hwnd, HostProperty);
+  }
+  return TWin32FormWindow::WindowProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+std::vector<TRect> SystemMonitors() {
   std::vector<TRect> rects;
   MONITORINFO info{};
   info.cbSize = sizeof info;
@@ -55,8 +75,6 @@ std::vector<TRect> MonitorRects() {
   return rects;
 }
 
-}  // namespace
-
 void EnablePerMonitorDpiAwareness() {
   // Windows 10 1703 and later; the older call makes the process aware of the
   // system's DPI at least. user32 is loaded already: looked up, not loaded.
@@ -70,40 +88,80 @@ void EnablePerMonitorDpiAwareness() {
   SetProcessDPIAware();
 }
 
-TWin32FormHost::TWin32FormHost(TEventLoop& loop) : FLoop(loop) {
-  RegisterWindowClass(FormClassName, &TWin32FormWindow::WindowProc);
-  RegisterWindowClass(CoverClassName, &DefWindowProcW);
-  FTaskbarOwner = MakeWindow(WS_EX_TOOLWINDOW, CoverClassName, "", WS_POPUP, {}, nullptr);
+TWin32FormHost::TWin32FormHost(TEventLoop& loop, std::function<std::vector<TRect>()> monitors)
+    : FLoop(loop), FMonitors(std::move(monitors)), FSettle(loop) {
+  RegisterWindowClass(FormClassName, &FormProc);
+  RegisterWindowClass(HostClassName, &HostProc);
+  FTaskbarOwner = MakeWindow(WS_EX_TOOLWINDOW, HostClassName, "", WS_POPUP, {}, nullptr);
   if (FTaskbarOwner == nullptr) throw std::runtime_error("cannot create the owner window");
+  SetWindowLongPtrW(FTaskbarOwner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  FSettle.SetInterval(SettleMs);
+  FSettle.OnTimer = [this] {
+    FSettle.SetEnabled(false);
+    if (OnMonitorsChanged) OnMonitorsChanged();
+  };
 }
 
 TWin32FormHost::~TWin32FormHost() {
   FWatch.reset();
+  SetWindowLongPtrW(FTaskbarOwner, GWLP_USERDATA, 0);
   DestroyWindow(FTaskbarOwner);
+}
+
+// Every top-level window hears of a new display mode or layout
+// (WM_DISPLAYCHANGE); the forms' windows pass on their DPI changes. The
+// work area (WM_SETTINGCHANGE) does not matter: the windows cover whole
+// monitors, taskbar included.
+LRESULT CALLBACK TWin32FormHost::HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* host = reinterpret_cast<TWin32FormHost*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (host != nullptr && (message == WM_DISPLAYCHANGE || message == DisplayNotice)) {
+    host->NoteDisplayChange();
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void TWin32FormHost::NoteDisplayChange() {
+  // Restarted by each notice of the burst.
+  FSettle.SetEnabled(false);
+  FSettle.SetEnabled(true);
 }
 
 HWND TWin32FormHost::MakeWindow(DWORD exStyle, const wchar_t* className, const std::string& caption,
                                 DWORD style, const TRect& r, HWND parent) {
-  return CreateWindowExW(exStyle, className, WideFromUtf8(caption).c_str(), style, r.Left, r.Top,
-                         r.Width(), r.Height(), parent, nullptr, GetModuleHandleW(nullptr),
-                         nullptr);
+  const HWND window =
+      CreateWindowExW(exStyle, className, WideFromUtf8(caption).c_str(), style, r.Left, r.Top,
+                      r.Width(), r.Height(), parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (window != nullptr && FTaskbarOwner != nullptr) SetPropW(window, HostProperty, FTaskbarOwner);
+  return window;
 }
 
-// The primary monitor carries the show; the others are covered in black, as
-// a saver covers the whole desktop.
+// The primary monitor carries the show; the form covers the others through
+// CreateCoverWindow.
 std::unique_ptr<TFormWindow> TWin32FormHost::CreateFullScreenWindow(const std::string& caption) {
-  const std::vector<TRect> monitors = MonitorRects();
-  const HWND window = MakeWindow(WS_EX_TOPMOST, FormClassName, caption, WS_POPUP | WS_CLIPCHILDREN,
-                                 monitors.front(), nullptr);
+  const std::vector<TRect> monitors = Monitors();
+  const HWND window = MakeWindow(
+      WS_EX_TOPMOST, FormClassName, caption, WS_POPUP | WS_CLIPCHILDREN,
+      monitors.empty() ? TRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}
+                       : monitors.front(),
+      nullptr);
   if (window == nullptr) throw std::runtime_error("cannot create the full-screen window");
-  std::vector<HWND> covers;
-  for (size_t i = 1; i < monitors.size(); ++i) {
-    const HWND cover = MakeWindow(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, CoverClassName, caption,
-                                  WS_POPUP, monitors[i], window);
-    if (cover != nullptr) covers.push_back(cover);
-  }
-  return std::make_unique<TWin32FormWindow>(window, wkFullScreen, FLoop, FTaskbarOwner,
-                                            std::move(covers));
+  return std::make_unique<TWin32FormWindow>(window, wkFullScreen, FLoop, FTaskbarOwner);
+}
+
+std::vector<TRect> TWin32FormHost::Monitors() {
+  return FMonitors();
+}
+
+// Topmost as the form's window, and never in the taskbar or the Alt+Tab
+// list. It does not claim the front as the form's window does: the form
+// takes the front once its covers show.
+std::unique_ptr<TFormWindow> TWin32FormHost::CreateCoverWindow(const std::string& caption,
+                                                               const TRect& monitor) {
+  const HWND window = MakeWindow(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, FormClassName, caption,
+                                 WS_POPUP | WS_CLIPCHILDREN, monitor, nullptr);
+  if (window == nullptr) return nullptr;
+  return std::make_unique<TWin32FormWindow>(window, wkTopLevel, FLoop, FTaskbarOwner);
 }
 
 std::unique_ptr<TFormWindow> TWin32FormHost::CreateFormWindow(const std::string& caption,

@@ -1,13 +1,15 @@
 // The forms' host on Win32: makes the saver's windows (a topmost popup over
-// the primary monitor with black covers over the others, framed top-level
-// windows, children of a foreign window), watches a foreign parent, and
-// offers the cursor counter, the system's saver-running flag and the
-// screen-saver password check.
+// the primary monitor, one over each other monitor, framed top-level
+// windows, children of a foreign window), watches a foreign parent and the
+// displays, and offers the cursor counter, the system's saver-running flag
+// and the screen-saver password check.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/FormHost.h"
 #include "platform/win32/Win32Loop.h"
@@ -17,17 +19,27 @@
 // before any window exists.
 void EnablePerMonitorDpiAwareness();
 
+// Every monitor's rectangle in virtual-screen coordinates, the primary one
+// first (EnumDisplayMonitors).
+[[nodiscard]] std::vector<TRect> SystemMonitors();
+
 class TWin32FormHost final : public TFormHost {
  public:
   // Registers the window classes; throws std::runtime_error when the system
   // refuses them.
-  explicit TWin32FormHost(TEventLoop& loop);
+  // `monitors` is how the host learns the monitors (tests hand in their
+  // own).
+  explicit TWin32FormHost(TEventLoop& loop,
+                          std::function<std::vector<TRect>()> monitors = SystemMonitors);
   ~TWin32FormHost() override;
   TWin32FormHost(const TWin32FormHost&) = delete;
   TWin32FormHost& operator=(const TWin32FormHost&) = delete;
 
   [[nodiscard]] std::unique_ptr<TFormWindow> CreateFullScreenWindow(
       const std::string& caption) override;
+  [[nodiscard]] std::vector<TRect> Monitors() override;
+  [[nodiscard]] std::unique_ptr<TFormWindow> CreateCoverWindow(const std::string& caption,
+                                                               const TRect& monitor) override;
   [[nodiscard]] std::unique_ptr<TFormWindow> CreateFormWindow(const std::string& caption,
                                                               const TRect& outer,
                                                               uint64_t parent) override;
@@ -36,12 +48,24 @@ class TWin32FormHost final : public TFormHost {
   void SetScreenSaverRunning(bool running) override;
   [[nodiscard]] std::optional<bool> VerifyScreenSavePassword(uint64_t window) override;
 
+  // The host's own hidden top-level window: the system's display notices
+  // (WM_DISPLAYCHANGE, WM_SETTINGCHANGE) reach it.
+  [[nodiscard]] HWND NoticeWindow() const { return FTaskbarOwner; }
+
  private:
+  static LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // A display notice came: the forms hear of it once the burst is over.
+  void NoteDisplayChange();
+
   HWND MakeWindow(DWORD exStyle, const wchar_t* className, const std::string& caption, DWORD style,
                   const TRect& r, HWND parent);
 
   TEventLoop& FLoop;
-  // Hidden; owns the top-level forms once they leave the taskbar.
+  std::function<std::vector<TRect>()> FMonitors;
+  // Runs once the system's notices have stopped coming for a moment.
+  TTimer FSettle;
+  // Hidden; receives the display notices and owns the top-level forms once
+  // they leave the taskbar.
   HWND FTaskbarOwner = nullptr;
   // A preview inside a foreign window: its parent and the timer that
   // watches whether it still exists.

@@ -315,3 +315,7 @@ bool ReplaceFileContent(const std::string& path, std::string_view content) {
   }
   return false;
 }
+
+bool RestoreInterruptedReplace(const std::string& path) {
+  return FileExists(path);
+}

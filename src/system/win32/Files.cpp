@@ -14,6 +14,7 @@
 
 #include "system/TemporaryNames.h"
 #include "system/Utf16.h"
+#include "system/win32/FileReplace.h"
 
 namespace {
 
@@ -113,15 +114,16 @@ std::wstring FinalTarget(const std::wstring& path) {
   }
 }
 
-// A name our writers give their temporary files.
-bool IsTemporaryName(std::wstring_view name, std::wstring_view prefix) {
+// What an entry beside a file is, by its name; tkNone for anything not of
+// our writers' naming.
+TTemporaryKind LeftOverKind(std::wstring_view name, std::wstring_view prefix) {
   // Names compare as the file system compares them, without regard to case.
   if (name.size() <= prefix.size() ||
       ::CompareStringOrdinal(name.data(), static_cast<int>(prefix.size()), prefix.data(),
                              static_cast<int>(prefix.size()), TRUE) != CSTR_EQUAL) {
-    return false;
+    return tkNone;
   }
-  return IsTemporaryTail(name.substr(prefix.size()));
+  return TemporaryKindOf(name.substr(prefix.size()));
 }
 
 // Share modes of a writer's temporary file: its own handle stays open until
@@ -129,28 +131,75 @@ bool IsTemporaryName(std::wstring_view name, std::wstring_view prefix) {
 // to open it meanwhile.
 constexpr DWORD kWriterShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// A temporary file that can be opened with no sharing at all is held by no
-// writer (a killed writer's handles go with its process) and is removed; a
-// live writer's open handle makes the open fail.
-void RemoveStaleTemporaries(const std::wstring& target) {
+struct TLeftOver {
+  std::wstring Path;
+  TTemporaryKind Kind;
+  uint64_t Written;
+};
+
+// The temporary files and backups beside `target` that no live writer holds:
+// those that open with no sharing at all (a killed writer's handles went
+// with its process; a live writer's open handle makes the open fail).
+std::vector<TLeftOver> StaleLeftOvers(const std::wstring& target) {
+  std::vector<TLeftOver> stale;
   const std::wstring folder = FolderOf(target);
   const std::wstring prefix = TemporaryPrefix(target).substr(folder.size());
   WIN32_FIND_DATAW found{};
   const TFindHandle find(::FindFirstFileExW((TemporaryPrefix(target) + L"*").c_str(),
                                             FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                                             0));
-  if (find.Get() == INVALID_HANDLE_VALUE) return;
+  if (find.Get() == INVALID_HANDLE_VALUE) return stale;
   do {
+    const TTemporaryKind kind = LeftOverKind(found.cFileName, prefix);
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-        !IsTemporaryName(found.cFileName, prefix)) {
+        kind == tkNone) {
       continue;
     }
     const std::wstring path = folder + found.cFileName;
-    // Deleted when this handle closes; nothing happens when another is open.
-    const THandle stale(::CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
-                                      nullptr));
+    const THandle probe(::CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!probe.Valid()) continue;
+    const FILETIME& t = found.ftLastWriteTime;
+    stale.push_back({path, kind, uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime});
   } while (::FindNextFileW(find.Get(), &found));
+  return stale;
+}
+
+// Puts the whole copy that an interrupted replacement left into the place of
+// the missing `target`: the new content when its replacement had begun (its
+// backup is there too, so it was complete), else an old file's backup. A
+// temporary file alone may have been cut short by a killed writer and is
+// never promoted. True when a copy took the place.
+bool PromoteLeftOver(const std::wstring& target, const std::vector<TLeftOver>& stale) {
+  const TLeftOver* best = nullptr;
+  int bestRank = 0;
+  for (const TLeftOver& l : stale) {
+    const int rank = l.Kind == tkBackup                                  ? 1
+                     : AttributesOf(BackupName(l.Path)) != kNoAttributes ? 2
+                                                                         : 0;
+    if (rank > bestRank || (rank == bestRank && rank > 0 && l.Written > best->Written)) {
+      best = &l;
+      bestRank = rank;
+    }
+  }
+  return best != nullptr &&
+         ::MoveFileExW(best->Path.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+}
+
+// Before a write: a missing target gets back what an interrupted replacement
+// left of it; once the target exists, every stale temporary file and backup
+// is removed. With the target still missing, a temporary file alone stays:
+// it may be the only copy there is.
+void SweepLeftOvers(const std::wstring& target) {
+  const std::vector<TLeftOver> stale = StaleLeftOvers(target);
+  if (AttributesOf(target) == kNoAttributes && !PromoteLeftOver(target, stale)) return;
+  for (const TLeftOver& l : stale) {
+    // Deleted when this handle closes; nothing happens when another is open
+    // by now, or when the entry was the one promoted.
+    const THandle gone(::CreateFileW(l.Path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
+                                     nullptr));
+  }
 }
 
 bool WriteAll(HANDLE file, std::string_view content) {
@@ -195,19 +244,60 @@ std::optional<bool> WriteAndReplace(const std::wstring& target, DWORD targetAttr
     return false;
   }
   const bool exists = targetAttributes != kNoAttributes;
-  bool ok = WriteAll(file.Get(), content) && ::FlushFileBuffers(file.Get());
-  ok = ok && (!exists || CopyAttributes(file.Get(), targetAttributes));
-  // The replacement keeps the original's security and times as well; a file
-  // that is new (or that another writer has just removed) is moved in place.
-  ok = ok && ((exists && ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
-                                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) ||
-              ::MoveFileExW(temp.c_str(), target.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-  if (!ok) DiscardOnClose(file.Get());
-  return ok;
+  if (!WriteAll(file.Get(), content) || !::FlushFileBuffers(file.Get()) ||
+      (exists && !CopyAttributes(file.Get(), targetAttributes))) {
+    DiscardOnClose(file.Get());
+    return false;
+  }
+  // A file that is new (or that another writer has just removed) is moved in
+  // place.
+  if (!exists) {
+    if (::MoveFileExW(temp.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    DiscardOnClose(file.Get());
+    return false;
+  }
+  // The replacement keeps the original's security and times as well. The
+  // old file goes to the backup name for a moment, so that a replacement
+  // that stops half way loses nothing.
+  const std::wstring backup = BackupName(temp);
+  if (::ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr)) {
+    (void)::DeleteFileW(backup.c_str());  // else the next write's sweep removes it
+    return true;
+  }
+  switch (FinishFailedReplace(target, temp, backup)) {
+    case reReplaced:
+      return true;
+    case reOldKept:
+      DiscardOnClose(file.Get());
+      return false;
+    case reStranded:
+      return false;
+  }
+  return false;
 }
 
 }  // namespace
+
+TReplaceEnd FinishFailedReplace(const std::wstring& target, const std::wstring& temporary,
+                                const std::wstring& backup) {
+  // The file that is still there, or was never moved away, is replaced as a
+  // new file would be: the same move the replacement could not make.
+  if (::MoveFileExW(temporary.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    (void)::DeleteFileW(backup.c_str());
+    return reReplaced;
+  }
+  if (AttributesOf(target) != kNoAttributes) {
+    (void)::DeleteFileW(backup.c_str());
+    return reOldKept;
+  }
+  if (::MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return reOldKept;
+  return reStranded;
+}
 
 std::string ExecutablePath() {
   std::wstring path(MAX_PATH, L'\0');
@@ -333,14 +423,16 @@ TFileHandle OpenFileForRead(const std::string& path, std::string* whyNot) {
 bool ReplaceFileContent(const std::string& path, std::string_view content) {
   const std::wstring target = FinalTarget(WideFromUtf8(path));
   if (target.empty()) return false;
-  const DWORD attributes = AttributesOf(target);
+  DWORD attributes = AttributesOf(target);
   if (attributes == kNoAttributes && ::GetLastError() != ERROR_FILE_NOT_FOUND) return false;
   // The read-only mark refuses the write, as it refuses every other writer.
   if (attributes != kNoAttributes &&
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
     return false;
   }
-  RemoveStaleTemporaries(target);
+  SweepLeftOvers(target);
+  // A left-over promoted by the sweep is the file now.
+  attributes = AttributesOf(target);
   std::random_device seed;
   std::mt19937 random(seed());
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -349,4 +441,11 @@ bool ReplaceFileContent(const std::string& path, std::string_view content) {
     }
   }
   return false;
+}
+
+bool RestoreInterruptedReplace(const std::string& path) {
+  const std::wstring target = FinalTarget(WideFromUtf8(path));
+  if (target.empty()) return false;
+  if (AttributesOf(target) != kNoAttributes) return true;
+  return PromoteLeftOver(target, StaleLeftOvers(target));
 }

@@ -13,6 +13,10 @@
 // config <saver>: a window starts "saver /c:<handle>", as the screen-saver
 // settings do: the dialog must be owned by that window (so it has no taskbar
 // button), centred on it, with the window disabled until the dialog closes.
+// displays: tells every top-level window that the displays changed
+// (WM_DISPLAYCHANGE, as Windows sends it after a change of mode or layout),
+// which wine does not do when the X server's layout changes.
+// monitors: prints the monitors as programs see them, one WxH+X+Y a line.
 #include <windows.h>
 
 #include <algorithm>
@@ -239,13 +243,36 @@ int HostConfig(const std::wstring& saver) {
   return result;
 }
 
+int AnnounceDisplays() {
+  const HDC screen = GetDC(nullptr);
+  const int bits = GetDeviceCaps(screen, BITSPIXEL);
+  ReleaseDC(nullptr, screen);
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(HWND_BROADCAST, WM_DISPLAYCHANGE, static_cast<WPARAM>(bits),
+                      MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)),
+                      SMTO_ABORTIFHUNG, 5000, &ignored);
+  std::printf("OK\n");
+  return 0;
+}
+
+int PrintMonitors() {
+  const auto print = [](HMONITOR, HDC, LPRECT r, LPARAM) -> BOOL {
+    std::printf("%ldx%ld+%ld+%ld\n", r->right - r->left, r->bottom - r->top, r->left, r->top);
+    return TRUE;
+  };
+  EnumDisplayMonitors(nullptr, nullptr, print, 0);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && std::wstring(argv[1]) == L"displays") return AnnounceDisplays();
+  if (argc == 2 && std::wstring(argv[1]) == L"monitors") return PrintMonitors();
   const std::wstring mode = argc >= 3 ? argv[1] : L"";
   if (mode == L"preview") return HostPreview(argv[2]);
   if (mode == L"front") return HostFront(argv[2]);
   if (mode == L"config") return HostConfig(argv[2]);
   if (mode == L"steal") return HostSteal(argv[2]);
-  return Fail("usage: saver_host preview|front|config|steal <saver>");
+  return Fail("usage: saver_host preview|front|config|steal <saver> | displays | monitors");
 }
