@@ -2,8 +2,11 @@
 # The saver in a real window (Xvfb) at 1920x1080 and 3840x2160, at each effect
 # speed: late frames (goal: none), compose plus present time per frame as a
 # multiple of one full-screen frame copy, and the CPU the saver uses while a
-# picture rests (goal: under 1% of a core). Reads the saver's own frame
-# statistics (VORELSAVER_STATS). Usage: bench/window/run.sh BUILD_DIR
+# picture rests (goal: under 1% of a core); then two 1920x1080 monitors side
+# by side with EveryMonitor=1 (goal: no late frames on either). Reads the
+# saver's own frame statistics (VORELSAVER_STATS). The load average is
+# printed beside each figure: on a busy machine the figures say little.
+# Usage: bench/window/run.sh BUILD_DIR
 set -uo pipefail
 build=${1:?usage: run.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,6 +17,7 @@ xvfb_pid=
 saver_pid=
 cleanup() {
   [ -n "$saver_pid" ] && kill "$saver_pid" 2>/dev/null && wait "$saver_pid" 2>/dev/null
+  [ -n "$monitors_pid" ] && kill "$monitors_pid" 2>/dev/null && wait "$monitors_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -24,21 +28,35 @@ fail() {
 }
 . "$here/../../tests/common/xvfb_server.sh"
 [ -x "$build/vorelsaver" ] || fail "no $build/vorelsaver"
+monitors_tool="$build/tests/xvfb/test_window"
+monitors_pid=
 saver="$work/saver/Bench"
 mkdir -p "$work/saver/pics"
 cp "$build/vorelsaver" "$saver"
 export XDG_CONFIG_HOME="$work/config"
 
-settings() { # interval speed
-  printf '[Set]\nImageInterval=%s\nEffectSpeed=%s\nPlayMusic=0\nRandomImage=0\n[Pictures]\n%s/=1\n' \
-    "$1" "$2" "$work/saver/pics" >"$saver.002"
+settings() { # interval speed [more [Set] lines]
+  printf '[Set]\nImageInterval=%s\nEffectSpeed=%s\nPlayMusic=0\nRandomImage=0\n%b[Pictures]\n%s/=1\n' \
+    "$1" "$2" "${3:-}" "$work/saver/pics" >"$saver.002"
+}
+load() { cut -d' ' -f1 /proc/loadavg; }
+# Runs the saver for $seconds with its statistics in $work/stats.txt.
+run_stats() { # what (for the failure message)
+  rm -f "$work/stats.txt"
+  VORELSAVER_STATS="$work/stats.txt" "$saver" /s >"$work/saver.log" 2>&1 &
+  saver_pid=$!
+  sleep "$seconds"
+  kill -TERM "$saver_pid"
+  wait "$saver_pid"
+  saver_pid=
+  [ -s "$work/stats.txt" ] || fail "no statistics $1: $(cat "$work/saver.log")"
 }
 cpu_ticks() { # user + system clock ticks of a process
   awk '{print $14 + $15}' "/proc/$1/stat"
 }
 
-printf '%-9s %5s %6s %7s %5s %9s %9s %9s %8s %10s %8s %8s\n' screen speed trans frames late \
-  "compose" "present" "ms/frame" "copy ms" "frame/copy" "1st pic" "1st load"
+printf '%-9s %5s %6s %7s %5s %9s %9s %9s %8s %10s %8s %8s %5s\n' screen speed trans frames late \
+  "compose" "present" "ms/frame" "copy ms" "frame/copy" "1st pic" "1st load" load
 for size in 1920x1080 3840x2160; do
   start_xvfb "$size"
   rm -f "$work"/saver/pics/*
@@ -46,15 +64,8 @@ for size in 1920x1080 3840x2160; do
   convert -size "$size" gradient:'#103060-#f0b040' "$work/saver/pics/b.jpg"
   for speed in 1 2 3 4 5; do
     settings 1 "$speed"
-    rm -f "$work/stats.txt"
-    VORELSAVER_STATS="$work/stats.txt" "$saver" /s >"$work/saver.log" 2>&1 &
-    saver_pid=$!
-    sleep "$seconds"
-    kill -TERM "$saver_pid"
-    wait "$saver_pid"
-    saver_pid=
-    [ -s "$work/stats.txt" ] || fail "no statistics at $size speed $speed: $(cat "$work/saver.log")"
-    awk -v size="$size" -v speed="$speed" '
+    run_stats "at $size speed $speed"
+    awk -v size="$size" -v speed="$speed" -v load="$(load)" '
       NR == 1 { for (i = 1; i <= NF; i++) { split($i, kv, "="); h[kv[1]] = kv[2] } next }
       { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
         n++; frames += v["frames"]; late += v["late"]; compose += v["compose_ms"]
@@ -63,10 +74,10 @@ for size in 1920x1080 3840x2160; do
         c = frames ? compose / frames : 0
         p = frames ? present / frames : 0
         per = c + p
-        printf "%-9s %5d %6d %7d %5d %9.2f %9.2f %9.2f %8.3f %10.1f %8.1f %8.1f\n", size, speed, n,
+        printf "%-9s %5d %6d %7d %5d %9.2f %9.2f %9.2f %8.3f %10.1f %8.1f %8.1f %5s\n", size, speed, n,
           frames, late, c, p, per,
           h["frame_copy_ms"], (h["frame_copy_ms"] > 0 ? per / h["frame_copy_ms"] : 0),
-          h["first_picture_ms"], h["first_load_ms"]
+          h["first_picture_ms"], h["first_load_ms"], load
       }' "$work/stats.txt"
   done
   # At rest: the first transition ends within a second or two at speed 1;
@@ -82,9 +93,38 @@ for size in 1920x1080 3840x2160; do
   kill -TERM "$saver_pid"
   wait "$saver_pid"
   saver_pid=
-  awk -v size="$size" -v d=$((t1 - t0)) -v hz="$hz" -v s="$rest_seconds" \
-    'BEGIN { printf "%-9s at rest: %.2f%% of a core (%d ticks of 1/%d s in %d s)\n", size, 100 * d / hz / s, d, hz, s }'
+  awk -v size="$size" -v d=$((t1 - t0)) -v hz="$hz" -v s="$rest_seconds" -v load="$(load)" \
+    'BEGIN { printf "%-9s at rest: %.2f%% of a core (%d ticks of 1/%d s in %d s; load %s)\n", size, 100 * d / hz / s, d, hz, s, load }'
   kill "$xvfb_pid"
   wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=
+done
+
+# Two 1920x1080 monitors side by side on one screen (RandR monitors), a show
+# on each: late frames per monitor at each speed.
+[ -x "$monitors_tool" ] || fail "no $monitors_tool"
+start_xvfb 3840x1080
+"$monitors_tool" monitors 1920x1080+0+0 1920x1080+1920+0 >"$work/monitors.out" &
+monitors_pid=$!
+for _ in $(seq 50); do [ -s "$work/monitors.out" ] && break; sleep 0.1; done
+[ "$(cat "$work/monitors.out")" = ready ] || fail "the monitors were not set"
+rm -f "$work"/saver/pics/*
+convert -size 1920x1080 plasma:fractal -seed 11 -blur 0x1 "$work/saver/pics/a.jpg"
+convert -size 1920x1080 gradient:'#103060-#f0b040' "$work/saver/pics/b.jpg"
+printf '%-18s %5s %8s %6s %5s %9s %9s %5s\n' screens speed monitor frames late compose present load
+for speed in 1 2 3 4 5; do
+  settings 1 "$speed" 'EveryMonitor=1\n'
+  run_stats "with two monitors at speed $speed"
+  awk -v speed="$speed" -v load="$(load)" '
+    NR == 1 { next }
+    { delete v; v["monitor"] = 1
+      for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+      m = v["monitor"]; frames[m] += v["frames"]; late[m] += v["late"]
+      compose[m] += v["compose_ms"]; present[m] += v["present_ms"] }
+    END {
+      for (m = 1; m <= 2; m++)
+        printf "%-18s %5d %8d %6d %5d %9.2f %9.2f %5s\n", "2 x 1920x1080", speed, m, frames[m],
+          late[m], frames[m] ? compose[m] / frames[m] : 0, frames[m] ? present[m] / frames[m] : 0,
+          load
+    }' "$work/stats.txt"
 done

@@ -142,6 +142,9 @@ void TFullscreenForm::ShowCover(TCover& c) {
   if (FSettings.EveryMonitor && !c.Slideshow) {
     c.Random = std::make_unique<TRandom>();
     c.Slideshow = std::make_unique<TRunVorelscreen>(*c.Window, FSettings, *c.Random, false, FLoop);
+    // Its generator is its own, so its frames are composed on its worker,
+    // beside the main thread's frames of the other monitors.
+    if (c.Slideshow->Viewer()) c.Slideshow->Viewer()->SetComposeOnWorker(true);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "show/RunSaver.h"
 
 #include <exception>
+#include <memory>
+#include <vector>
 
 #include "base/Diagnostics.h"
 #include "config/DistributeConfigForm.h"
@@ -17,13 +19,23 @@ int RunFullScreen(TShowHost& show, const TSaverStart& start, const TRunOptions& 
                   TFrontEnd& frontEnd) {
   // Frame statistics outlive the form whose show reports to them.
   TShowStats stats(options.Start);
+  std::vector<std::unique_ptr<TShowStats>> monitorStats;  // the other monitors' shows
   TFullscreenForm form(*show.Host, start.Settings, *show.Loop);
   form.Music().Env.MusicLockName = MusicLockName(start.Paths.SettingsFile);
   form.Show();
-  if (!options.StatsFile.empty() && form.Slideshow() != nullptr) stats.Attach(*form.Slideshow());
+  if (!options.StatsFile.empty()) {
+    if (form.Slideshow() != nullptr) stats.Attach(*form.Slideshow());
+    for (const TFullscreenForm::TCover& c : form.Covers()) {
+      if (!c.Slideshow) continue;
+      monitorStats.push_back(std::make_unique<TShowStats>(options.Start));
+      monitorStats.back()->Attach(*c.Slideshow);
+    }
+  }
   show.Loop->Run();
-  if (!options.StatsFile.empty() &&
-      !stats.Write(options.StatsFile, form.Window().ClientWidth(), form.Window().ClientHeight()))
+  std::vector<const TShowStats*> others;
+  for (const auto& s : monitorStats) others.push_back(s.get());
+  if (!options.StatsFile.empty() && !stats.Write(options.StatsFile, form.Window().ClientWidth(),
+                                                 form.Window().ClientHeight(), others))
     frontEnd.ReportError("cannot write " + options.StatsFile);
   return 0;
 }

@@ -77,7 +77,8 @@ void TShowStats::Frame(TClock::time_point start, TClock::duration compose, TCloc
   }
 }
 
-bool TShowStats::Write(const std::string& path, int width, int height) const {
+bool TShowStats::Write(const std::string& path, int width, int height,
+                       const std::vector<const TShowStats*>& others) const {
   std::string text;
   char line[512];
   std::snprintf(line, sizeof line,
@@ -86,14 +87,20 @@ bool TShowStats::Write(const std::string& path, int width, int height) const {
                 width, height, FrameCopyMs(width, height), FTransitions.size(), FFirstPictureMs,
                 FFirstLoadMs);
   text += line;
-  for (const TTransition& t : FTransitions) {
-    std::snprintf(line, sizeof line,
-                  "style=%d reverse=%d delay_ms=%d frames=%d late=%d compose_ms=%.3f "
-                  "compose_max_ms=%.3f present_ms=%.3f present_max_ms=%.3f span_ms=%.1f "
-                  "load_ms=%.1f\n",
-                  t.Style, t.Reverse ? 1 : 0, t.Delay, t.Frames, t.Late, t.ComposeMs,
-                  t.ComposeMaxMs, t.PresentMs, t.PresentMaxMs, t.SpanMs, t.LoadMs);
-    text += line;
-  }
+  const auto transitions = [&](const TShowStats& stats, const std::string& monitor) {
+    for (const TTransition& t : stats.FTransitions) {
+      std::snprintf(line, sizeof line,
+                    "style=%d reverse=%d delay_ms=%d frames=%d late=%d compose_ms=%.3f "
+                    "compose_max_ms=%.3f present_ms=%.3f present_max_ms=%.3f span_ms=%.1f "
+                    "load_ms=%.1f%s\n",
+                    t.Style, t.Reverse ? 1 : 0, t.Delay, t.Frames, t.Late, t.ComposeMs,
+                    t.ComposeMaxMs, t.PresentMs, t.PresentMaxMs, t.SpanMs, t.LoadMs,
+                    monitor.c_str());
+      text += line;
+    }
+  };
+  transitions(*this, "");
+  for (size_t i = 0; i < others.size(); ++i)
+    transitions(*others[i], " monitor=" + std::to_string(i + 2));
   return ReplaceFileContent(path, text);
 }

@@ -54,8 +54,11 @@ class TShowStats {
   [[nodiscard]] double FirstLoadMs() const { return FFirstLoadMs; }
   // A header line with the screen size, the time of one copy of a frame of
   // that size and the first picture's times, then one line of name=value
-  // pairs per transition. False when the file cannot be written.
-  [[nodiscard]] bool Write(const std::string& path, int width, int height) const;
+  // pairs per transition; then those of `others`, the shows of the other
+  // monitors, each line ending in its monitor's number (monitor=2 and on).
+  // False when the file cannot be written.
+  [[nodiscard]] bool Write(const std::string& path, int width, int height,
+                           const std::vector<const TShowStats*>& others = {}) const;
 
  private:
   TClock::time_point FStart;

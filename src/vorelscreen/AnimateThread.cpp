@@ -16,6 +16,20 @@ TAnimateThread::~TAnimateThread() {
   if (FThread.joinable()) FThread.join();
 }
 
+// One frame: the main thread runs the step, or only shows the frame that
+// this thread composed meanwhile.
+void TAnimateThread::Step() {
+  TEventLoop& loop = FOwner.Loop();
+  TCustomVorelscreen::TWorkerFrame frame;
+  if (FOwner.FComposeOnWorker) loop.Synchronize([&] { frame = FOwner.PlanWorkerFrame(); });
+  if (!frame.Valid) {
+    loop.Synchronize([this] { FOwner.StepFrameForWorker(); });
+    return;
+  }
+  FOwner.ComposeWorkerFrame(frame);
+  loop.Synchronize([&] { FOwner.FinishWorkerFrame(frame); });
+}
+
 void TAnimateThread::Execute() {
   TEventLoop& loop = FOwner.Loop();
   bool sawManual = false;
@@ -26,7 +40,7 @@ void TAnimateThread::Execute() {
         break;
       }
       const uint64_t t0 = loop.TickCount();
-      loop.Synchronize([this] { FOwner.StepFrameForWorker(); });
+      Step();
       if (FTerminated) break;
       // Unsigned, so a wrap of the tick counter does no harm.
       const uint32_t elapsed = static_cast<uint32_t>(loop.TickCount() - t0);

@@ -1,6 +1,8 @@
 // The worker that paces a threaded transition: it measures time, sleeps and
 // has the main thread run each frame step while it waits. It never touches
-// its owner except through those main-thread calls and a few atomic reads.
+// its owner except through those main-thread calls, a few atomic reads and,
+// when the owner composes on the worker, the frame it composes between two
+// such calls (under the owner's frame locks).
 #pragma once
 
 #include <atomic>
@@ -28,6 +30,7 @@ class TAnimateThread {
 
  private:
   void Execute();
+  void Step();
 
   TCustomVorelscreen& FOwner;
   std::atomic<bool> FTerminated = false;

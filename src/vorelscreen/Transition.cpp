@@ -97,6 +97,48 @@ void TCustomVorelscreen::StepFrameForWorker() {
   StepFrame();
 }
 
+TCustomVorelscreen::TWorkerFrame TCustomVorelscreen::PlanWorkerFrame() {
+  TWorkerFrame f;
+  if (!FComposeOnWorker || OnBeforeNewFrame || OnCustomDraw || !FBusy || !FOldBitmap || !FNewBitmap)
+    return f;
+  // As StepFrame and SetProgress move on.
+  const int progress = FProgress;
+  const int step = FStep;
+  const int to =
+      FReverse ? (progress < step ? 0 : progress - step) : std::min(progress + step, 100);
+  if (to == progress) return f;
+  f.Valid = true;
+  f.From = static_cast<uint8_t>(progress);
+  f.To = static_cast<uint8_t>(to);
+  f.Style = FStyle;
+  f.Step = FStep;
+  f.Serial = FFrameSerial;
+  return f;
+}
+
+void TCustomVorelscreen::ComposeWorkerFrame(TWorkerFrame& f) {
+  f.Start = std::chrono::steady_clock::now();
+  f.Frame = ComposeSpare(f.To, f.Style, f.Step, {});
+  f.Compose = std::chrono::steady_clock::now() - f.Start;
+}
+
+void TCustomVorelscreen::FinishWorkerFrame(TWorkerFrame& f) {
+  ++FWorkerStepDepth;
+  TAtExit done{[this] { --FWorkerStepDepth; }};
+  // Something moved the transition or set a frame handler while the worker
+  // composed: the step is taken here as the main thread takes it.
+  if (!FBusy || FFrameSerial != f.Serial || FProgress != f.From || OnBeforeNewFrame ||
+      OnCustomDraw) {
+    StepFrame();
+    return;
+  }
+  // A frame that shrinks what it covers leaves stale parts behind.
+  if (f.To < f.From && !FPainting) InvalidatePictureArea(FScreenBitmap.Bounds());
+  FProgress = f.To;
+  ShowComposed(f.Frame, f.Start, f.Compose);
+  if (!Destroying() && OnProgress) OnProgress(*this);
+}
+
 void TCustomVorelscreen::Animate() {
   if (FThreaded) {
     ReapWorkers(false);

@@ -286,24 +286,38 @@ void TCustomVorelscreen::ComposeFrame() {
     };
   using TClock = std::chrono::steady_clock;
   const TClock::time_point start = TClock::now();
-  TFrameResult frame;
+  const TFrameResult frame = ComposeSpare(FProgress, FStyle, FStep, hooks);
+  ShowComposed(frame, start, TClock::now() - start);
+}
+
+TFrameResult TCustomVorelscreen::ComposeSpare(uint8_t progress, TShowStyle style, uint16_t step,
+                                              const TFrameHooks& hooks) {
+  // The frame is composed into the spare bitmap, so the one painted last
+  // stays where it is; it is copied only when it has not been painted.
+  std::lock_guard buffer(FPaintBufferLock);
+  std::lock_guard lock(FScreenLock);
+  if (FPaintedFrame == pfSpare) KeepPaintedFrame();
+  if (!FComposePool) FComposePool = std::make_unique<TWorkerPool>();
+  return ::ComposeFrame(FSpareBitmap, *FOldBitmap, *FNewBitmap, progress, style, step, FRandom,
+                        hooks, FComposePool.get());
+}
+
+void TCustomVorelscreen::ShowComposed(const TFrameResult& frame,
+                                      std::chrono::steady_clock::time_point start,
+                                      std::chrono::steady_clock::duration compose) {
   {
-    // The frame is composed into the spare bitmap, so the one painted last
-    // stays where it is; it is copied only when it has not been painted.
     std::lock_guard buffer(FPaintBufferLock);
     std::lock_guard lock(FScreenLock);
-    if (FPaintedFrame == pfSpare) KeepPaintedFrame();
-    if (!FComposePool) FComposePool = std::make_unique<TWorkerPool>();
-    frame = ::ComposeFrame(FSpareBitmap, *FOldBitmap, *FNewBitmap, FProgress, FStyle, FStep,
-                           FRandom, hooks, FComposePool.get());
     std::swap(FScreenBitmap, FSpareBitmap);
     if (FPaintedFrame == pfScreen) FPaintedFrame = pfSpare;
   }
+  ++FFrameSerial;
   if (frame.ProgressSetTo100) {
     FProgress = 100;
     if (FReverse) FEndAtOnce = true;
   }
   if (!frame.Composed) return;
+  const auto shown = std::chrono::steady_clock::now();
   for (const TRect& r : frame.Changed) InvalidatePictureArea(r);
   // What this frame or the last one changed reaches the screen, not only the
   // rectangles the style reports. Stretched, the rounded mapping of a left or
@@ -315,8 +329,7 @@ void TCustomVorelscreen::ComposeFrame() {
   changed.Intersect(FScreenBitmap.Bounds());
   if (!changed.IsEmpty()) InvalidatePictureArea(changed);
   if (OnAfterNewFrame) OnAfterNewFrame(*this, *FNewBitmap, FScreenBitmap);
-  const TClock::time_point composed = TClock::now();
   if (!FPainting) Update();
   DrawCaption();
-  if (OnFrameTimed) OnFrameTimed(start, composed - start, TClock::now() - composed);
+  if (OnFrameTimed) OnFrameTimed(start, compose, std::chrono::steady_clock::now() - shown);
 }

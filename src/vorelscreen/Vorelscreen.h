@@ -17,6 +17,7 @@
 #include "base/Geometry.h"
 #include "base/Random.h"
 #include "base/WorkerPool.h"
+#include "effects/ComposeFrame.h"
 #include "platform/EventLoop.h"
 #include "platform/TextRenderer.h"
 #include "raster/Bitmap.h"
@@ -94,6 +95,12 @@ class TCustomVorelscreen : public TGraphicControl {
   void SetStyle(TShowStyle value) { FStyle = value; }
   [[nodiscard]] bool Threaded() const { return FThreaded; }
   void SetThreaded(bool value) { FThreaded = value; }
+  // Threaded frames composed on the worker, so that the main thread paints
+  // other windows meanwhile (a show on each monitor). Only for a component
+  // whose generator nothing else draws from during a transition; a frame
+  // with OnBeforeNewFrame or OnCustomDraw is composed on the main thread.
+  [[nodiscard]] bool ComposeOnWorker() const { return FComposeOnWorker; }
+  void SetComposeOnWorker(bool value) { FComposeOnWorker = value; }
   [[nodiscard]] TThreadPriority ThreadPriority() const { return FThreadPriority; }
   void SetThreadPriority(TThreadPriority value) { FThreadPriority = value; }
 
@@ -209,11 +216,37 @@ class TCustomVorelscreen : public TGraphicControl {
   void StepFrame();
   // StepFrame as the worker has the main thread run it.
   void StepFrameForWorker();
+  // The next frame step as a worker composes it itself; not Valid when the
+  // main thread must run the whole step (StepFrameForWorker).
+  struct TWorkerFrame {
+    bool Valid = false;
+    uint8_t From = 0, To = 0;  // the progress before and after the step
+    TShowStyle Style = 0;
+    uint16_t Step = 0;
+    uint64_t Serial = 0;  // FFrameSerial when planned
+    TFrameResult Frame;
+    std::chrono::steady_clock::time_point Start;
+    std::chrono::steady_clock::duration Compose{};
+  };
+  // Main thread.
+  [[nodiscard]] TWorkerFrame PlanWorkerFrame();
+  // The worker: composes the planned frame into the spare bitmap.
+  void ComposeWorkerFrame(TWorkerFrame& frame);
+  // Main thread: shows the frame the worker composed, or runs the whole step
+  // when the transition changed meanwhile.
+  void FinishWorkerFrame(TWorkerFrame& frame);
   void FinishTransition();
   void WorkerEnded(bool sawManual);
   // Joins the workers that have ended; with `wait`, first waits for all.
   void ReapWorkers(bool wait);
   void ComposeFrame();
+  // Composes the frame at `progress` into the spare bitmap; any thread.
+  TFrameResult ComposeSpare(uint8_t progress, TShowStyle style, uint16_t step,
+                            const TFrameHooks& hooks);
+  // Main thread: makes the composed spare the shown frame, invalidates what
+  // changed, paints and draws the caption.
+  void ShowComposed(const TFrameResult& frame, std::chrono::steady_clock::time_point start,
+                    std::chrono::steady_clock::duration compose);
   void ReleaseTransitionBitmaps();
   // `picture` scaled to fit the control, as FitPictureToControl does.
   [[nodiscard]] TBitmap FittedToControl(TBitmap picture, bool enlarge) const;
@@ -266,6 +299,7 @@ class TCustomVorelscreen : public TGraphicControl {
   uint16_t FStep = 4;
   TShowStyle FStyle = 101;
   bool FThreaded = true;
+  std::atomic<bool> FComposeOnWorker = false;
   TThreadPriority FThreadPriority = tpNormal;
 
   TBitmap FScreenBitmap;
@@ -301,7 +335,8 @@ class TCustomVorelscreen : public TGraphicControl {
   std::unique_ptr<TAnimateThread> FAnimateThread;
   // Workers that have let go of the component, waiting to be joined.
   std::vector<std::unique_ptr<TAnimateThread>> FEndedThreads;
-  int FWorkerStepDepth = 0;  // frame steps being run for the worker
+  int FWorkerStepDepth = 0;   // frame steps being run for the worker
+  uint64_t FFrameSerial = 0;  // counts the frames shown
   // A reversed style-0 run without OnCustomDraw: the composer keeps putting
   // the progress back to 100, so the run ends after its first frame.
   std::atomic<bool> FEndAtOnce = false;

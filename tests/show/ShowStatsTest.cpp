@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "common/TempDir.h"
 
@@ -116,6 +118,32 @@ TEST(ShowStats, WritesAHeaderAndOneLinePerTransition) {
             "load_ms=-1.0");
   EXPECT_FALSE(std::getline(lines, extra));
   EXPECT_FALSE(stats.Write(dir.Path() + "missing/stats.txt", 64, 48));
+}
+
+// With a show on each monitor, the other monitors' transitions follow the
+// primary one's, each line naming its monitor.
+TEST(ShowStats, OtherMonitorsFollowWithTheirNumber) {
+  TTempDir dir;
+  TShowStats primary, second, third;
+  primary.TransitionStarted(12, false);
+  primary.Frame(TClock::time_point{}, 2ms, 3ms, 30);
+  second.TransitionStarted(5, true);
+  second.Frame(TClock::time_point{}, 1ms, 1ms, 30);
+  second.TransitionStarted(6, false);
+  third.TransitionStarted(7, false);
+  ASSERT_TRUE(primary.Write(dir.Path() + "stats.txt", 64, 48, {&second, &third}));
+  std::istringstream lines(dir.Read("stats.txt"));
+  std::vector<std::string> read;
+  for (std::string line; std::getline(lines, line);) read.push_back(line);
+  ASSERT_EQ(read.size(), 5u);
+  EXPECT_NE(read[0].find(" transitions=1"), std::string::npos) << read[0];
+  EXPECT_EQ(read[1].find("monitor="), std::string::npos) << read[1];
+  EXPECT_EQ(read[2].rfind("style=5 reverse=1 ", 0), 0u) << read[2];
+  EXPECT_TRUE(read[2].ends_with(" monitor=2")) << read[2];
+  EXPECT_EQ(read[3].rfind("style=6 ", 0), 0u) << read[3];
+  EXPECT_TRUE(read[3].ends_with(" monitor=2")) << read[3];
+  EXPECT_EQ(read[4].rfind("style=7 ", 0), 0u) << read[4];
+  EXPECT_TRUE(read[4].ends_with(" monitor=3")) << read[4];
 }
 
 }  // namespace

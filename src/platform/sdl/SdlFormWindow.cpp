@@ -6,7 +6,6 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/sdl/X11Errors.h"
 
@@ -36,34 +35,48 @@ uint32_t TSdlFormWindow::SdlId() const {
 void TSdlFormWindow::SyncSize() {
   int w = 0, h = 0;
   SDL_GetWindowSize(FWindow, &w, &h);
-  if (w == FSurface.Width() && h == FSurface.Height()) return;
-  FSurface.SetSize(w, h);
+  // SDL frees its window surface when it makes a new one, which it does
+  // here after a resize; the surface bitmap must not point at the old one.
+  SDL_Surface* screen = SDL_GetWindowSurface(FWindow);
+  const bool renewed = screen != FScreen || (screen != nullptr && screen->pixels != FScreenPixels);
+  if (!renewed && w == FSurface.Width() && h == FSurface.Height()) return;
+  {
+    std::lock_guard lock(CanvasLock());
+    FScreen = screen;
+    FScreenPixels = screen != nullptr ? screen->pixels : nullptr;
+    if (!BorrowScreen() && (w != FSurface.Width() || h != FSurface.Height() || FSurface.Borrowed()))
+      FSurface.SetSize(w, h);
+  }
   Invalidate(ClientRect());
   if (OnResize) OnResize();
 }
 
+bool TSdlFormWindow::BorrowScreen() {
+  // The usual 24-bit X visual holds our 0x00RRGGBB words as they are.
+  SDL_Surface* s = FScreen;
+  if (s == nullptr || s->format->format != SDL_PIXELFORMAT_RGB888 ||
+      s->pitch != s->w * static_cast<int>(sizeof(TPixel)) || SDL_MUSTLOCK(s))
+    return false;
+  FSurface.Borrow(static_cast<TPixel*>(s->pixels), s->w, s->h);
+  FSurface.FillRect(FSurface.Bounds(), 0);  // black until painted
+  return true;
+}
+
 void TSdlFormWindow::Present(const TRect& r) {
-  SDL_Surface* screen = SDL_GetWindowSurface(FWindow);
-  if (screen == nullptr) return;
+  if (FScreen == nullptr) return;
   // During a resize SDL's surface and ours may differ for a moment.
-  const TRect c = r.Intersected(ClientRect()).Intersected({0, 0, screen->w, screen->h});
+  const TRect c = r.Intersected(ClientRect()).Intersected({0, 0, FScreen->w, FScreen->h});
   if (c.IsEmpty()) return;
-  if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
-  auto* target = static_cast<uint8_t*>(screen->pixels) +
-                 static_cast<ptrdiff_t>(c.Top) * screen->pitch +
-                 c.Left * screen->format->BytesPerPixel;
-  const TPixel* from = &FSurface.At(c.Left, c.Top);
-  if (screen->format->format == SDL_PIXELFORMAT_RGB888) {
-    // The usual 24-bit X visual holds our 0x00RRGGBB words as they are.
-    const size_t bytes = static_cast<size_t>(c.Width()) * sizeof(TPixel);
-    for (int y = 0; y < c.Height(); ++y)
-      std::memcpy(target + static_cast<ptrdiff_t>(y) * screen->pitch,
-                  from + static_cast<ptrdiff_t>(y) * FSurface.Width(), bytes);
-  } else {
-    SDL_ConvertPixels(c.Width(), c.Height(), SDL_PIXELFORMAT_RGB888, from, FSurface.Width() * 4,
-                      screen->format->format, target, screen->pitch);
+  if (!FSurface.Borrowed()) {
+    if (SDL_MUSTLOCK(FScreen)) SDL_LockSurface(FScreen);
+    auto* target = static_cast<uint8_t*>(FScreen->pixels) +
+                   static_cast<ptrdiff_t>(c.Top) * FScreen->pitch +
+                   c.Left * FScreen->format->BytesPerPixel;
+    SDL_ConvertPixels(c.Width(), c.Height(), SDL_PIXELFORMAT_RGB888, &FSurface.At(c.Left, c.Top),
+                      FSurface.Width() * static_cast<int>(sizeof(TPixel)), FScreen->format->format,
+                      target, FScreen->pitch);
+    if (SDL_MUSTLOCK(FScreen)) SDL_UnlockSurface(FScreen);
   }
-  if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
   const SDL_Rect shown{c.Left, c.Top, c.Width(), c.Height()};
   SDL_UpdateWindowSurfaceRects(FWindow, &shown, 1);
 }

@@ -1,13 +1,16 @@
-// A form's window on SDL2: the surface bitmap is copied to SDL's window
-// surface rectangle by rectangle when presented. Top-level windows are
-// SDL's own; a child of a foreign window is an X window that the host made
-// and SDL draws into.
+// A form's window on SDL2. The surface bitmap draws straight on SDL's window
+// surface when its pixels are ours as they are (0x00RRGGBB words, rows
+// without padding, as under X11), so presenting is SDL's update alone;
+// otherwise it keeps pixels of its own, converted into SDL's surface when
+// presented. Top-level windows are SDL's own; a child of a foreign window is
+// an X window that the host made and SDL draws into.
 #pragma once
 
 #include <functional>
 
 #include "platform/FormHost.h"
 
+struct SDL_Surface;
 struct SDL_Window;
 struct SDL_WindowEvent;
 
@@ -42,8 +45,12 @@ class TSdlFormWindow final : public TFormWindow {
   void PresentAll() { Present(ClientRect()); }
 
  private:
-  // Takes the client size that SDL reports now.
+  // Takes the client size that SDL reports now, and SDL's window surface
+  // when SDL made a new one (after a resize).
   void SyncSize();
+  // Points the surface bitmap at SDL's window surface when it can; true when
+  // it does.
+  bool BorrowScreen();
   void GetBorders(int& top, int& left, int& bottom, int& right) const;
 
   SDL_Window* FWindow;
@@ -51,5 +58,8 @@ class TSdlFormWindow final : public TFormWindow {
   std::function<void(const TRect&)> FMoveChild;
   std::function<void()> FRelease;
   TBitmap FSurface;
+  // SDL's window surface as last got: SDL frees it when it makes the next.
+  SDL_Surface* FScreen = nullptr;
+  void* FScreenPixels = nullptr;
   TRect FOuterWanted;  // the outer rectangle last asked for a top-level window
 };

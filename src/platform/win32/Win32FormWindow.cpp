@@ -23,10 +23,10 @@ bool TDibSurface::SetSize(int width, int height) {
     return false;
   }
   FOldBitmap = SelectObject(FDc, FBitmap);
-  FBits = static_cast<uint32_t*>(bits);
+  FBits = static_cast<TPixel*>(bits);
   FWidth = width;
   FHeight = height;
-  std::memset(FBits, 0, static_cast<size_t>(width) * height * sizeof(uint32_t));
+  std::memset(FBits, 0, static_cast<size_t>(width) * height * sizeof(TPixel));
   return true;
 }
 
@@ -39,15 +39,6 @@ void TDibSurface::Release() {
   FOldBitmap = nullptr;
   FBits = nullptr;
   FWidth = FHeight = 0;
-}
-
-void TDibSurface::CopyFrom(const TBitmap& source, const TRect& r) {
-  const TRect c = r.Intersected(source.Bounds()).Intersected({0, 0, FWidth, FHeight});
-  if (c.IsEmpty() || FBits == nullptr) return;
-  GdiFlush();  // no blit from the DIB may still be pending
-  const size_t bytes = static_cast<size_t>(c.Width()) * sizeof(uint32_t);
-  for (int y = c.Top; y < c.Bottom; ++y)
-    std::memcpy(FBits + static_cast<size_t>(y) * FWidth + c.Left, source.Row(y) + c.Left, bytes);
 }
 
 TWin32FormWindow::TWin32FormWindow(HWND window, TWin32WindowKind kind, TEventLoop& loop,
@@ -79,8 +70,15 @@ void TWin32FormWindow::SyncSize() {
   const int w = client.right - client.left;
   const int h = client.bottom - client.top;
   if (w == FSurface.Width() && h == FSurface.Height()) return;
-  FSurface.SetSize(w, h);
-  if (!FDib.SetSize(w, h)) ReportCaughtFailure("WindowSurface");
+  {
+    std::lock_guard lock(CanvasLock());
+    if (FDib.SetSize(w, h) && FDib.Bits() != nullptr) {
+      FSurface.Borrow(FDib.Bits(), w, h);
+    } else {
+      FSurface.SetSize(w, h);  // painted, but shown black
+      if (w > 0 && h > 0) ReportCaughtFailure("WindowSurface");
+    }
+  }
   Invalidate(ClientRect());
   if (OnResize) OnResize();
 }
@@ -88,7 +86,6 @@ void TWin32FormWindow::SyncSize() {
 void TWin32FormWindow::Present(const TRect& r) {
   const TRect c = r.Intersected(ClientRect());
   if (c.IsEmpty() || FWindow == nullptr) return;
-  FDib.CopyFrom(FSurface, c);
   const RECT area{c.Left, c.Top, c.Right, c.Bottom};
   InvalidateRect(FWindow, &area, FALSE);
   UpdateWindow(FWindow);
@@ -102,6 +99,7 @@ void TWin32FormWindow::Paint() {
   if (FDib.Dc() != nullptr) {
     BitBlt(dc, p.left, p.top, p.right - p.left, p.bottom - p.top, FDib.Dc(), p.left, p.top,
            SRCCOPY);
+    GdiFlush();  // the core draws into the DIB next: no blit from it may be pending
   } else {
     FillRect(dc, &p, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   }

@@ -1,8 +1,8 @@
-// A form's window on Win32. The core draws into the surface bitmap; Present
-// copies the changed rows into a DIB section of the same pixel layout
-// (0x00RRGGBB, top-down, 32 bits) and has the window repaint that part,
-// which WM_PAINT copies from the DIB. The DIB keeps what is on screen, so an
-// uncovered window repaints without the core.
+// A form's window on Win32. The surface bitmap draws straight into a DIB
+// section of the same pixel layout (0x00RRGGBB, top-down, 32 bits); Present
+// has the window repaint the changed part, which WM_PAINT copies from the
+// DIB. The DIB keeps what is on screen, so an uncovered window repaints
+// without the core.
 #pragma once
 
 #include <windows.h>
@@ -26,8 +26,8 @@ class TDibSurface {
   // Black; false when the system has no memory for it.
   bool SetSize(int width, int height);
   [[nodiscard]] HDC Dc() const { return FDc; }
-  // Copies `r` (inside both) of `source` into the DIB.
-  void CopyFrom(const TBitmap& source, const TRect& r);
+  // The pixels, rows top-down without padding; null without a DIB.
+  [[nodiscard]] TPixel* Bits() const { return FBits; }
 
  private:
   void Release();
@@ -35,7 +35,7 @@ class TDibSurface {
   HDC FDc = nullptr;
   HBITMAP FBitmap = nullptr;
   HGDIOBJ FOldBitmap = nullptr;
-  uint32_t* FBits = nullptr;
+  TPixel* FBits = nullptr;
   int FWidth = 0;
   int FHeight = 0;
 };
