@@ -42,19 +42,14 @@ void TDibSurface::Release() {
 }
 
 TWin32FormWindow::TWin32FormWindow(HWND window, TWin32WindowKind kind, TEventLoop& loop,
-                                   HWND taskbarOwner, std::vector<HWND> covers)
-    : FWindow(window),
-      FKind(kind),
-      FLoop(loop),
-      FTaskbarOwner(taskbarOwner),
-      FCovers(std::move(covers)) {
+                                   HWND taskbarOwner)
+    : FWindow(window), FKind(kind), FLoop(loop), FTaskbarOwner(taskbarOwner) {
   SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SyncSize();
 }
 
 TWin32FormWindow::~TWin32FormWindow() {
   *FAlive = false;
-  for (HWND cover : FCovers) DestroyWindow(cover);
   if (FWindow == nullptr) return;  // the system destroyed it already
   SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
   DestroyWindow(FWindow);
@@ -108,7 +103,6 @@ void TWin32FormWindow::Paint() {
 
 void TWin32FormWindow::Show() {
   if (FWindow == nullptr) return;
-  for (HWND cover : FCovers) ShowWindow(cover, SW_SHOWNA);
   if (FKind == wkChild) {
     // A preview must not take the focus from the window that hosts it.
     ShowWindow(FWindow, SW_SHOWNA);
@@ -130,7 +124,6 @@ void TWin32FormWindow::Show() {
 
 void TWin32FormWindow::Hide() {
   if (FWindow != nullptr) ShowWindow(FWindow, SW_HIDE);
-  for (HWND cover : FCovers) ShowWindow(cover, SW_HIDE);
 }
 
 int TWin32FormWindow::OuterWidth() const {

@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <memory>
-#include <vector>
 
 #include "platform/EventLoop.h"
 #include "platform/FormHost.h"
@@ -44,10 +43,8 @@ class TWin32FormWindow final : public TFormWindow {
  public:
   // Takes ownership of `window`, made with the form window class.
   // `taskbarOwner` is the hidden window that owns top-level windows once
-  // they leave the taskbar. `covers` are black windows over the other
-  // monitors, shown and hidden with this one.
-  TWin32FormWindow(HWND window, TWin32WindowKind kind, TEventLoop& loop, HWND taskbarOwner,
-                   std::vector<HWND> covers = {});
+  // they leave the taskbar.
+  TWin32FormWindow(HWND window, TWin32WindowKind kind, TEventLoop& loop, HWND taskbarOwner);
   ~TWin32FormWindow() override;
   TWin32FormWindow(const TWin32FormWindow&) = delete;
   TWin32FormWindow& operator=(const TWin32FormWindow&) = delete;
@@ -78,7 +75,6 @@ class TWin32FormWindow final : public TFormWindow {
   TWin32WindowKind FKind;
   TEventLoop& FLoop;
   HWND FTaskbarOwner;
-  std::vector<HWND> FCovers;
   TBitmap FSurface;
   TDibSurface FDib;
   // False once this object is gone, for calls posted to the loop.
