@@ -3,7 +3,10 @@
 # usage: start_xvfb WIDTHxHEIGHT [more Xvfb arguments]
 start_xvfb() {
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 "$1x24" "${@:2}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -noreset: by default the server starts over each time its last client
+  # leaves, and refuses connections meanwhile; tests and benches that start
+  # one program after another would then now and then find no display.
+  Xvfb -displayfd 3 -screen 0 "$1x24" "${@:2}" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || fail "Xvfb did not start"
