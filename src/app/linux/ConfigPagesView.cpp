@@ -1,6 +1,7 @@
 #include "app/linux/ConfigPagesView.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "base/Paths.h"
@@ -50,13 +51,6 @@ TSize SizeOf(GtkWidget* widget) {
 }
 
 // The first picture a list entry gives: the file, or a folder's first.
-std::string FirstPictureOf(const std::string& path, bool subfolders) {
-  if (!DirectoryExists(path)) return path;
-  TStringList pictures;
-  ExpandPictureFolder(path, pictures, subfolders);
-  return pictures.empty() ? std::string() : pictures.front();
-}
-
 // What a worker thread loads, and what it gives back.
 struct TThumbJob {
   std::string Path;
@@ -404,11 +398,7 @@ void TConfigPagesView::StartThumbnail() {
   g_task_set_task_data(task, job.release(), [](gpointer j) { delete static_cast<TThumbJob*>(j); });
   g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
     auto* j = static_cast<TThumbJob*>(data);
-    const std::string file = FirstPictureOf(j->Path, j->Subfolders);
-    if (!file.empty()) {
-      auto decoded = LoadFittedPicture(file, j->Box, j->Enlarge, j->Background);
-      if (decoded.Ok()) j->Result = std::move(decoded.Value());
-    }
+    j->Result = LoadEntryThumbnail(j->Path, j->Subfolders, j->Box, j->Enlarge, j->Background);
     g_task_return_boolean(t, TRUE);
   });
   g_object_unref(task);
@@ -535,18 +525,8 @@ void TConfigPagesView::LoadPreviewPictures() {
                        [](gpointer j) { delete static_cast<TPreviewJob*>(j); });
   g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
     auto* j = static_cast<TPreviewJob*>(data);
-    // The first two pictures that load; a list with one gives it twice.
-    std::vector<TBitmap> loaded;
-    for (const std::string& path : j->Candidates) {
-      auto decoded = LoadFittedPicture(path, j->Box, j->Enlarge, j->Background);
-      if (decoded.Ok() && !decoded.Value().IsEmpty()) loaded.push_back(std::move(decoded.Value()));
-      if (loaded.size() == 2) break;
-    }
-    if (loaded.size() == 1) loaded.push_back(loaded.front());
-    if (loaded.size() == 2) {
-      j->First = std::move(loaded[0]);
-      j->Second = std::move(loaded[1]);
-    }
+    std::tie(j->First, j->Second) =
+        LoadPicturePair(j->Candidates, j->Box, j->Enlarge, j->Background);
     g_task_return_boolean(t, TRUE);
   });
   g_object_unref(task);
