@@ -8,17 +8,16 @@
 #include <sys/stat.h>
 #endif
 
-#include <cstdio>
-// jpeglib.h needs size_t and FILE declared first.
 #include <gif_lib.h>
-#include <jpeglib.h>
 #include <png.h>
+#include <cstdio>
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "Fixtures.h"
+#include "JpegEncoding.h"
 #include "common/SourceTree.h"
 #include "common/TestSupport.h"
 #include "platform/PictureDecoder.h"
@@ -35,29 +34,9 @@ namespace {
 // progressive one is held whole as coefficients before its first row.
 std::vector<uint8_t> JpegClaiming(int width, int height, bool progressive = false,
                                   bool subsampled = true) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* data = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &data, &size);
-  info.image_width = info.image_height = 16;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  if (!subsampled) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
-  if (progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(16 * 3, 0x80);
-  for (int y = 0; y < 16; ++y) {
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&info, &p, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::vector<uint8_t> out(data, data + size);
-  std::free(data);
+  TBitmap flat(16, 16);
+  flat.FillRect(flat.Bounds(), 0x808080);
+  std::vector<uint8_t> out = EncodeJpeg(flat, subsampled ? jkColor420 : jkColor444, progressive);
   for (size_t i = 2; i + 9 < out.size(); ++i) {
     if (out[i] == 0xFF && (out[i + 1] == 0xC0 || out[i + 1] == 0xC2)) {
       out[i + 5] = static_cast<uint8_t>(height >> 8), out[i + 6] = static_cast<uint8_t>(height);

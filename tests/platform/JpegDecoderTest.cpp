@@ -1,62 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
-
 #include <cstdlib>
 #include <vector>
 
 #include "Fixtures.h"
+#include "JpegEncoding.h"
 #include "platform/PictureDecoder.h"
 
 namespace {
-
-enum TJpegKind { jkColor444, jkColor420, jkGray, jkAdobeCmyk };
-
-// Encodes `b` at quality 100; CMYK stores the inverted ink values that Adobe
-// applications write.
-std::vector<uint8_t> EncodeJpeg(const TBitmap& b, TJpegKind kind) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* data = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &data, &size);
-  info.image_width = b.Width();
-  info.image_height = b.Height();
-  info.input_components = kind == jkGray ? 1 : kind == jkAdobeCmyk ? 4 : 3;
-  info.in_color_space = kind == jkGray ? JCS_GRAYSCALE : kind == jkAdobeCmyk ? JCS_CMYK : JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 100, TRUE);
-  const int sampling = kind == jkColor420 ? 2 : 1;
-  info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = sampling;
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(b.Width()) * info.input_components);
-  for (int y = 0; y < b.Height(); ++y) {
-    for (int x = 0; x < b.Width(); ++x) {
-      const TPixel p = b.At(x, y);
-      const auto r = static_cast<uint8_t>(p >> 16), g = static_cast<uint8_t>(p >> 8),
-                 bl = static_cast<uint8_t>(p);
-      uint8_t* out = &row[static_cast<size_t>(x) * info.input_components];
-      if (kind == jkGray) {
-        out[0] = g;
-      } else if (kind == jkAdobeCmyk) {
-        out[0] = r, out[1] = g, out[2] = bl, out[3] = 255;  // inverted, no black ink
-      } else {
-        out[0] = r, out[1] = g, out[2] = bl;
-      }
-    }
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&info, &p, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::vector<uint8_t> out(data, data + size);
-  std::free(data);
-  return out;
-}
 
 // Four flat quadrants, so that lossy coding keeps their colours closely.
 constexpr TPixel kQuadrants[4] = {0xE01010, 0x10E010, 0x1010E0, 0xE0E0E0};
