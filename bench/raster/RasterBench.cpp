@@ -1,5 +1,7 @@
 // The raster's hot paths at 1920x1080, each as a ratio to one plain copy of a
-// frame measured in the same run (the floor every transition frame pays).
+// frame measured in the same run (the floor every transition frame pays). The
+// cases read inputs that stay in the cache, so the ratios are to the in-cache
+// copy; the uncached copy (bench/common/BenchFloor.h) is printed beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,11 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "../common/BenchFloor.h"
 #include "raster/Blit.h"
 
 namespace {
 
 constexpr int W = 1920, H = 1080;
+// At namespace scope: the cases run after RegisterCases has returned, so a
+// local captured by reference would be read after its end (it was, and the
+// floor copied next to nothing).
+constexpr TRect Whole{0, 0, W, H};
 
 TBitmap Noise(int width, int height, unsigned seed) {
   TBitmap b(width, height);
@@ -98,11 +105,10 @@ void Build(benchmark::State& state, Make make) {
 void RegisterCases(const TInputs& in) {
   using S = benchmark::State;
   using B = TBitmap;
-  const TRect whole{0, 0, W, H};
   const std::pair<const char*, std::function<void(S&)>> cases[] = {
       // The floor: first, so that the ratios divide by it.
       {"CopyFrame", [&](S& s) { Frame(s, [&](B& d) {
-                                  CopyRect(d, {0, 0}, in.Frame, whole);
+                                  CopyRect(d, {0, 0}, in.Frame, Whole);
                                 }); }},
       {"FromRectsBlocks",
        [&](S& s) { Build(s, [&] { return TRegion::FromRects(in.BlockRects); }); }},
@@ -124,23 +130,23 @@ void RegisterCases(const TInputs& in) {
       {"CopyThroughSparkles",
        [&](S& s) { Frame(s, [&](B& d) { CopyThroughRegion(d, in.Frame, in.SparkleRegion); }); }},
       {"StretchSameSize",
-       [&](S& s) { Frame(s, [&](B& d) { StretchCopy(d, whole, in.Frame, whole); }); }},
+       [&](S& s) { Frame(s, [&](B& d) { StretchCopy(d, Whole, in.Frame, Whole); }); }},
       {"StretchMirrored",
        [&](S& s) { Frame(s, [&](B& d) {
-                     StretchCopy(d, {W, H, 0, 0}, in.Frame, whole);
+                     StretchCopy(d, {W, H, 0, 0}, in.Frame, Whole);
                    }); }},
       {"StretchEnlarge",
-       [&](S& s) { Frame(s, [&](B& d) { StretchCopy(d, whole, in.Small, in.Small.Bounds()); }); }},
+       [&](S& s) { Frame(s, [&](B& d) { StretchCopy(d, Whole, in.Small, in.Small.Bounds()); }); }},
       {"StretchZoomOut",
        [&](S& s) {
-         Frame(s, [&](B& d) { StretchCopy(d, {96, 54, W - 96, H - 54}, in.Frame, whole); });
+         Frame(s, [&](B& d) { StretchCopy(d, {96, 54, W - 96, H - 54}, in.Frame, Whole); });
        }},
       {"StretchShrink",
-       [&](S& s) { Frame(s, [&](B& d) { StretchCopy(d, whole, in.Large, in.Large.Bounds()); }); }},
+       [&](S& s) { Frame(s, [&](B& d) { StretchCopy(d, Whole, in.Large, in.Large.Bounds()); }); }},
       {"StretchEnlargeClipped",
        [&](S& s) {
          Frame(s,
-               [&](B& d) { StretchCopy(d, whole, in.Small, in.Small.Bounds(), &in.BlockRegion); });
+               [&](B& d) { StretchCopy(d, Whole, in.Small, in.Small.Bounds(), &in.BlockRegion); });
        }},
   };
   for (const auto& [name, fn] : cases)
@@ -157,6 +163,8 @@ void RegisterCases(const TInputs& in) {
 // Prints the usual table, then every result as a ratio to the first one.
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
+  explicit TRatioReporter(double uncachedCopyMs) : FUncachedCopyMs(uncachedCopyMs) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)
@@ -168,22 +176,40 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     if (FTimes.empty()) return;
     // The best CPU time of several repetitions: the machine may be shared,
     // and every case runs on one thread.
-    std::printf("\nraster at %dx%d, best CPU time as a ratio to one plain frame copy:\n", W, H);
+    std::printf(
+        "\nraster at %dx%d, best CPU time as a ratio to one plain frame copy (in cache; the "
+        "same copy from a frame not in the cache: %.3f ms, best wall time):\n",
+        W, H, FUncachedCopyMs);
     for (const auto& [name, ms] : FTimes)
       std::printf("  %-24s %8.3f ms  %6.2fx\n", name.c_str(), ms, ms / FTimes.front().second);
   }
 
  private:
+  double FUncachedCopyMs;
   std::vector<std::pair<std::string, double>> FTimes;
 };
+
+// The floor must copy the whole frame, or every ratio is meaningless.
+bool FloorCopiesTheFrame(const TInputs& in) {
+  TBitmap dst(W, H);
+  CopyRect(dst, {0, 0}, in.Frame, Whole);
+  return dst == in.Frame;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const TInputs inputs;
+  if (!FloorCopiesTheFrame(inputs)) {
+    std::fprintf(stderr, "bench_raster: the floor does not copy the whole frame\n");
+    return 1;
+  }
+  bench::PrintMachine();
+  bench::TCopyFloor floor(static_cast<size_t>(W) * H * sizeof(TPixel));
+  for (int i = 0; i < 10; ++i) floor.Measure();
   RegisterCases(inputs);
   benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter;
+  TRatioReporter reporter(floor.UncachedMs());
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
