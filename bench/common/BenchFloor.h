@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,14 @@ double TimeMs(F&& fn) {
   const TClock::time_point start = TClock::now();
   fn();
   return Ms(TClock::now() - start);
+}
+
+// The middle value (the upper one of an even count); 0 for none.
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  const auto middle = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+  std::nth_element(v.begin(), middle, v.end());
+  return *middle;
 }
 
 // The best wall time of `runs` calls of fn(), in ms.
@@ -113,13 +122,15 @@ class TCopyFloor {
     for (size_t i = 0; i < count; ++i) FSources[i].assign(frameBytes, static_cast<uint8_t>(i));
   }
 
-  // Takes one measurement of each; the floors are the best so far.
-  void Measure() {
+  // Takes one measurement of each; the floors are the best so far. Returns
+  // this uncached copy's time, for a ratio to what is measured next to it.
+  double Measure() {
     const std::vector<uint8_t>& from = FSources[FNext];
     FNext = (FNext + 1) % FSources.size();
-    FUncached =
-        std::min(FUncached, TimeMs([&] { std::memcpy(FTarget.data(), from.data(), FBytes); }));
+    const double uncached = TimeMs([&] { std::memcpy(FTarget.data(), from.data(), FBytes); });
+    FUncached = std::min(FUncached, uncached);
     FCached = std::min(FCached, TimeMs([&] { std::memcpy(FTarget.data(), from.data(), FBytes); }));
+    return uncached;
   }
 
   [[nodiscard]] double UncachedMs() const { return FUncached; }

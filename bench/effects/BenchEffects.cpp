@@ -1,16 +1,21 @@
 // Time per composed frame for every style, as a ratio to one copy of a frame
-// of the same size that is not in the cache, measured in the same run and
-// interleaved with the frames (bench/common/BenchFloor.h). Frames are drawn
-// on the worker pool, as the show draws them, and timed as wall time; each
-// figure is the best of at least five rounds, more while the best still
-// improves, so that other work on a busy machine shows as little as it can.
+// of the same size that is not in the cache (bench/common/BenchFloor.h).
+// Frames are drawn on the worker pool, as the show draws them, and timed as
+// wall time. Each frame is timed right after one uncached copy and divided by
+// it, so that a moment when the machine is slower for both cancels out; a
+// figure is the median of these ratios over several rounds, so that a few
+// rounds another process interrupted neither pass nor fail a style. Points
+// near their goal get more rounds.
 //
 //   bench_effects                 every style at 1920x1080 and 3840x2160
+//   bench_effects --size 1920x1080 --styles 99,119   only those (for profiling)
 //   bench_effects --ms 1920x1080 118,5,4   best CPU ms per frame of those
 //                                 styles on one thread (for other programs)
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -28,9 +33,9 @@
 namespace {
 
 constexpr int Progresses[] = {10, 50, 90};
-constexpr int Rounds = 5;  // at least; more while the best still improves
-constexpr int MaxRounds = 40;
-constexpr int SettledRounds = 5;  // rounds without a better best that end a style
+constexpr int Rounds = 9;       // per point; odd, so that the median is one of them
+constexpr int NearRounds = 27;  // in all, for a style whose dearest point is near its goal
+constexpr double Near = 0.15;   // within this share of the goal, either side
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 // CPU time of this thread (what the comparison with other programs counts) or
@@ -73,8 +78,8 @@ struct TBench {
   // Wall time and the CPU time of all threads of one frame on the pool.
   std::pair<double, double> FrameMs(int style, int progress, TWorkerPool& pool) {
     const double cpu = CpuNowMs(CLOCK_PROCESS_CPUTIME_ID);
-    const double wall =
-        bench::TimeMs([&] { ComposeFrame(Screen, Old, New, progress, style, 4, Random, {}, &pool); });
+    const double wall = bench::TimeMs(
+        [&] { ComposeFrame(Screen, Old, New, progress, style, 4, Random, {}, &pool); });
     return {wall, CpuNowMs(CLOCK_PROCESS_CPUTIME_ID) - cpu};
   }
 
@@ -97,50 +102,71 @@ double Goal(int style) {
   return 2;
 }
 
-void Report(int w, int h, TWorkerPool& pool) {
+// The styles a run measures: all of them, or a list such as "99,119".
+std::vector<int> ParseStyles(const char* list) {
+  std::vector<int> styles;
+  for (const char* p = list; p && *p;) {
+    const int style = std::atoi(p);
+    if (style >= 1 && style <= StyleCount) styles.push_back(style);
+    p = std::strchr(p, ',');
+    if (p) ++p;
+  }
+  return styles;
+}
+
+void Report(int w, int h, TWorkerPool& pool, const std::vector<int>& styles) {
   TBench bench(w, h);
   bench::TCopyFloor floor(bench.FrameBytes());
-  std::vector<std::array<double, 3>> best(StyleCount + 1, {Infinity, Infinity, Infinity});
-  std::vector<double> bestCpu(StyleCount + 1, 0);  // the worst progress's best
-  const double loadBefore = LoadAverage();
-  for (int style = 1; style <= StyleCount; ++style) {
-    for (int i = 0; i < 3; ++i) bench.FrameMs(style, Progresses[i], pool);  // warm up
-    std::array<double, 3> cpus{Infinity, Infinity, Infinity};
-    // A frame that another process interrupted costs several times its
-    // due: rounds go on until none has beaten the best for a while.
-    for (int round = 0, settled = 0;
-         round < MaxRounds && (round < Rounds || settled < SettledRounds); ++round) {
-      floor.Measure();
-      bool better = false;
-      for (int i = 0; i < 3; ++i) {
-        const auto [t, cpu] = bench.FrameMs(style, Progresses[i], pool);
-        better = better || t < 0.97 * best[style][i];
-        best[style][i] = std::min(best[style][i], t);
-        cpus[i] = std::min(cpus[i], cpu);
-      }
-      settled = better ? 0 : settled + 1;
+  struct TFigures {
+    std::array<std::vector<double>, 3> Ratios;  // per progress, one per round
+    std::array<double, 3> Cpu{Infinity, Infinity, Infinity};
+    [[nodiscard]] double Worst() const {
+      double worst = 0;
+      for (const std::vector<double>& r : Ratios) worst = std::max(worst, bench::Median(r));
+      return worst;
     }
-    bestCpu[style] = *std::max_element(cpus.begin(), cpus.end());
+  };
+  std::vector<TFigures> figures(StyleCount + 1);
+  std::vector<double> copies;  // every uncached copy taken, for the median
+  const double loadBefore = LoadAverage();
+  for (const int style : styles) {
+    for (int i = 0; i < 3; ++i) bench.FrameMs(style, Progresses[i], pool);  // warm up
+    TFigures& f = figures[style];
+    const auto takeRounds = [&](int rounds) {
+      for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < 3; ++i) {
+          const double copy = floor.Measure();
+          copies.push_back(copy);
+          const auto [t, cpu] = bench.FrameMs(style, Progresses[i], pool);
+          f.Ratios[i].push_back(t / copy);
+          f.Cpu[i] = std::min(f.Cpu[i], cpu / copy);
+        }
+      }
+    };
+    takeRounds(Rounds);
+    if (std::abs(f.Worst() / Goal(style) - 1) < Near) takeRounds(NearRounds - Rounds);
   }
-  const double copy = floor.UncachedMs();
   std::printf(
-      "\n%dx%d on %d threads: one frame copy %.3f ms uncached, %.3f ms in cache (load average "
-      "%.1f before, %.1f after)\nratios of the best wall time per frame to the uncached copy; "
-      "cpu: the CPU time of all threads of the dearest of the three, for information\n",
-      w, h, pool.Threads(), copy, floor.CachedMs(), loadBefore, LoadAverage());
-  std::printf("%5s %-30s %7s %7s %7s %7s %6s\n", "style", "name", "P=10", "P=50", "P=90", "cpu",
-              "goal");
+      "\n%dx%d on %d threads: one frame copy %.3f ms uncached (median %.3f), %.3f ms in cache "
+      "(load average %.1f before, %.1f after)\nmedian over rounds of each frame's wall time "
+      "over the uncached copy taken just before it; cpu: the best CPU time of all threads of "
+      "the dearest of the three over the same copy, for information\n",
+      w, h, pool.Threads(), floor.UncachedMs(), bench::Median(copies), floor.CachedMs(), loadBefore,
+      LoadAverage());
+  std::printf("%5s %-30s %7s %7s %7s %7s %6s %6s\n", "style", "name", "P=10", "P=50", "P=90", "cpu",
+              "rounds", "goal");
   int over = 0;
-  for (int style = 1; style <= StyleCount; ++style) {
-    const double worst = *std::max_element(best[style].begin(), best[style].end()) / copy;
-    const bool met = worst <= Goal(style);
+  for (const int style : styles) {
+    const TFigures& f = figures[style];
+    const bool met = f.Worst() <= Goal(style);
     over += met ? 0 : 1;
     const std::string name(StyleName(style));
-    std::printf("%5d %-30s %7.2f %7.2f %7.2f %7.2f %5.0fx%s\n", style, name.c_str(),
-                best[style][0] / copy, best[style][1] / copy, best[style][2] / copy,
-                bestCpu[style] / copy, Goal(style), met ? "" : "  OVER");
+    std::printf("%5d %-30s %7.2f %7.2f %7.2f %7.2f %6zu %5.0fx%s\n", style, name.c_str(),
+                bench::Median(f.Ratios[0]), bench::Median(f.Ratios[1]), bench::Median(f.Ratios[2]),
+                *std::max_element(f.Cpu.begin(), f.Cpu.end()), f.Ratios[0].size(), Goal(style),
+                met ? "" : "  OVER");
   }
-  std::printf("%dx%d: %d of %d styles over their goal\n", w, h, over, StyleCount);
+  std::printf("%dx%d: %d of %zu styles over their goal\n", w, h, over, styles.size());
 }
 
 // Best CPU time on one thread, the worst of the three progress values' frames,
@@ -152,15 +178,11 @@ int MsMode(const char* size, const char* styles) {
   bench::TCopyFloor floor(bench.FrameBytes());
   for (int i = 0; i < Rounds; ++i) floor.Measure();
   std::printf("copy %.4f\n", floor.UncachedMs());
-  for (const char* p = styles; *p;) {
-    const int style = std::atoi(p);
+  for (const int style : ParseStyles(styles)) {
     double worst = 0;
     for (int progress : Progresses)
       worst = std::max(worst, bench.SingleThreadCpuMs(style, progress));
     std::printf("%d %.4f\n", style, worst);
-    p = std::strchr(p, ',');
-    if (!p) break;
-    ++p;
   }
   return 0;
 }
@@ -169,9 +191,31 @@ int MsMode(const char* size, const char* styles) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--ms") == 0) return MsMode(argv[2], argv[3]);
+  std::vector<std::pair<int, int>> sizes{{1920, 1080}, {3840, 2160}};
+  std::string styleList;
+  for (int i = 1; i < argc; ++i) {
+    int w = 0, h = 0;
+    if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc &&
+        std::sscanf(argv[i + 1], "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+      sizes = {{w, h}};
+      ++i;
+    } else if (std::strcmp(argv[i], "--styles") == 0 && i + 1 < argc) {
+      styleList = argv[++i];
+    } else {
+      std::fprintf(stderr,
+                   "usage: bench_effects [--size WxH] [--styles N,N,...]\n"
+                   "       bench_effects --ms WxH N,N,...\n");
+      return 2;
+    }
+  }
+  std::vector<int> styles;
+  if (styleList.empty()) {
+    for (int style = 1; style <= StyleCount; ++style) styles.push_back(style);
+  } else {
+    styles = ParseStyles(styleList.c_str());
+  }
   bench::PrintMachine();
   TWorkerPool pool;
-  Report(1920, 1080, pool);
-  Report(3840, 2160, pool);
+  for (const auto& [w, h] : sizes) Report(w, h, pool, styles);
   return 0;
 }

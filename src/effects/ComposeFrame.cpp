@@ -217,7 +217,9 @@ TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
       oldBitmap.Width() == newBitmap.Width() && oldBitmap.Height() == newBitmap.Height();
   const bool onePass = mode == dmRegion && rule && progress > 0 && progress < 100 && sameSize &&
                        !hooks.BeforeNewFrame;
-  const bool oldFirst = (mode != dmRectangle && !onePass) || hooks.BeforeNewFrame;
+  // A pixel style can read the old picture itself and write each pixel once.
+  const bool pixelsFromOld = mode == dmPixel && rule && sameSize && !hooks.BeforeNewFrame;
+  const bool oldFirst = (mode != dmRectangle && !onePass && !pixelsFromOld) || hooks.BeforeNewFrame;
   // The hooks see the whole frame holding the old picture, on this thread.
   const bool oldAtOnce =
       hooks.BeforeNewFrame || mode == dmNone || (mode == dmCustom && hooks.CustomDraw);
@@ -239,7 +241,7 @@ TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
   } else if (rule && mode != dmPixel) {
     rule(c);
   }
-  const TRegion cover = oldFirst || onePass ? TRegion() : PiecesCover(c);
+  const TRegion cover = oldFirst || onePass || pixelsFromOld ? TRegion() : PiecesCover(c);
   DrawInBands(screen, pool, bands, [&](const TRect& band) {
     if (oldFirst && !oldAtOnce) CopyRectWithin(screen, {0, 0}, oldBitmap, oldBitmap.Bounds(), band);
     if (onePass) {
@@ -254,10 +256,11 @@ TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
       std::vector<TRect> unused;
       TFrameContext part(screen, newBitmap, q, unused, random);
       part.Band = band;
+      if (pixelsFromOld) part.OldBitmap = &oldBitmap;
       rule(part);
     }
     const TRegion bandRegion(band);
-    if (!oldFirst) CopyOldAround(screen, oldBitmap, cover, band);
+    if (!oldFirst && !pixelsFromOld) CopyOldAround(screen, oldBitmap, cover, band);
     c.DrawPieces(&bandRegion);
     LayNewPicture(c, mode, rule != nullptr, band, bandRegion);
   });

@@ -54,6 +54,10 @@ struct TFrameContext : TFrameQuantities {
   std::vector<TPiece> Pieces;     // earlier pieces, drawn in order before the last
   TRandom& Random;                // the show's generator, for the random styles
   TRect Band;                     // a pixel style writes only here; the whole frame at first
+  // When set, ScreenBitmap does not hold the old picture in Band yet: a pixel
+  // style reads it from here and writes every pixel of Band, so that the frame
+  // is written once instead of copied and then rewritten.
+  const TBitmap* OldBitmap = nullptr;
 
   // Adds the current Dest/Src as an earlier piece, mirrored along the flagged
   // axes, and records Dest as invalidated.

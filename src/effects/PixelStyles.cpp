@@ -13,13 +13,13 @@ double SwingAngle(int progress) {
 }
 
 void Swing(TFrameContext& c, int pivotX, int pivotY) {
-  RotatePicture(c.ScreenBitmap, c.NewBitmap, pivotX, pivotY, SwingAngle(c.P), c.Band);
+  RotatePicture(c.ScreenBitmap, c.NewBitmap, pivotX, pivotY, SwingAngle(c.P), c.Band, c.OldBitmap);
 }
 
 }  // namespace
 
 void StyleCrossFade(TFrameContext& c) {
-  BlendPictures(c.ScreenBitmap, c.NewBitmap, c.P, c.Band);
+  BlendPictures(c.ScreenBitmap, c.NewBitmap, c.P, c.Band, c.OldBitmap);
 }
 
 // The pivots lie one pixel outside each corner.

@@ -18,18 +18,37 @@ uint16_t ShareFactor(int share) {
   return static_cast<uint16_t>((share * 65536 + 99) / 100);
 }
 
-// A plain byte loop. Both operands of each product are 16-bit values, so that
-// its high half maps onto one vector multiply-high instruction. The unused top
-// byte of each pixel goes through the same rule and stays 0 when both are 0.
-// Kept out of line: inlined, GCC 12 widens the products to 32 bits instead.
+// One byte of a blend: both operands of each product are 16-bit values, so
+// that its high half maps onto one vector multiply-high instruction.
+inline uint8_t BlendByte(uint16_t old, uint16_t add, uint16_t keep, uint16_t take) {
+  const uint16_t kept = static_cast<uint16_t>((uint32_t{old} * keep) >> 16);
+  const uint16_t taken = static_cast<uint16_t>((uint32_t{add} * take) >> 16);
+  return static_cast<uint8_t>(kept + taken);
+}
+
+// Plain byte loops, in place or from a third picture. The unused top byte of
+// each pixel goes through the same rule and stays 0 when both are 0. Kept out
+// of line: inlined, GCC 12 widens the products to 32 bits instead.
 [[gnu::noinline]] void BlendBytes(uint8_t* __restrict target, const uint8_t* __restrict source,
                                   size_t count, uint16_t keep, uint16_t take) {
-  for (size_t i = 0; i < count; ++i) {
-    const uint16_t old = target[i];
-    const uint16_t add = source[i];
-    const uint16_t kept = static_cast<uint16_t>((uint32_t{old} * keep) >> 16);
-    const uint16_t taken = static_cast<uint16_t>((uint32_t{add} * take) >> 16);
-    target[i] = static_cast<uint8_t>(kept + taken);
+  for (size_t i = 0; i < count; ++i) target[i] = BlendByte(target[i], source[i], keep, take);
+}
+[[gnu::noinline]] void BlendBytesFrom(uint8_t* __restrict target, const uint8_t* __restrict from,
+                                      const uint8_t* __restrict source, size_t count, uint16_t keep,
+                                      uint16_t take) {
+  for (size_t i = 0; i < count; ++i) target[i] = BlendByte(from[i], source[i], keep, take);
+}
+
+// Blends the `pixels` pixels of one run, from `from` (null: the target itself).
+void BlendRun(TPixel* target, const TPixel* from, const TPixel* source, size_t pixels,
+              uint16_t keep, uint16_t take) {
+  auto* t = reinterpret_cast<uint8_t*>(target);
+  const auto* s = reinterpret_cast<const uint8_t*>(source);
+  const size_t bytes = pixels * sizeof(TPixel);
+  if (from) {
+    BlendBytesFrom(t, reinterpret_cast<const uint8_t*>(from), s, bytes, keep, take);
+  } else {
+    BlendBytes(t, s, bytes, keep, take);
   }
 }
 
@@ -57,11 +76,14 @@ struct TInterval {
 class TRotation {
  public:
   TRotation(const TBitmap& source, int pivotX, int pivotY, double angle);
-  void Apply(TBitmap& target, const TRect& area) const;
+  // Samples that fall outside the source keep the target's pixel, or take
+  // the background's when it is given.
+  void Apply(TBitmap& target, const TRect& area, const TBitmap* background) const;
 
  private:
   [[nodiscard]] TInterval RowInterval(double rowSin, double rowCos) const;
-  void TurnRow(TPixel* __restrict row, int from, int count, double rowSin, double rowCos) const;
+  void TurnRow(TPixel* row, const TPixel* back, int from, int count, double rowSin,
+               double rowCos) const;
 
   const TBitmap& FSource;
   int FWidth, FHeight, FPivotX, FPivotY;
@@ -110,10 +132,12 @@ TInterval TRotation::RowInterval(double rowSin, double rowCos) const {
   return {static_cast<int>(left), static_cast<int>(right)};
 }
 
-// Turns `count` samples of a target row from column `from` on. Every sample
-// reads a valid pixel (the first one stands in outside the source) and the
-// store is unconditional, which keeps the loop free of branches.
-void TRotation::TurnRow(TPixel* __restrict row, int from, int count, double rowSin,
+// Turns `count` samples of a target row from column `from` on; a sample
+// outside the source takes `back`'s pixel (the row itself, or the
+// background's). Every sample reads a valid pixel (the first one stands in
+// outside the source) and the store is unconditional, which keeps the loop
+// free of branches.
+void TRotation::TurnRow(TPixel* row, const TPixel* back, int from, int count, double rowSin,
                         double rowCos) const {
   const TPixel* __restrict pixels = FSource.Data();
   const double* __restrict colCos = FColCos.data() + from;
@@ -125,12 +149,12 @@ void TRotation::TurnRow(TPixel* __restrict row, int from, int count, double rowS
     const bool inside = (static_cast<unsigned>(sx) < static_cast<unsigned>(FWidth)) &
                         (static_cast<unsigned>(sy) < static_cast<unsigned>(FHeight));
     const TPixel sample = pixels[inside ? sy * FWidth + sx : 0];
-    row[x] = inside ? sample : row[x];
+    row[x] = inside ? sample : back[x];
   }
 }
 
 // `area` lies inside the picture.
-void TRotation::Apply(TBitmap& target, const TRect& area) const {
+void TRotation::Apply(TBitmap& target, const TRect& area, const TBitmap* background) const {
   std::vector<double> rowSin(FHeight), rowCos(FHeight);
   std::vector<TInterval> rows(FHeight);
   for (int y = area.Top; y < area.Bottom; ++y) {
@@ -138,7 +162,15 @@ void TRotation::Apply(TBitmap& target, const TRect& area) const {
     rowSin[y] = static_cast<double>(dy * FSin);
     rowCos[y] = static_cast<double>(dy * FCos);
     const TInterval reach = RowInterval(rowSin[y], rowCos[y]);
-    rows[y] = {std::max(reach.Left, area.Left), std::min(reach.Right, area.Right)};
+    const int from = std::clamp(reach.Left, area.Left, area.Right);
+    rows[y] = {from, std::clamp(reach.Right, from, area.Right)};
+    // The background beside the samples, row by row while the rows stream.
+    if (background) {
+      const TPixel* back = background->Row(y);
+      TPixel* row = target.Row(y);
+      std::copy(back + area.Left, back + rows[y].Left, row + area.Left);
+      std::copy(back + rows[y].Right, back + area.Right, row + rows[y].Right);
+    }
   }
   for (int top = area.Top; top < area.Bottom; top += TileHeight) {
     const int bottom = std::min(top + TileHeight, area.Bottom);
@@ -147,7 +179,9 @@ void TRotation::Apply(TBitmap& target, const TRect& area) const {
         const int from = std::max(left, rows[y].Left);
         const int to = std::min(left + TileWidth, rows[y].Right);
         if (from >= to) continue;
-        TurnRow(target.Row(y) + from, from, to - from, rowSin[y], rowCos[y]);
+        TPixel* row = target.Row(y);
+        const TPixel* back = background ? background->Row(y) : row;
+        TurnRow(row + from, back + from, from, to - from, rowSin[y], rowCos[y]);
       }
     }
   }
@@ -155,7 +189,7 @@ void TRotation::Apply(TBitmap& target, const TRect& area) const {
 
 // Any picture and pivot: rounds in extended precision, one sample at a time.
 void RotateExact(TBitmap& target, const TBitmap& source, int pivotX, int pivotY, double angle,
-                 const TRect& area) {
+                 const TRect& area, const TBitmap* background) {
   const long double s = std::sin(static_cast<long double>(angle));
   const long double c = std::cos(static_cast<long double>(angle));
   const int width = source.Width();
@@ -167,7 +201,11 @@ void RotateExact(TBitmap& target, const TBitmap& source, int pivotX, int pivotY,
       const long double dx = static_cast<long double>(x) - pivotX;
       const long long sx = pivotX + std::llrint(dx * c - dy * s);
       const long long sy = pivotY + std::llrint(dx * s + dy * c);
-      if (sx >= 0 && sx < width && sy >= 0 && sy < height) row[x] = source.At(int(sx), int(sy));
+      if (sx >= 0 && sx < width && sy >= 0 && sy < height) {
+        row[x] = source.At(int(sx), int(sy));
+      } else if (background) {
+        row[x] = background->At(x, y);
+      }
     }
   }
 }
@@ -182,40 +220,43 @@ bool FitsFastPath(int width, int height, int pivotX, int pivotY) {
 
 }  // namespace
 
-void BlendPictures(TBitmap& target, const TBitmap& source, int percent, const TRect& area) {
+void BlendPictures(TBitmap& target, const TBitmap& source, int percent, const TRect& area,
+                   const TBitmap* from) {
   percent = std::clamp(percent, 0, 100);
-  const TRect r = area.Intersected(target.Bounds()).Intersected(source.Bounds());
-  if (r.IsEmpty() || percent == 0) return;
+  TRect r = area.Intersected(target.Bounds()).Intersected(source.Bounds());
+  if (from) r = r.Intersected(from->Bounds());
+  if (r.IsEmpty() || (percent == 0 && !from)) return;
   const int width = r.Width();
   const uint16_t keep = ShareFactor(100 - percent);
   const uint16_t take = ShareFactor(percent);
-  if (percent == 100) {
+  const auto fromRow = [&](int y) { return from ? from->Row(y) + r.Left : nullptr; };
+  if (percent == 0 || percent == 100) {
+    const TBitmap& whole = percent == 0 ? *from : source;
     for (int y = r.Top; y < r.Bottom; ++y)
-      std::copy_n(source.Row(y) + r.Left, width, target.Row(y) + r.Left);
-  } else if (target.Width() == source.Width() && width == target.Width()) {
+      std::copy_n(whole.Row(y) + r.Left, width, target.Row(y) + r.Left);
+  } else if (target.Width() == source.Width() && width == target.Width() &&
+             (!from || from->Width() == width)) {
     // Rows are contiguous: one run over the whole area.
-    BlendBytes(reinterpret_cast<uint8_t*>(target.Row(r.Top)),
-               reinterpret_cast<const uint8_t*>(source.Row(r.Top)),
-               static_cast<size_t>(width) * r.Height() * sizeof(TPixel), keep, take);
+    BlendRun(target.Row(r.Top), fromRow(r.Top), source.Row(r.Top),
+             static_cast<size_t>(width) * r.Height(), keep, take);
   } else {
-    for (int y = r.Top; y < r.Bottom; ++y) {
-      BlendBytes(reinterpret_cast<uint8_t*>(target.Row(y) + r.Left),
-                 reinterpret_cast<const uint8_t*>(source.Row(y) + r.Left), width * sizeof(TPixel),
-                 keep, take);
-    }
+    for (int y = r.Top; y < r.Bottom; ++y)
+      BlendRun(target.Row(y) + r.Left, fromRow(y), source.Row(y) + r.Left,
+               static_cast<size_t>(width), keep, take);
   }
 }
 
 void RotatePicture(TBitmap& target, const TBitmap& source, int pivotX, int pivotY, double angle,
-                   const TRect& area) {
+                   const TRect& area, const TBitmap* background) {
   const int width = source.Width();
   const int height = source.Height();
   if (width <= 0 || height <= 0 || target.Width() != width || target.Height() != height) return;
+  if (background && (background->Width() != width || background->Height() != height)) return;
   const TRect r = area.Intersected(target.Bounds());
   if (r.IsEmpty()) return;
   if (!FitsFastPath(width, height, pivotX, pivotY)) {
-    RotateExact(target, source, pivotX, pivotY, angle, r);
+    RotateExact(target, source, pivotX, pivotY, angle, r, background);
     return;
   }
-  TRotation(source, pivotX, pivotY, angle).Apply(target, r);
+  TRotation(source, pivotX, pivotY, angle).Apply(target, r, background);
 }

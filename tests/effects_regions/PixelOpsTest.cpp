@@ -58,6 +58,34 @@ TEST(BlendPictures, EveryByteAtEveryPercentage) {
   }
 }
 
+// Frames drawn in bands blend from the old picture into a frame that does not
+// hold it: inside the area the result is the in-place blend of a copy of the
+// old picture, outside it the frame is untouched.
+TEST(BlendPictures, FromAThirdPictureIsTheInPlaceBlendOfItsCopy) {
+  const TBitmap old = Numbered(41, 23);
+  TBitmap source(41, 23);
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 41; ++x) source.At(x, y) = TPixel((x * 5 + y * 71) * 0x010203 & 0xFFFFFF);
+  const TRect areas[] = {
+      WholeBitmap, {0, 7, 41, 12}, {3, 0, 38, 23}, {40, 22, 41, 23}, {5, 5, 5, 9}};
+  for (const TRect& area : areas) {
+    for (const int percent : {0, 1, 37, 99, 100}) {
+      SCOPED_TRACE(testing::Message() << area.Left << "," << area.Top << "," << area.Right << ","
+                                      << area.Bottom << " " << percent);
+      TBitmap expected = old;
+      BlendPictures(expected, source, percent, area);
+      TBitmap frame = Filled(41, 23, 0xABCDEF);
+      BlendPictures(frame, source, percent, area, &old);
+      for (int y = 0; y < 23; ++y) {
+        for (int x = 0; x < 41; ++x) {
+          const TPixel want = area.Contains(x, y) ? expected.At(x, y) : TPixel(0xABCDEF);
+          ASSERT_EQ(frame.At(x, y), want) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(BlendPictures, EmptyPicturesAreLeftAlone) {
   TBitmap empty;
   BlendPictures(empty, TBitmap(), 50);
@@ -135,12 +163,42 @@ TEST(RotatePicture, MatchesTheRuleAtTheCornerPivotsOverAQuarterTurn) {
   }
 }
 
+// With a background the frame need not hold the old picture: inside the area
+// every pixel is the rule's result over the background, outside it nothing
+// changes. Areas as the bands cut them, across the rotation's tiles.
+TEST(RotatePicture, ABackgroundFillsWhatTheTurnLeaves) {
+  const TBitmap source = Numbered(300, 97);
+  const TBitmap old = Filled(300, 97, 0x00FF00);
+  const TRect areas[] = {WholeBitmap, {0, 31, 300, 66}, {100, 0, 260, 97}, {0, 96, 300, 97}};
+  const struct { int X, Y; } pivots[] = {{-1, -1}, {-1, 97}, {300, -1}, {300, 97}, {1 << 30, 5}};
+  for (const TRect& area : areas) {
+    for (const auto& p : pivots) {
+      for (const double angle : {0.0, 0.02, 0.157, 0.8, std::numbers::pi / 2, -0.3}) {
+        SCOPED_TRACE(testing::Message()
+                     << area.Top << "-" << area.Bottom << " " << p.X << "," << p.Y << " " << angle);
+        const TBitmap turned = Rotated(old, source, p.X, p.Y, angle);
+        TBitmap frame = Filled(300, 97, 0xABCDEF);
+        RotatePicture(frame, source, p.X, p.Y, angle, area, &old);
+        for (int y = 0; y < 97; ++y) {
+          for (int x = 0; x < 300; ++x) {
+            const TPixel want = area.Contains(x, y) ? turned.At(x, y) : TPixel(0xABCDEF);
+            ASSERT_EQ(frame.At(x, y), want) << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(RotatePicture, EmptyOrMismatchedPicturesAreLeftAlone) {
   TBitmap empty;
   RotatePicture(empty, TBitmap(), -1, -1, 0.5);
   EXPECT_TRUE(empty.IsEmpty());
   TBitmap small = Filled(3, 3, 5);
   RotatePicture(small, Numbered(4, 3), -1, -1, 0.0);
+  EXPECT_EQ(small, Filled(3, 3, 5));
+  // A background of another size is not read.
+  RotatePicture(small, Numbered(3, 3), -1, -1, 0.5, WholeBitmap, &empty);
   EXPECT_EQ(small, Filled(3, 3, 5));
 }
 
