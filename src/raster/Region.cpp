@@ -28,6 +28,21 @@ size_t BandEnd(const std::vector<TRect>& rects, size_t i) {
 void CombineSpans(std::span<const TRect> a, std::span<const TRect> b, unsigned inside,
                   std::vector<TSpan>& out) {
   out.clear();
+  if (inside == inIntersection) {
+    // The overlaps of the two sorted lists in one merge: spans of one list
+    // never touch, so neither do their overlaps.
+    for (size_t ia = 0, ib = 0; ia < a.size() && ib < b.size();) {
+      const int left = std::max(a[ia].Left, b[ib].Left);
+      const int right = std::min(a[ia].Right, b[ib].Right);
+      if (left < right) out.push_back({left, right});
+      if (a[ia].Right < b[ib].Right) {
+        ++ia;
+      } else {
+        ++ib;
+      }
+    }
+    return;
+  }
   size_t ia = 0, ib = 0;
   bool inA = false, inB = false, in = false;
   int start = 0;
@@ -180,10 +195,12 @@ TRegion TRegion::FromRects(std::span<const TRect> rects) {
   while (next < items.size() || !active.empty()) {
     const size_t first = next;
     while (next < items.size() && items[next].Top == top) ++next;
-    merged.clear();
-    std::merge(active.begin(), active.end(), items.begin() + first, items.begin() + next,
-               std::back_inserter(merged), ByLeft);
-    std::swap(active, merged);
+    if (next > first) {
+      merged.clear();
+      std::merge(active.begin(), active.end(), items.begin() + first, items.begin() + next,
+                 std::back_inserter(merged), ByLeft);
+      std::swap(active, merged);
+    }
     int bottom = next < items.size() ? items[next].Top : INT_MAX;
     for (const TRect& r : active) bottom = std::min(bottom, r.Bottom);
     MergeSorted(active, spans);
