@@ -93,7 +93,13 @@ void ComposeThroughRegion(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
   std::vector<TColumns> spans;
   std::vector<TPixel> mask;
   int y = band.Top;
-  for (size_t i = 0; i < rects.size() && y < h;) {
+  // Bands of a region are sorted and disjoint: those above this band of the
+  // frame form a prefix, which a band drawn on another thread need not walk.
+  const size_t first =
+      static_cast<size_t>(std::partition_point(rects.begin(), rects.end(),
+                                               [y](const TRect& r) { return r.Bottom <= y; }) -
+                          rects.begin());
+  for (size_t i = first; i < rects.size() && y < h;) {
     const int top = rects[i].Top, bottom = std::min(rects[i].Bottom, h);
     spans.clear();
     for (; i < rects.size() && rects[i].Top == top; ++i) {
