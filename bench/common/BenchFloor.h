@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace bench {
@@ -108,6 +110,21 @@ inline void PrintMachine() {
     std::printf(" L%d %s %llu KiB;", c.Level, c.Type.c_str(),
                 static_cast<unsigned long long>(c.Bytes >> 10));
   std::printf("\n");
+}
+
+// The time this process's threads spent ready to run but waiting for a core
+// (the kernel's run-queue wait, second field of each thread's schedstat), in
+// ms: what other processes on the machine took from a measurement. 0 where
+// the kernel does not say.
+inline double RunQueueWaitMs() {
+  double waited = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream in(task.path() / "schedstat");
+    unsigned long long running = 0, waiting = 0;
+    if (in >> running >> waiting) waited += static_cast<double>(waiting) / 1e6;
+  }
+  return waited;
 }
 
 // One frame copy, from a rotating source (uncached) or the same one (cached).

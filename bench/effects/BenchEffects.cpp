@@ -2,10 +2,12 @@
 // of the same size that is not in the cache (bench/common/BenchFloor.h).
 // Frames are drawn on the worker pool, as the show draws them, and timed as
 // wall time. Each frame is timed right after one uncached copy and divided by
-// it, so that a moment when the machine is slower for both cancels out; a
-// figure is the median of these ratios over several rounds, so that a few
-// rounds another process interrupted neither pass nor fail a style. Points
-// near their goal get more rounds.
+// it, so that a moment when the machine is slower for both cancels out. A
+// round in which another process kept one of our threads waiting for a core
+// (the kernel's run-queue wait) is left out: it says nothing about the frame.
+// A figure is the median of the remaining rounds; points near their goal get
+// more rounds. When the machine is too busy to give enough quiet rounds, the
+// figure comes from every round and the table says so.
 //
 //   bench_effects                 every style at 1920x1080 and 3840x2160
 //   bench_effects --size 1920x1080 --styles 99,119   only those (for profiling)
@@ -33,9 +35,13 @@
 namespace {
 
 constexpr int Progresses[] = {10, 50, 90};
-constexpr int Rounds = 9;       // per point; odd, so that the median is one of them
+constexpr int Rounds = 9;       // quiet ones per point; odd, so that the median is one of them
 constexpr int NearRounds = 27;  // in all, for a style whose dearest point is near its goal
 constexpr double Near = 0.15;   // within this share of the goal, either side
+constexpr int MaxTries = 3;     // rounds tried per quiet round wanted, on a busy machine
+// A round is quiet when our threads waited for a core less than this share of
+// its time (waking the pool's worker takes a few microseconds).
+constexpr double QuietShare = 0.03;
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 // CPU time of this thread (what the comparison with other programs counts) or
@@ -117,56 +123,88 @@ std::vector<int> ParseStyles(const char* list) {
 void Report(int w, int h, TWorkerPool& pool, const std::vector<int>& styles) {
   TBench bench(w, h);
   bench::TCopyFloor floor(bench.FrameBytes());
+  struct TPoint {
+    std::vector<double> Quiet, All;  // ratios of the quiet rounds, and of every round
+    [[nodiscard]] bool Busy() const { return Quiet.size() < Rounds; }
+    [[nodiscard]] double Ratio() const { return bench::Median(Busy() ? All : Quiet); }
+  };
   struct TFigures {
-    std::array<std::vector<double>, 3> Ratios;  // per progress, one per round
-    std::array<double, 3> Cpu{Infinity, Infinity, Infinity};
+    std::array<TPoint, 3> Points;  // per progress
+    double CpuMs = 0;              // the best CPU time of the dearest progress
     [[nodiscard]] double Worst() const {
       double worst = 0;
-      for (const std::vector<double>& r : Ratios) worst = std::max(worst, bench::Median(r));
+      for (const TPoint& p : Points) worst = std::max(worst, p.Ratio());
       return worst;
+    }
+    [[nodiscard]] bool Busy() const {
+      return std::any_of(Points.begin(), Points.end(), [](const TPoint& p) { return p.Busy(); });
     }
   };
   std::vector<TFigures> figures(StyleCount + 1);
-  std::vector<double> copies;  // every uncached copy taken, for the median
+  std::vector<double> copies;  // every quiet uncached copy, for the median
+  size_t tried = 0, quiet = 0;
   const double loadBefore = LoadAverage();
   for (const int style : styles) {
     for (int i = 0; i < 3; ++i) bench.FrameMs(style, Progresses[i], pool);  // warm up
     TFigures& f = figures[style];
-    const auto takeRounds = [&](int rounds) {
-      for (int round = 0; round < rounds; ++round) {
+    std::array<double, 3> cpus{Infinity, Infinity, Infinity};
+    // Rounds until each point has `wanted` quiet ones, or `wanted` * MaxTries
+    // have been tried.
+    const auto takeRounds = [&](size_t wanted) {
+      for (size_t round = 0; round < wanted * MaxTries; ++round) {
+        bool done = true;
         for (int i = 0; i < 3; ++i) {
+          TPoint& p = f.Points[i];
+          if (p.Quiet.size() >= wanted) continue;
+          done = false;
+          const double waitBefore = bench::RunQueueWaitMs();
           const double copy = floor.Measure();
-          copies.push_back(copy);
           const auto [t, cpu] = bench.FrameMs(style, Progresses[i], pool);
-          f.Ratios[i].push_back(t / copy);
-          f.Cpu[i] = std::min(f.Cpu[i], cpu / copy);
+          const double waited = bench::RunQueueWaitMs() - waitBefore;
+          ++tried;
+          p.All.push_back(t / copy);
+          cpus[i] = std::min(cpus[i], cpu);
+          if (waited < QuietShare * (copy + t)) {
+            ++quiet;
+            p.Quiet.push_back(t / copy);
+            copies.push_back(copy);
+          }
         }
+        if (done) break;
       }
     };
     takeRounds(Rounds);
-    if (std::abs(f.Worst() / Goal(style) - 1) < Near) takeRounds(NearRounds - Rounds);
+    if (std::abs(f.Worst() / Goal(style) - 1) < Near) takeRounds(NearRounds);
+    f.CpuMs = *std::max_element(cpus.begin(), cpus.end());
   }
+  const double copy = bench::Median(copies);
   std::printf(
-      "\n%dx%d on %d threads: one frame copy %.3f ms uncached (median %.3f), %.3f ms in cache "
-      "(load average %.1f before, %.1f after)\nmedian over rounds of each frame's wall time "
-      "over the uncached copy taken just before it; cpu: the best CPU time of all threads of "
-      "the dearest of the three over the same copy, for information\n",
-      w, h, pool.Threads(), floor.UncachedMs(), bench::Median(copies), floor.CachedMs(), loadBefore,
-      LoadAverage());
+      "\n%dx%d on %d threads: one frame copy %.3f ms uncached (best %.3f), %.3f ms in cache "
+      "(best); load average %.1f before, %.1f after; %zu of %zu rounds quiet (no thread of "
+      "ours kept waiting for a core)\nthe median over quiet rounds of each frame's wall time "
+      "over the uncached copy taken just before it; cpu: the best CPU time of all threads "
+      "of the dearest of the three over the median copy, for information; busy: too few "
+      "quiet rounds, the figure is the median of all of them\n",
+      w, h, pool.Threads(), copy, floor.UncachedMs(), floor.CachedMs(), loadBefore, LoadAverage(),
+      quiet, tried);
   std::printf("%5s %-30s %7s %7s %7s %7s %6s %6s\n", "style", "name", "P=10", "P=50", "P=90", "cpu",
-              "rounds", "goal");
-  int over = 0;
+              "quiet", "goal");
+  int over = 0, busy = 0;
   for (const int style : styles) {
     const TFigures& f = figures[style];
     const bool met = f.Worst() <= Goal(style);
     over += met ? 0 : 1;
+    busy += f.Busy() ? 1 : 0;
     const std::string name(StyleName(style));
-    std::printf("%5d %-30s %7.2f %7.2f %7.2f %7.2f %6zu %5.0fx%s\n", style, name.c_str(),
-                bench::Median(f.Ratios[0]), bench::Median(f.Ratios[1]), bench::Median(f.Ratios[2]),
-                *std::max_element(f.Cpu.begin(), f.Cpu.end()), f.Ratios[0].size(), Goal(style),
-                met ? "" : "  OVER");
+    size_t fewest = f.Points[0].Quiet.size();
+    for (const TPoint& p : f.Points) fewest = std::min(fewest, p.Quiet.size());
+    std::printf("%5d %-30s %7.2f %7.2f %7.2f %7.2f %6zu %5.0fx%s%s\n", style, name.c_str(),
+                f.Points[0].Ratio(), f.Points[1].Ratio(), f.Points[2].Ratio(), f.CpuMs / copy,
+                fewest, Goal(style), met ? "" : "  OVER", f.Busy() ? "  busy" : "");
   }
-  std::printf("%dx%d: %d of %zu styles over their goal\n", w, h, over, styles.size());
+  std::printf("%dx%d: %d of %zu styles over their goal", w, h, over, styles.size());
+  if (busy) std::printf(" (%d measured on a busy machine)", busy);
+  std::printf("\n");
 }
 
 // Best CPU time on one thread, the worst of the three progress values' frames,

@@ -147,15 +147,22 @@ TRegion TRegion::Subtracted(const TRegion& other) const {
 
 namespace {
 
-// The union of rectangles sorted by Left, as sorted spans that do not touch.
-void MergeSorted(const std::vector<TRect>& rects, std::vector<TSpan>& out) {
-  out.clear();
+// The union of rectangles sorted by Left, as sorted spans that do not touch,
+// in the first `count` entries of `out` (which only grows, so that no entry is
+// set twice); the lowest bottom among them lowers `bottom`. One pass.
+size_t MergeSorted(const std::vector<TRect>& rects, std::vector<TSpan>& out, int& bottom) {
+  if (out.size() < rects.size()) out.resize(rects.size());
+  size_t count = 0;
+  int lowest = bottom;
   for (const TRect& r : rects) {
-    if (!out.empty() && r.Left <= out.back().Right)
-      out.back().Right = std::max(out.back().Right, r.Right);
+    lowest = std::min(lowest, r.Bottom);
+    if (count > 0 && r.Left <= out[count - 1].Right)
+      out[count - 1].Right = std::max(out[count - 1].Right, r.Right);
     else
-      out.push_back({r.Left, r.Right});
+      out[count++] = {r.Left, r.Right};
   }
+  bottom = lowest;
+  return count;
 }
 
 bool ByLeft(const TRect& a, const TRect& b) {
@@ -202,9 +209,8 @@ TRegion TRegion::FromRects(std::span<const TRect> rects) {
       std::swap(active, merged);
     }
     int bottom = next < items.size() ? items[next].Top : INT_MAX;
-    for (const TRect& r : active) bottom = std::min(bottom, r.Bottom);
-    MergeSorted(active, spans);
-    writer.AddBand(top, bottom, spans);
+    const size_t count = MergeSorted(active, spans, bottom);
+    writer.AddBand(top, bottom, std::span(spans).first(count));
     std::erase_if(active, [bottom](const TRect& r) { return r.Bottom <= bottom; });
     top = active.empty() && next < items.size() ? items[next].Top : bottom;
   }

@@ -24,7 +24,9 @@ class TBandWriter {
       return;
     }
     FPrevStart = FOut.size();
-    for (const TSpan& s : spans) FOut.push_back({s.Left, top, s.Right, bottom});
+    FOut.resize(FPrevStart + spans.size());
+    TRect* out = FOut.data() + FPrevStart;
+    for (const TSpan& s : spans) *out++ = {s.Left, top, s.Right, bottom};
   }
 
  private:
