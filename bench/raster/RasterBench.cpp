@@ -117,6 +117,8 @@ void RegisterCases(const TInputs& in) {
       {"FromRectsSparkleColumns",
        [&](S& s) { Build(s, [&] { return TRegion::FromRects(in.SparkleColumnRects); }); }},
       {"UnionStripGrid", [&](S& s) { Build(s, [&] { return in.Rows.United(in.Columns); }); }},
+      {"IntersectStripGrid",
+       [&](S& s) { Build(s, [&] { return in.Rows.Intersected(in.Columns); }); }},
       {"XorRoundRects", [&](S& s) { Build(s, [&] { return in.Outer.Xored(in.Inner); }); }},
       {"PolygonTriangle",
        [&](S& s) {
