@@ -141,7 +141,7 @@ void Report(int w, int h, TWorkerPool& pool, const std::vector<int>& styles) {
     }
   };
   std::vector<TFigures> figures(StyleCount + 1);
-  std::vector<double> copies;  // every quiet uncached copy, for the median
+  std::vector<double> copies, allCopies;  // the quiet uncached copies, and all of them
   size_t tried = 0, quiet = 0;
   const double loadBefore = LoadAverage();
   for (const int style : styles) {
@@ -162,6 +162,7 @@ void Report(int w, int h, TWorkerPool& pool, const std::vector<int>& styles) {
           const auto [t, cpu] = bench.FrameMs(style, Progresses[i], pool);
           const double waited = bench::RunQueueWaitMs() - waitBefore;
           ++tried;
+          allCopies.push_back(copy);
           p.All.push_back(t / copy);
           cpus[i] = std::min(cpus[i], cpu);
           if (waited < QuietShare * (copy + t)) {
@@ -177,7 +178,8 @@ void Report(int w, int h, TWorkerPool& pool, const std::vector<int>& styles) {
     if (std::abs(f.Worst() / Goal(style) - 1) < Near) takeRounds(NearRounds);
     f.CpuMs = *std::max_element(cpus.begin(), cpus.end());
   }
-  const double copy = bench::Median(copies);
+  // With no quiet round at all, the copies of every round stand in.
+  const double copy = bench::Median(copies.empty() ? allCopies : copies);
   std::printf(
       "\n%dx%d on %d threads: one frame copy %.3f ms uncached (best %.3f), %.3f ms in cache "
       "(best); load average %.1f before, %.1f after; %zu of %zu rounds quiet (no thread of "
