@@ -76,6 +76,42 @@ struct TOptionsDeleter {
   void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
 };
 
+// One plane of a decoded picture: 8-bit samples, or 16-bit words holding
+// `Bits` bits each.
+struct TPlane {
+  const uint8_t* Data = nullptr;
+  int Stride = 0;
+  int Bits = 8;
+};
+
+// The plane of `channel`, when it covers `size`.
+bool Plane(const heif_image* image, heif_channel channel, TSize size, TPlane& plane) {
+  plane.Data = heif_image_get_plane_readonly(image, channel, &plane.Stride);
+  plane.Bits = heif_image_get_bits_per_pixel_range(image, channel);
+  const int bytes = plane.Bits > 8 ? 2 : 1;
+  return plane.Data != nullptr && plane.Bits >= 1 && plane.Bits <= 16 &&
+         heif_image_get_width(image, channel) >= size.Width &&
+         heif_image_get_height(image, channel) >= size.Height && plane.Stride >= size.Width * bytes;
+}
+
+// Puts row `y` of `plane`, as 8-bit values, at bit `shift` of each pixel
+// (`first`: the row's first plane, which overwrites the pixels).
+void PutRow(const TPlane& plane, int y, int width, int shift, TPixel* out, bool first) {
+  const uint8_t* in = plane.Data + static_cast<size_t>(y) * plane.Stride;
+  if (plane.Bits <= 8) {
+    for (int x = 0; x < width; ++x) out[x] = (first ? 0 : out[x]) | TPixel{in[x]} << shift;
+    return;
+  }
+  // Deeper samples keep their top eight bits, as libheif's own conversion
+  // to 8 bits does.
+  const int down = plane.Bits - 8;
+  for (int x = 0; x < width; ++x) {
+    uint16_t v = 0;
+    std::memcpy(&v, in + 2 * static_cast<size_t>(x), 2);
+    out[x] = (first ? 0 : out[x]) | TPixel{std::min<uint16_t>(v >> down, 255)} << shift;
+  }
+}
+
 }  // namespace
 
 int HeifOrientation(const TPictureSource& source) {
@@ -97,10 +133,11 @@ TDecoded<TSize> DecodeHeifRows(const TPictureSource& source, TRowSink& sink,
   const TSize size = SizeOf(file.Primary.get());
   if (auto e = CheckPictureSize(size.Width, size.Height, limits)) return TDecoded<TSize>::Fail(*e);
   const bool alpha = heif_image_handle_has_alpha_channel(file.Primary.get());
-  // libheif holds the decoded planes (4:2:0, as cameras write) and then the
-  // interleaved picture it converts them to.
+  // libheif holds the decoded planes (4:2:0 as cameras write, 1.5 samples a
+  // pixel, and alpha) and the planar RGB it converts them to (3 samples, and
+  // alpha), with two bytes a sample deeper than 8 bits: in half bytes a pixel.
   const int64_t sample = heif_image_handle_get_luma_bits_per_pixel(file.Primary.get()) > 8 ? 2 : 1;
-  const int64_t perPixel = 3 * sample + (alpha ? 2 * sample + 8 : 6);
+  const int64_t perPixel = sample * (alpha ? 13 : 9);
   if (auto e =
           CheckHeldBytes(int64_t{size.Width} * size.Height * perPixel / 2, "HEIF picture", limits))
     return TDecoded<TSize>::Fail(*e);
@@ -108,26 +145,33 @@ TDecoded<TSize> DecodeHeifRows(const TPictureSource& source, TRowSink& sink,
       heif_decoding_options_alloc());
   if (!options) return TDecoded<TSize>::Fail("out of memory");
   options->ignore_transformations = Orientation(file.Primary.get()) != 1;
+  // Planes rather than interleaved pixels: libheif (1.15) converts every
+  // picture to planar RGB first, and interleaving would cost it a pass and a
+  // second whole copy; the rows are interleaved here, one at a time. Its
+  // YCbCr planes would cost as much: it makes them from the RGB ones.
   heif_image* decoded = nullptr;
-  const heif_error e = heif_decode_image(
-      file.Primary.get(), &decoded, heif_colorspace_RGB,
-      alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
+  const heif_error e = heif_decode_image(file.Primary.get(), &decoded, heif_colorspace_RGB,
+                                         heif_chroma_444, options.get());
   if (e.code != heif_error_Ok) return TDecoded<TSize>::Fail(e.message);
   const THeif<heif_image> image(decoded);
-  int stride = 0;
-  const uint8_t* plane =
-      heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-  const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
-  const int h = heif_image_get_height(image.get(), heif_channel_interleaved);
-  if (!plane || w <= 0 || h <= 0 || w > size.Width || h > size.Height)
+  const int w = heif_image_get_width(image.get(), heif_channel_R);
+  const int h = heif_image_get_height(image.get(), heif_channel_R);
+  if (w <= 0 || h <= 0 || w > size.Width || h > size.Height)
     return TDecoded<TSize>::Fail("HEIF image has no pixels");
-  sink.Begin({w, h}, alpha);
-  const int step = alpha ? 4 : 3;
+  const bool hasAlpha = heif_image_has_channel(image.get(), heif_channel_Alpha);
+  TPlane planes[4];
+  const heif_channel channels[4] = {heif_channel_R, heif_channel_G, heif_channel_B,
+                                    heif_channel_Alpha};
+  for (int i = 0; i < (hasAlpha ? 4 : 3); ++i)
+    if (!Plane(image.get(), channels[i], {w, h}, planes[i]))
+      return TDecoded<TSize>::Fail("HEIF image has no pixels");
+  sink.Begin({w, h}, hasAlpha);
   for (int y = 0; y < h; ++y) {
-    const uint8_t* in = plane + static_cast<size_t>(y) * stride;
     TPixel* out = sink.NextRow();
-    for (int x = 0; x < w; ++x, in += step)
-      out[x] = (alpha ? TPixel{in[3]} << 24 : 0) | TPixel{in[0]} << 16 | TPixel{in[1]} << 8 | in[2];
+    PutRow(planes[0], y, w, 16, out, true);
+    PutRow(planes[1], y, w, 8, out, false);
+    PutRow(planes[2], y, w, 0, out, false);
+    if (hasAlpha) PutRow(planes[3], y, w, 24, out, false);
     sink.AddRow();
   }
   return TSize{w, h};
