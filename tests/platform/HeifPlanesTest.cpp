@@ -11,6 +11,12 @@
 
 #include "platform/PictureDecoder.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// x265, libheif's encoder that makes the files here, leaks 1168 bytes in
+// each x265_encoder_open.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+#endif
+
 namespace {
 
 struct THeifDeleter {

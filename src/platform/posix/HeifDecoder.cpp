@@ -183,7 +183,7 @@ void PutRow(const TPlane& plane, int y, int width, int shift, TPixel* out, bool 
   for (int x = 0; x < width; ++x) {
     uint16_t v = 0;
     std::memcpy(&v, in + 2 * static_cast<size_t>(x), 2);
-    out[x] = (first ? 0 : out[x]) | TPixel{std::min<uint16_t>(v >> down, 255)} << shift;
+    out[x] = (first ? 0 : out[x]) | static_cast<TPixel>(std::min(v >> down, 255)) << shift;
   }
 }
 
