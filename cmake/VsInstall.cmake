@@ -54,6 +54,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 # The libraries the binaries link, found by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # MIDI songs need a General MIDI sound font; both of Debian's provide this name.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "timgm6mb-soundfont | sf2-soundfont-gm")
+# libheif is loaded at run time (when a HEIF file is read), so dpkg-shlibdeps
+# does not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "timgm6mb-soundfont | sf2-soundfont-gm, libheif1")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

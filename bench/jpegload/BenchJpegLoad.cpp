@@ -9,12 +9,16 @@
 //                                           processor runs), and one copy
 //                                           of a WxH frame
 // run.sh makes the pictures and compares this with other decoders.
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,21 @@
 namespace {
 
 constexpr const char* kSimdNames[] = {"portable", "sse2", "avx2"};
+
+// True when the JPEG's chroma is subsampled (4:2:0, 4:2:2).
+bool Subsampled(const char* file) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(file, "rb"), &std::fclose);
+  if (!f) return false;
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_decompress(&info);
+  jpeg_stdio_src(&info, f.get());
+  jpeg_read_header(&info, TRUE);
+  const bool subsampled = info.max_h_samp_factor > 1 || info.max_v_samp_factor > 1;
+  jpeg_destroy_decompress(&info);
+  return subsampled;
+}
 
 // The resample the loader runs after the reduced decode, against copying
 // one frame of the control's size.
@@ -46,12 +65,13 @@ int TimeResample(const char* file, TSize control, int runs) {
   const TSize fitted{vs.Picture().Width(), vs.Picture().Height()};
   const auto source = TPictureSource::File(file);
   auto reduced = DecodeJpegCovering(source, fitted);
-  // The smooth load decodes at 4/8 where the smallest covering scale is 3/8.
+  // The smooth load decodes a picture with subsampled chroma at 4/8 where
+  // the smallest covering scale is 3/8.
   const auto full = ReadJpegSize(source);
   auto scaled = [&](int n) {
     return TSize{(full.Value().Width * n + 7) / 8, (full.Value().Height * n + 7) / 8};
   };
-  if (full.Ok() && reduced.Ok() && reduced.Value().Size() == scaled(3))
+  if (full.Ok() && reduced.Ok() && reduced.Value().Size() == scaled(3) && Subsampled(file))
     reduced = DecodeJpegCovering(source, scaled(4));
   if (!reduced.Ok()) {
     std::fprintf(stderr, "error: %s\n", reduced.Error().c_str());

@@ -77,3 +77,11 @@ for chroma in 444 420; do
     awk '{print "  " $0; split($NF, r, "=")}
       /^resample_ms=/ && r[2] > 4 {print "  GOAL MISSED (resample > 4x a frame copy)"}'
 done
+
+# What every load above spends before any picture: the process's start with
+# its libraries (libheif, loaded only for HEIF files, took about 4 ms of it
+# when it was linked).
+: >"$work/start"
+for ((i = 0; i < rounds; i++)); do measure "$bench" >>"$work/start"; done
+read -r -d '' sw sc sm < <(best "$work/start") || true
+echo "jpegload start without a picture: $sw ms wall, best of $rounds"

@@ -80,7 +80,7 @@ done
 [ "$(dpkg-deb -f "$deb" Package)" = vorelsaver ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libsdl2-2.0-0 libmpg123-0 libx11-6 libgtk-3-0 libjpeg62-turbo libfreetype6; do
+for lib in libc6 libsdl2-2.0-0 libmpg123-0 libx11-6 libgtk-3-0 libjpeg62-turbo libfreetype6 libheif1; do
   grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 # MIDI songs need a General MIDI sound font that Debian ships.

@@ -163,8 +163,6 @@ TEST(HostileFiles, ShownOrRefusedInASecondWithBoundedMemory) {
     std::vector<uint8_t> Bytes;  // empty: a named pipe, or the fixture File
     bool Shown;
     long MaxMb = 300;
-    // Photos that must load are not hostile: a HEIC's decoding of 48
-    // megapixels takes about a second of processor time on its own.
     double MaxCpuSeconds = 1.0;
   };
   const TCase cases[] = {
@@ -196,12 +194,16 @@ TEST(HostileFiles, ShownOrRefusedInASecondWithBoundedMemory) {
        true},
       {"HEIC 8192x8192", "fixtures/flat-8192.heic", {}, false, 600},
       {"HEIC 8192x8192 with alpha", "fixtures/alpha-8192.heic", {}, false, 600},
+      // A photo that must load: 0.65 s of processor time and 219 MB at load
+      // 2.7, but up to 1.13 s at load 6 to 7 on the shared test machine
+      // (0.82 to 1.42 s and 289 MB while libheif also interleaved the whole
+      // picture).
       {"HEIC 8000x6000 (a phone's 48 megapixels)",
        "fixtures/flat-8000x6000.heic",
        {},
        true,
        600,
-       3.0},
+       1.5},
       {"named pipe x.gif", "x.gif", {}, false},
       {"named pipe x.jpg", "x.jpg", {}, false},
       {"named pipe x.png", "x.png", {}, false},
