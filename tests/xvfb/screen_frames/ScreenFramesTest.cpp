@@ -246,8 +246,8 @@ TEST_F(TScreenFramesTest, CaptionedFramesAreOnTheScreen) {
     Vs->SetManual(true);
     Vs->StartTransition();
     for (const int progress : {20, 40, 60, 80, 100}) {
-      Vs->CaptionText = std::string(static_cast<size_t>(progress / 20), 'W') + " at " +
-                        std::to_string(progress);
+      Vs->CaptionText =
+          std::string(static_cast<size_t>(progress / 20), 'W') + " at " + std::to_string(progress);
       Vs->SetProgress(static_cast<uint8_t>(progress));
       const TBitmap surface = Window->Surface();
       ASSERT_NE(surface, WholeRepaint()) << "no caption at progress " << progress;
