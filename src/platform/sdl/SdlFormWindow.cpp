@@ -63,8 +63,8 @@ bool TSdlFormWindow::ShareImage(int width, int height) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(FWindow, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  // The old image may still be read by the server; it is let go after the
-  // surface has left it, and the server keeps its own mapping until then.
+  // The surface leaves the old image before it goes; a put of it still
+  // outstanding reads the server's own mapping, kept until the detach.
   std::unique_ptr<TX11ShmImage> image =
       TX11ShmImage::Create(info.info.x11.display, info.info.x11.window, width, height);
   if (!image) {
