@@ -7,6 +7,8 @@
 # saver's own frame statistics (VORELSAVER_STATS). The load average is
 # printed beside each figure: on a busy machine the figures say little.
 # Usage: bench/window/run.sh BUILD_DIR
+# BENCH_WINDOW_SIZES and BENCH_WINDOW_SPEEDS narrow the runs (the lists
+# above by default); BENCH_WINDOW_SECONDS is the time per run.
 set -uo pipefail
 build=${1:?usage: run.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,9 +37,13 @@ mkdir -p "$work/saver/pics"
 cp "$build/vorelsaver" "$saver"
 export XDG_CONFIG_HOME="$work/config"
 
+# BENCH_WINDOW_CAPTION=N shows the file name as the caption at position N.
+caption=
+[ -n "${BENCH_WINDOW_CAPTION:-}" ] &&
+  caption="[Caption]\nPosition=$BENCH_WINDOW_CAPTION\nIncludeFilename=1\nFontSize=36\n"
 settings() { # interval speed [more [Set] lines]
-  printf '[Set]\nImageInterval=%s\nEffectSpeed=%s\nPlayMusic=0\nRandomImage=0\n%b[Pictures]\n%s/=1\n' \
-    "$1" "$2" "${3:-}" "$work/saver/pics" >"$saver.002"
+  printf '[Set]\nImageInterval=%s\nEffectSpeed=%s\nPlayMusic=0\nRandomImage=0\n%b%b[Pictures]\n%s/=1\n' \
+    "$1" "$2" "${3:-}" "$caption" "$work/saver/pics" >"$saver.002"
 }
 load() { cut -d' ' -f1 /proc/loadavg; }
 # Runs the saver for $seconds with its statistics in $work/stats.txt.
@@ -57,12 +63,12 @@ cpu_ticks() { # user + system clock ticks of a process
 
 printf '%-9s %5s %6s %7s %5s %9s %9s %9s %8s %10s %8s %8s %5s\n' screen speed trans frames late \
   "compose" "present" "ms/frame" "copy ms" "frame/copy" "1st pic" "1st load" load
-for size in 1920x1080 3840x2160; do
+for size in ${BENCH_WINDOW_SIZES:-1920x1080 3840x2160}; do
   start_xvfb "$size"
   rm -f "$work"/saver/pics/*
   convert -size "$size" plasma:fractal -seed 11 -blur 0x1 "$work/saver/pics/a.jpg"
   convert -size "$size" gradient:'#103060-#f0b040' "$work/saver/pics/b.jpg"
-  for speed in 1 2 3 4 5; do
+  for speed in ${BENCH_WINDOW_SPEEDS:-1 2 3 4 5}; do
     settings 1 "$speed"
     run_stats "at $size speed $speed"
     awk -v size="$size" -v speed="$speed" -v load="$(load)" '
@@ -112,7 +118,7 @@ rm -f "$work"/saver/pics/*
 convert -size 1920x1080 plasma:fractal -seed 11 -blur 0x1 "$work/saver/pics/a.jpg"
 convert -size 1920x1080 gradient:'#103060-#f0b040' "$work/saver/pics/b.jpg"
 printf '%-18s %5s %8s %6s %5s %9s %9s %5s\n' screens speed monitor frames late compose present load
-for speed in 1 2 3 4 5; do
+for speed in ${BENCH_WINDOW_SPEEDS:-1 2 3 4 5}; do
   settings 1 "$speed" 'EveryMonitor=1\n'
   run_stats "with two monitors at speed $speed"
   awk -v speed="$speed" -v load="$(load)" '

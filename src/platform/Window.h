@@ -35,6 +35,11 @@ class TWindow {
   // Shows what changed in `r` of the surface without repainting it (for
   // drawing done straight onto the surface, such as the caption).
   virtual void Present(const TRect& r) = 0;
+  // Presents asked for between these are made together at the last release,
+  // so that a write in between need not wait for the window system to take
+  // what was presented before it. Main thread.
+  virtual void HoldPresents() {}
+  virtual void ReleasePresents() {}
 
   // Paints the surface inside `dirty`; set by the window's owner.
   std::function<void(const TRect& dirty)> OnPaint;
@@ -47,4 +52,16 @@ class TWindow {
   std::recursive_mutex FCanvasLock;
   mutable std::mutex FInvalidLock;  // invalidation may come from any thread
   TRect FInvalid;
+};
+
+// Holds a window's presents while it lives.
+class TPresentHold {
+ public:
+  explicit TPresentHold(TWindow& window) : FWindow(window) { FWindow.HoldPresents(); }
+  ~TPresentHold() { FWindow.ReleasePresents(); }
+  TPresentHold(const TPresentHold&) = delete;
+  TPresentHold& operator=(const TPresentHold&) = delete;
+
+ private:
+  TWindow& FWindow;
 };

@@ -1,6 +1,8 @@
 // The component's state, setters, geometry and painting.
 #include "vorelscreen/Vorelscreen.h"
 
+#include <optional>
+
 #include "base/Arith.h"
 #include "effects/ComposeFrame.h"
 #include "raster/Blit.h"
@@ -329,7 +331,13 @@ void TCustomVorelscreen::ShowComposed(const TFrameResult& frame,
   changed.Intersect(FScreenBitmap.Bounds());
   if (!changed.IsEmpty()) InvalidatePictureArea(changed);
   if (OnAfterNewFrame) OnAfterNewFrame(*this, *FNewBitmap, FScreenBitmap);
-  if (!FPainting) Update();
-  DrawCaption();
+  {
+    // The frame and the caption drawn over it are presented together: the
+    // caption need not wait for the window system to take the frame.
+    std::optional<TPresentHold> hold;
+    if (Parent()) hold.emplace(*Parent());
+    if (!FPainting) Update();
+    DrawCaption();
+  }
   if (OnFrameTimed) OnFrameTimed(start, compose, std::chrono::steady_clock::now() - shown);
 }

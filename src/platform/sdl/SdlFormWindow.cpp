@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/sdl/X11Errors.h"
+#include "platform/sdl/X11ShmImage.h"
 
 TSdlFormWindow::TSdlFormWindow(SDL_Window* window, uint64_t handle,
                                std::function<void(const TRect&)> moveChild,
@@ -24,6 +25,7 @@ TSdlFormWindow::~TSdlFormWindow() {
   // the wake-up that SDL sends to one of its windows from another thread
   // (a transition's worker); its error must not end the saver.
   ForgiveX11Window(FHandle);
+  FImage.reset();
   SDL_DestroyWindow(FWindow);
   if (FRelease) FRelease();
 }
@@ -35,12 +37,18 @@ uint32_t TSdlFormWindow::SdlId() const {
 void TSdlFormWindow::SyncSize() {
   int w = 0, h = 0;
   SDL_GetWindowSize(FWindow, &w, &h);
-  // SDL frees its window surface when it makes a new one, which it does
-  // here after a resize; the surface bitmap must not point at the old one.
-  SDL_Surface* screen = SDL_GetWindowSurface(FWindow);
-  const bool renewed = screen != FScreen || (screen != nullptr && screen->pixels != FScreenPixels);
-  if (!renewed && w == FSurface.Width() && h == FSurface.Height()) return;
-  {
+  if (FShared) {
+    if (FImage && w == FImage->Width() && h == FImage->Height()) return;
+    std::lock_guard lock(CanvasLock());
+    FShared = ShareImage(w, h);
+  }
+  if (!FShared) {
+    // SDL frees its window surface when it makes a new one, which it does
+    // here after a resize; the surface bitmap must not point at the old one.
+    SDL_Surface* screen = SDL_GetWindowSurface(FWindow);
+    const bool renewed =
+        screen != FScreen || (screen != nullptr && screen->pixels != FScreenPixels);
+    if (!renewed && w == FSurface.Width() && h == FSurface.Height()) return;
     std::lock_guard lock(CanvasLock());
     FScreen = screen;
     FScreenPixels = screen != nullptr ? screen->pixels : nullptr;
@@ -49,6 +57,25 @@ void TSdlFormWindow::SyncSize() {
   }
   Invalidate(ClientRect());
   if (OnResize) OnResize();
+}
+
+bool TSdlFormWindow::ShareImage(int width, int height) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(FWindow, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  // The surface leaves the old image before it goes; a put of it still
+  // outstanding reads the server's own mapping, kept until the detach.
+  std::unique_ptr<TX11ShmImage> image =
+      TX11ShmImage::Create(info.info.x11.display, info.info.x11.window, width, height);
+  if (!image) {
+    FImage.reset();
+    FSurface.SetSize(0, 0);
+    return false;
+  }
+  FSurface.Borrow(image->Pixels(), width, height);
+  FSurface.FillRect(FSurface.Bounds(), 0);  // black until painted
+  FImage = std::move(image);
+  return true;
 }
 
 bool TSdlFormWindow::BorrowScreen() {
@@ -62,23 +89,51 @@ bool TSdlFormWindow::BorrowScreen() {
   return true;
 }
 
+TBitmap& TSdlFormWindow::Surface() {
+  if (FImage) FImage->WaitPut();
+  return FSurface;
+}
+
 void TSdlFormWindow::Present(const TRect& r) {
-  if (FScreen == nullptr) return;
-  // During a resize SDL's surface and ours may differ for a moment.
-  const TRect c = r.Intersected(ClientRect()).Intersected({0, 0, FScreen->w, FScreen->h});
-  if (c.IsEmpty()) return;
-  if (!FSurface.Borrowed()) {
-    if (SDL_MUSTLOCK(FScreen)) SDL_LockSurface(FScreen);
-    auto* target = static_cast<uint8_t*>(FScreen->pixels) +
-                   static_cast<ptrdiff_t>(c.Top) * FScreen->pitch +
-                   c.Left * FScreen->format->BytesPerPixel;
-    SDL_ConvertPixels(c.Width(), c.Height(), SDL_PIXELFORMAT_RGB888, &FSurface.At(c.Left, c.Top),
-                      FSurface.Width() * static_cast<int>(sizeof(TPixel)), FScreen->format->format,
-                      target, FScreen->pitch);
-    if (SDL_MUSTLOCK(FScreen)) SDL_UnlockSurface(FScreen);
+  if (FHeld > 0) {
+    FHeldRects.push_back(r);
+    return;
   }
-  const SDL_Rect shown{c.Left, c.Top, c.Width(), c.Height()};
-  SDL_UpdateWindowSurfaceRects(FWindow, &shown, 1);
+  PresentNow({&r, 1});
+}
+
+void TSdlFormWindow::ReleasePresents() {
+  if (FHeld == 0 || --FHeld > 0) return;
+  const std::vector<TRect> rects = std::move(FHeldRects);
+  FHeldRects.clear();
+  PresentNow(rects);
+}
+
+void TSdlFormWindow::PresentNow(std::span<const TRect> rects) {
+  if (FImage) {
+    FImage->Put(rects);
+    return;
+  }
+  if (FScreen == nullptr) return;
+  std::vector<SDL_Rect> shown;
+  for (const TRect& r : rects) {
+    // During a resize SDL's surface and ours may differ for a moment.
+    const TRect c = r.Intersected(ClientRect()).Intersected({0, 0, FScreen->w, FScreen->h});
+    if (c.IsEmpty()) continue;
+    if (!FSurface.Borrowed()) {
+      if (SDL_MUSTLOCK(FScreen)) SDL_LockSurface(FScreen);
+      auto* target = static_cast<uint8_t*>(FScreen->pixels) +
+                     static_cast<ptrdiff_t>(c.Top) * FScreen->pitch +
+                     c.Left * FScreen->format->BytesPerPixel;
+      SDL_ConvertPixels(c.Width(), c.Height(), SDL_PIXELFORMAT_RGB888, &FSurface.At(c.Left, c.Top),
+                        FSurface.Width() * static_cast<int>(sizeof(TPixel)),
+                        FScreen->format->format, target, FScreen->pitch);
+      if (SDL_MUSTLOCK(FScreen)) SDL_UnlockSurface(FScreen);
+    }
+    shown.push_back({c.Left, c.Top, c.Width(), c.Height()});
+  }
+  if (!shown.empty())
+    SDL_UpdateWindowSurfaceRects(FWindow, shown.data(), static_cast<int>(shown.size()));
 }
 
 void TSdlFormWindow::Show() {

@@ -1,18 +1,26 @@
-// A form's window on SDL2. The surface bitmap draws straight on SDL's window
-// surface when its pixels are ours as they are (0x00RRGGBB words, rows
-// without padding, as under X11), so presenting is SDL's update alone;
-// otherwise it keeps pixels of its own, converted into SDL's surface when
-// presented. Top-level windows are SDL's own; a child of a foreign window is
-// an X window that the host made and SDL draws into.
+// A form's window on SDL2. On a local X server with MIT-SHM and the usual
+// 24-bit visual, the surface bitmap draws straight into a shared-memory
+// image of the window's own: a present only asks the server to copy it and
+// does not wait, and the next write to the surface waits for the copy, so
+// the server copies one frame while the next is composed. Otherwise the
+// surface draws on SDL's window surface when its pixels are ours as they
+// are (0x00RRGGBB words, rows without padding), so presenting is SDL's
+// update alone, or keeps pixels of its own, converted into SDL's surface
+// when presented. Top-level windows are SDL's own; a child of a foreign
+// window is an X window that the host made and SDL draws into.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <span>
+#include <vector>
 
 #include "platform/FormHost.h"
 
 struct SDL_Surface;
 struct SDL_Window;
 struct SDL_WindowEvent;
+class TX11ShmImage;
 
 class TSdlFormWindow final : public TFormWindow {
  public:
@@ -27,8 +35,12 @@ class TSdlFormWindow final : public TFormWindow {
 
   [[nodiscard]] int ClientWidth() const override { return FSurface.Width(); }
   [[nodiscard]] int ClientHeight() const override { return FSurface.Height(); }
-  TBitmap& Surface() override { return FSurface; }
+  // Waits until the server has copied what was presented from the shared
+  // image: callers write the surface.
+  TBitmap& Surface() override;
   void Present(const TRect& r) override;
+  void HoldPresents() override { ++FHeld; }
+  void ReleasePresents() override;
 
   [[nodiscard]] uint64_t Handle() const override { return FHandle; }
   void Show() override;
@@ -45,9 +57,13 @@ class TSdlFormWindow final : public TFormWindow {
   void PresentAll() { Present(ClientRect()); }
 
  private:
-  // Takes the client size that SDL reports now, and SDL's window surface
-  // when SDL made a new one (after a resize).
+  // Takes the client size that SDL reports now, with a shared image of that
+  // size or SDL's window surface when SDL made a new one (after a resize).
   void SyncSize();
+  // A shared image of the client size for the surface; false when the
+  // server cannot share one (the window then stays on SDL's surface).
+  bool ShareImage(int width, int height);
+  void PresentNow(std::span<const TRect> rects);
   // Points the surface bitmap at SDL's window surface when it can; true when
   // it does.
   bool BorrowScreen();
@@ -58,6 +74,11 @@ class TSdlFormWindow final : public TFormWindow {
   std::function<void(const TRect&)> FMoveChild;
   std::function<void()> FRelease;
   TBitmap FSurface;
+  // The shared image, while the surface draws into it.
+  std::unique_ptr<TX11ShmImage> FImage;
+  bool FShared = true;  // until the server cannot share an image
+  int FHeld = 0;        // HoldPresents not yet released
+  std::vector<TRect> FHeldRects;
   // SDL's window surface as last got: SDL frees it when it makes the next.
   SDL_Surface* FScreen = nullptr;
   void* FScreenPixels = nullptr;

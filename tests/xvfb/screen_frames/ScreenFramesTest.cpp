@@ -2,9 +2,10 @@
 // both ways, plain and stretched, the window on the server shows what a
 // whole repaint of the window shows. A present that misses part of what a
 // frame changed leaves old pixels on the screen, which only the server's
-// copy of the window shows. Runs on a 24-bit screen, where
-// the window's surface is SDL's framebuffer itself, and on a 16-bit one,
-// where the surface is converted when presented.
+// copy of the window shows. Runs on a 24-bit screen, where the window's
+// surface is an image shared with the server, which a present does not wait
+// for; on a 24-bit screen without MIT-SHM, where it is SDL's framebuffer;
+// and on a 16-bit one, where the surface is converted when presented.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -87,6 +88,7 @@ class TScreenFramesTest : public ::testing::Test {
   // Where the window on the server first differs from `expected`; empty when
   // it shows it.
   std::string ScreenDifference(const TBitmap& expected) {
+    Window->Surface();  // waits until the server has taken what was presented
     const auto window = static_cast<::Window>(Window->Handle());
     const auto destroy = [](XImage* i) { XDestroyImage(i); };
     std::unique_ptr<XImage, decltype(destroy)> image(
@@ -213,6 +215,69 @@ TEST_F(TScreenFramesTest, ASizedWindowShowsItsNextFrames) {
     }
     Vs->StopTransition();
   }
+}
+
+// The caption is drawn over each frame and presented with it: after every
+// frame the server shows what the surface holds, caption included. The text
+// changes with each frame, so its place differs from the last one's also
+// where the frame changes nothing.
+TEST_F(TScreenFramesTest, CaptionedFramesAreOnTheScreen) {
+  ASSERT_NE(X, nullptr);
+  Vs->CaptionFont.Name = "Arial";
+  Vs->CaptionFont.Size = 12;
+  Vs->CaptionFont.Color = clWhite;
+  struct TCase {
+    uint8_t Position;
+    TShowStyle Style;
+  };
+  const TCase cases[] = {
+      {1, ssWipeFromLeft}, {3, 14}, {4, 31}, {5, 54}, {2, 99},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("caption at " + std::to_string(c.Position) + ", style " + std::to_string(c.Style));
+    Vs->CaptionPosition = c.Position;
+    Random.SetSeed(c.Style);
+    Show(Pattern(Width, Height, 1));
+    TPictureObject next;
+    next.SetBitmap(Pattern(Width, Height, 2));
+    Vs->SetPicture(&next);
+    Vs->SetStyle(c.Style);
+    Vs->SetStep(20);
+    Vs->SetManual(true);
+    Vs->StartTransition();
+    for (const int progress : {20, 40, 60, 80, 100}) {
+      Vs->CaptionText =
+          std::string(static_cast<size_t>(progress / 20), 'W') + " at " + std::to_string(progress);
+      Vs->SetProgress(static_cast<uint8_t>(progress));
+      const TBitmap surface = Window->Surface();
+      ASSERT_NE(surface, WholeRepaint()) << "no caption at progress " << progress;
+      const std::string difference = ScreenDifference(surface);
+      ASSERT_TRUE(difference.empty()) << "at progress " << progress << ": " << difference;
+    }
+    Vs->StopTransition();
+  }
+  Vs->CaptionPosition = 0;
+}
+
+// The server copies a presented frame while the client goes on: what is
+// written on the surface next must not reach the screen before it is
+// presented itself, at a size where the copy takes a while.
+TEST_F(TScreenFramesTest, APresentIsNotOverwrittenByTheNextWrite) {
+  ASSERT_NE(X, nullptr);
+  Window->SetBounds(TRect::FromSize(0, 0, 1280, 720));
+  WaitForServer();
+  ASSERT_EQ(Window->ClientWidth(), 1280);
+  const TBitmap shown = Pattern(1280, 720, 4);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Window->Surface() = shown;
+    Window->Present(Window->ClientRect());
+    Window->Surface().FillRect(Window->ClientRect(), 0x00FF00FF);
+    const std::string difference = ScreenDifference(shown);
+    ASSERT_TRUE(difference.empty()) << difference;
+  }
+  Window->SetBounds(TRect::FromSize(0, 0, Width, Height));
+  WaitForServer();
 }
 
 }  // namespace
