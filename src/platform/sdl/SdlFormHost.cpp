@@ -109,20 +109,31 @@ bool WindowManagerRuns(Display* x) {
 }
 
 // A borderless window above all others over `bounds`. With a window
-// manager, SDL's own full-screen state is used where SDL knows a display of
-// exactly that size (it keeps panels and the manager's decorations off it);
-// otherwise the window is simply placed and sized there. Without a manager
-// nobody would grant that state: SDL would wait for it in vain (100 ms on
-// showing) and then make the window's surface anew.
+// manager, the window asks for the full-screen state before it is mapped
+// where SDL knows a display of exactly that size (the manager then keeps
+// panels and decorations off it); otherwise the window is simply placed and
+// sized there. SDL's own full-screen flag is not used: SDL would ask for the
+// state again once the window is mapped and wait up to 100 ms for the window
+// to change (it never does, being at that place and size already, and without
+// a manager nobody answers at all), then make the window's surface anew.
 SDL_Window* CreateCover(const std::string& caption, const SDL_Rect& bounds, bool managed) {
-  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
+  bool fullscreen = false;
   for (int i = 0; managed && i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect b;
-    if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_RectEquals(&b, &bounds))
-      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_RectEquals(&b, &bounds)) fullscreen = true;
   }
   SDL_Window* w = SDL_CreateWindow(caption.c_str(), bounds.x, bounds.y, bounds.w, bounds.h, flags);
   if (w == nullptr) ThrowSdlError("SDL window");
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (fullscreen && SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11) {
+    Display* d = info.info.x11.display;
+    const Atom state = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+    XChangeProperty(d, info.info.x11.window, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32,
+                    PropModeAppend, reinterpret_cast<const unsigned char*>(&state), 1);
+    XFlush(d);
+  }
   return w;
 }
 
