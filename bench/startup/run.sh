@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The time from the saver's start to its first picture on screen, step by
-# step, under Xvfb at 1920x1080 and 3840x2160 (goal: under 50 ms beyond the
+# step, under Xvfb at 1920x1080 and 3840x2160, without a window manager and
+# with openbox when it is installed (goal: under 50 ms beyond the
 # picture's own load and the show's first tick, which comes 100 ms after the
 # show is made). Reads the saver's own statistics (VORELSAVER_STATS); the
 # median of several rounds, with the load average of each size. Given more
@@ -15,8 +16,10 @@ first_tick_ms=100
 work=$(mktemp -d)
 xvfb_pid=
 saver_pid=
+wm_pid=
 cleanup() {
   [ -n "$saver_pid" ] && kill "$saver_pid" 2>/dev/null && wait "$saver_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -54,55 +57,73 @@ run_once() { # build index
   head -n1 "$work/stats.txt"
 }
 
-printf '%-9s %-5s %6s %6s %6s %6s %6s %6s %6s %6s %7s %8s %6s %5s\n' screen build "<main" host \
+managers=(none)
+command -v openbox >/dev/null && managers+=(openbox)
+
+printf '%-9s %-7s %-5s %6s %6s %6s %6s %6s %6s %6s %6s %7s %8s %6s %5s\n' screen manager build "<main" host \
   windows shown tick load prepare frame "1st pic" overhead verdict load
 for size in 1920x1080 3840x2160; do
-  start_xvfb "$size"
-  rm -f "$work"/pics/*
-  convert -size "$size" plasma:fractal -seed 11 -blur 0x1 "$work/pics/a.jpg"
-  convert -size "$size" gradient:'#103060-#f0b040' "$work/pics/b.jpg"
-  for i in "${!builds[@]}"; do : >"$work/headers$i"; done
-  for _ in $(seq "$rounds"); do
-    for i in "${!builds[@]}"; do run_once "$i" >>"$work/headers$i"; done
-  done
-  load=$(cut -d' ' -f1 /proc/loadavg)
-  for i in "${!builds[@]}"; do
-    # Each step as the time since the step before; a field the build does
-    # not write shows as "-".
-    awk -v size="$size" -v build="$((i + 1))" -v load="$load" -v tick="$first_tick_ms" '
-      function median(name,   n, i, j, t, a) {
-        n = 0
-        for (i = 1; i <= NR; i++) if ((name, i) in v) a[++n] = v[name, i]
-        if (n == 0) return "-"
-        for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-        return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-      }
-      function put(name, value) { v[name, NR] = value }
-      {
-        delete h
-        for (i = 1; i <= NF; i++) { split($i, kv, "="); h[kv[1]] = kv[2] }
-        put("picture", h["first_picture_ms"]); put("loadms", h["first_load_ms"])
-        put("overhead", h["first_picture_ms"] - h["first_load_ms"] - tick)
-        if ("host_ms" in h) {
-          put("before", h["before_main_cpu_ms"]); put("host", h["host_ms"])
-          put("windows", h["windows_ms"] - h["host_ms"]); put("shown", h["shown_ms"] - h["windows_ms"])
-          put("tick", h["load_start_ms"] - h["shown_ms"])
-          put("prepare", h["first_frame_start_ms"] - h["load_start_ms"] - h["first_load_ms"])
-          put("frame", h["first_picture_ms"] - h["first_frame_start_ms"])
+  for wm in "${managers[@]}"; do
+    start_xvfb "$size"
+    if [ "$wm" = openbox ]; then
+      openbox --sm-disable >"$work/wm.log" 2>&1 &
+      wm_pid=$!
+      for _ in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+      done
+    fi
+    rm -f "$work"/pics/*
+    convert -size "$size" plasma:fractal -seed 11 -blur 0x1 "$work/pics/a.jpg"
+    convert -size "$size" gradient:'#103060-#f0b040' "$work/pics/b.jpg"
+    for i in "${!builds[@]}"; do : >"$work/headers$i"; done
+    for _ in $(seq "$rounds"); do
+      for i in "${!builds[@]}"; do run_once "$i" >>"$work/headers$i"; done
+    done
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    for i in "${!builds[@]}"; do
+      # Each step as the time since the step before; a field the build does
+      # not write shows as "-".
+      awk -v size="$size" -v wm="$wm" -v build="$((i + 1))" -v load="$load" -v tick="$first_tick_ms" '
+        function median(name,   n, i, j, t, a) {
+          n = 0
+          for (i = 1; i <= NR; i++) if ((name, i) in v) a[++n] = v[name, i]
+          if (n == 0) return "-"
+          for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+          return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
         }
-      }
-      function f(x) { return x == "-" ? "-" : sprintf("%.1f", x) }
-      END {
-        o = median("overhead")
-        printf "%-9s %-5s %6s %6s %6s %6s %6s %6s %6s %6s %7s %8s %6s %5s\n", size, build,
-          f(median("before")), f(median("host")), f(median("windows")), f(median("shown")),
-          f(median("tick")), f(median("loadms")), f(median("prepare")), f(median("frame")),
-          f(median("picture")), f(o), (o < 50 ? "met" : "missed"), load
-      }' "$work/headers$i"
+        function put(name, value) { v[name, NR] = value }
+        {
+          delete h
+          for (i = 1; i <= NF; i++) { split($i, kv, "="); h[kv[1]] = kv[2] }
+          put("picture", h["first_picture_ms"]); put("loadms", h["first_load_ms"])
+          put("overhead", h["first_picture_ms"] - h["first_load_ms"] - tick)
+          if ("host_ms" in h) {
+            put("before", h["before_main_cpu_ms"]); put("host", h["host_ms"])
+            put("windows", h["windows_ms"] - h["host_ms"]); put("shown", h["shown_ms"] - h["windows_ms"])
+            put("tick", h["load_start_ms"] - h["shown_ms"])
+            put("prepare", h["first_frame_start_ms"] - h["load_start_ms"] - h["first_load_ms"])
+            put("frame", h["first_picture_ms"] - h["first_frame_start_ms"])
+          }
+        }
+        function f(x) { return x == "-" ? "-" : sprintf("%.1f", x) }
+        END {
+          o = median("overhead")
+          printf "%-9s %-7s %-5s %6s %6s %6s %6s %6s %6s %6s %6s %7s %8s %6s %5s\n", size, wm, build,
+            f(median("before")), f(median("host")), f(median("windows")), f(median("shown")),
+            f(median("tick")), f(median("loadms")), f(median("prepare")), f(median("frame")),
+            f(median("picture")), f(o), (o < 50 ? "met" : "missed"), load
+        }' "$work/headers$i"
+    done
+    if [ -n "$wm_pid" ]; then
+      kill "$wm_pid"
+      wait "$wm_pid" 2>/dev/null
+      wm_pid=
+    fi
+    kill "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
   done
-  kill "$xvfb_pid"
-  wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=
 done
 echo "medians of $rounds rounds, in ms. <main: CPU before main (loading libraries); host..frame:" \
   "each step since the one before, from main; tick: from the show made to its first tick" \
