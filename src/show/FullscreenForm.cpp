@@ -92,10 +92,19 @@ TFullscreenForm::TFullscreenForm(TFormHost& host, const TSaverSetting& settings,
       FLoop(loop),
       FMusic(loop, FRandom),
       FWindow(host.CreateFullScreenWindow(FormCaption)),
-      FMouseTimer(loop) {
+      FMouseTimer(loop),
+      FReserveTimer(loop) {
   FMouseTimer.SetInterval(MouseTimerInterval);
   FMouseTimer.OnTimer = [this] { MouseTimerTimer(); };
   FMouseTimer.SetEnabled(true);
+  FReserveTimer.SetInterval(1);
+  FReserveTimer.OnTimer = [this] {
+    FReserveTimer.SetEnabled(false);
+    if (FSlideshow && FSlideshow->Viewer()) FSlideshow->Viewer()->ReserveTransitionBitmaps();
+    for (TCover& c : FCovers) {
+      if (c.Slideshow && c.Slideshow->Viewer()) c.Slideshow->Viewer()->ReserveTransitionBitmaps();
+    }
+  };
   FWindow->OnCloseRequest = [this] { Close(); };
   FWindow->OnResize = [this] {
     if (FSlideshow && FSlideshow->Viewer()) FSlideshow->Viewer()->ParentResized();
@@ -187,6 +196,7 @@ void TFullscreenForm::Show() {
   FormShow();
   for (TCover& c : FCovers) c.Window->Show();
   FWindow->Show();
+  FReserveTimer.SetEnabled(true);
 }
 
 void TFullscreenForm::FormShow() {

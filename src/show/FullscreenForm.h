@@ -98,6 +98,9 @@ class TFullscreenForm {
   // Declared after the window: the show's component paints into it.
   std::unique_ptr<TRunVorelscreen> FSlideshow;
   std::vector<TCover> FCovers;
+  // Once the form shows: the shows' components make their first
+  // transition's memory while they wait for their first picture.
+  TTimer FReserveTimer;
   int32_t FMouseMoveGrace = MouseMoveGraceRearm;
   bool FVisible = false;
   bool FClosed = false;

@@ -16,13 +16,17 @@
 namespace {
 
 int RunFullScreen(TShowHost& show, const TSaverStart& start, const TRunOptions& options,
-                  TFrontEnd& frontEnd) {
+                  TFrontEnd& frontEnd, TShowStats::TClock::time_point hostReady) {
   // Frame statistics outlive the form whose show reports to them.
   TShowStats stats(options.Start);
+  stats.SetBeforeMainCpuMs(options.BeforeMainCpuMs);
+  stats.Startup(TShowStats::ssHost, hostReady);
   std::vector<std::unique_ptr<TShowStats>> monitorStats;  // the other monitors' shows
   TFullscreenForm form(*show.Host, start.Settings, *show.Loop);
+  stats.Startup(TShowStats::ssWindows);
   form.Music().Env.MusicLockName = MusicLockName(start.Paths.SettingsFile);
   form.Show();
+  stats.Startup(TShowStats::ssShown);
   if (!options.StatsFile.empty()) {
     if (form.Slideshow() != nullptr) stats.Attach(*form.Slideshow());
     for (const TFullscreenForm::TCover& c : form.Covers()) {
@@ -61,7 +65,7 @@ int RunShow(const TCommandLine& line, const TSaverStart& start, const TRunOption
   try {
     show = frontEnd.MakeShowHost(line.Hosting);
     if (line.Mode == rmPreview) return RunPreview(show, start.Settings, line.PreviewParent);
-    return RunFullScreen(show, start, options, frontEnd);
+    return RunFullScreen(show, start, options, frontEnd, TShowStats::TClock::now());
   } catch (const std::exception& e) {  // no display, or no window to show in
     frontEnd.ReportError(e.what());
     return 1;

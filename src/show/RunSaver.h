@@ -47,6 +47,9 @@ struct TRunOptions {
   std::string StatsFile;
   // When the program started: the statistics' time to the first picture.
   std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
+  // The CPU time the process spent before that (loading and binding its
+  // libraries); -1 when the front-end does not know it.
+  double BeforeMainCpuMs = -1;
 };
 
 // Runs the saver for the arguments after the program name; the process's

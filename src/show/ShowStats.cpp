@@ -44,15 +44,32 @@ void TShowStats::Attach(TRunVorelscreen& show) {
   };
 }
 
-void TShowStats::PictureLoaded(TClock::duration load) {
-  FPendingLoadMs = Ms(load);
+void TShowStats::Startup(TStartupStep step, TClock::time_point at) {
+  const double ms = Ms(at - FStart);
+  switch (step) {
+    case ssHost:
+      FStartup.HostMs = ms;
+      break;
+    case ssWindows:
+      FStartup.WindowsMs = ms;
+      break;
+    case ssShown:
+      FStartup.ShownMs = ms;
+      break;
+  }
 }
 
-void TShowStats::TransitionStarted(TShowStyle style, bool reverse) {
+void TShowStats::PictureLoaded(TClock::duration load, TClock::time_point at) {
+  FPendingLoadMs = Ms(load);
+  if (FStartup.LoadStartMs < 0) FStartup.LoadStartMs = Ms(at - load - FStart);
+}
+
+void TShowStats::TransitionStarted(TShowStyle style, bool reverse, TClock::time_point at) {
   TTransition t;
   t.Style = style;
   t.Reverse = reverse;
   t.LoadMs = std::exchange(FPendingLoadMs, -1);
+  if (FTransitions.empty()) FStartup.TransitionMs = Ms(at - FStart);
   FTransitions.push_back(t);
   FInTransition = true;
 }
@@ -72,6 +89,7 @@ void TShowStats::Frame(TClock::time_point start, TClock::duration compose, TCloc
   t.SpanMs = Ms(start + compose + present - t.FirstStart);
   t.LastStart = start;
   if (FFirstPictureMs < 0) {
+    FStartup.FirstFrameStartMs = Ms(start - FStart);
     FFirstPictureMs = Ms(start + compose + present - FStart);
     FFirstLoadMs = t.LoadMs;
   }
@@ -81,11 +99,14 @@ bool TShowStats::Write(const std::string& path, int width, int height,
                        const std::vector<const TShowStats*>& others) const {
   std::string text;
   char line[512];
+  const TStartup& u = FStartup;
   std::snprintf(line, sizeof line,
                 "screen=%dx%d frame_copy_ms=%.3f transitions=%zu first_picture_ms=%.1f "
-                "first_load_ms=%.1f\n",
+                "first_load_ms=%.1f before_main_cpu_ms=%.1f host_ms=%.1f windows_ms=%.1f "
+                "shown_ms=%.1f load_start_ms=%.1f transition_ms=%.1f first_frame_start_ms=%.1f\n",
                 width, height, FrameCopyMs(width, height), FTransitions.size(), FFirstPictureMs,
-                FFirstLoadMs);
+                FFirstLoadMs, u.BeforeMainCpuMs, u.HostMs, u.WindowsMs, u.ShownMs, u.LoadStartMs,
+                u.TransitionMs, u.FirstFrameStartMs);
   text += line;
   const auto transitions = [&](const TShowStats& stats, const std::string& monitor) {
     for (const TTransition& t : stats.FTransitions) {

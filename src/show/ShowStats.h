@@ -36,14 +36,37 @@ class TShowStats {
     TClock::time_point LastStart;
   };
 
+  // The steps of start-up that the program reports itself (see Startup).
+  enum TStartupStep {
+    ssHost,     // the window system is ready (connection, toolkit)
+    ssWindows,  // the form's windows are made
+    ssShown,    // the form is shown: its show is made and its window mapped
+  };
+  // Start-up, in ms from the program's start; -1 where not (yet) known.
+  struct TStartup {
+    double BeforeMainCpuMs = -1;  // CPU time spent before main (loading libraries)
+    double HostMs = -1;
+    double WindowsMs = -1;
+    double ShownMs = -1;
+    double LoadStartMs = -1;        // the first picture's load began
+    double TransitionMs = -1;       // its transition began (after the load)
+    double FirstFrameStartMs = -1;  // the transition's first frame began
+  };
+
   // `start`: when the program started.
   explicit TShowStats(TClock::time_point start = TClock::now()) : FStart(start) {}
+
+  void SetBeforeMainCpuMs(double ms) { FStartup.BeforeMainCpuMs = ms; }
+  // Notes when `step` of start-up ended (now, or at `at`).
+  void Startup(TStartupStep step, TClock::time_point at = TClock::now());
+  [[nodiscard]] const TStartup& StartupTimes() const { return FStartup; }
 
   // Follows the show's pictures, transitions and its component's frames.
   void Attach(TRunVorelscreen& show);
 
-  void PictureLoaded(TClock::duration load);
-  void TransitionStarted(TShowStyle style, bool reverse);
+  // `at`: when the load ended, when the transition began.
+  void PictureLoaded(TClock::duration load, TClock::time_point at = TClock::now());
+  void TransitionStarted(TShowStyle style, bool reverse, TClock::time_point at = TClock::now());
   void Frame(TClock::time_point start, TClock::duration compose, TClock::duration present,
              uint16_t delay);
 
@@ -53,7 +76,8 @@ class TShowStats {
   [[nodiscard]] double FirstPictureMs() const { return FFirstPictureMs; }
   [[nodiscard]] double FirstLoadMs() const { return FFirstLoadMs; }
   // A header line with the screen size, the time of one copy of a frame of
-  // that size and the first picture's times, then one line of name=value
+  // that size, the first picture's times and those of start-up, then one
+  // line of name=value
   // pairs per transition; then those of `others`, the shows of the other
   // monitors, each line ending in its monitor's number (monitor=2 and on).
   // False when the file cannot be written.
@@ -67,4 +91,5 @@ class TShowStats {
   double FPendingLoadMs = -1;  // the load of the picture the next transition shows
   double FFirstPictureMs = -1;
   double FFirstLoadMs = -1;
+  TStartup FStartup;
 };

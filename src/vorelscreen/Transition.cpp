@@ -1,6 +1,8 @@
 // The animation driver: preparing a transition, stepping its progress frame
 // by frame (on a worker's pace or in a pumping loop), stopping and pausing.
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "raster/Blit.h"
 #include "vorelscreen/AnimateThread.h"
@@ -54,17 +56,29 @@ void TCustomVorelscreen::PrepareTransition() {
   const int h = FScreenBitmap.Height();
   // What the screen shows under the coming picture; parts that were never
   // painted count as background.
-  FOldBitmap = std::make_unique<TBitmap>(w, h, background);
+  // SetSize keeps reserved memory that is large enough.
+  FOldBitmap = std::make_unique<TBitmap>(std::exchange(FReservedOld, TBitmap()));
+  FOldBitmap->SetSize(w, h, background);
   {
     std::lock_guard lock(FPaintBufferLock);
     StretchCopy(*FOldBitmap, FOldBitmap->Bounds(), FPaintBuffer, ScreenTargetRect());
   }
-  FNewBitmap = std::make_unique<TBitmap>(w, h, background);
+  FNewBitmap = std::make_unique<TBitmap>(std::exchange(FReservedNew, TBitmap()));
+  FNewBitmap->SetSize(w, h, background);
   FPicture.Draw(*FNewBitmap, {0, 0});
   // Stretched, the screen shows the picture before resampled from another
   // size, not the old bitmap: the first frame presents all of its place.
   FLastDrawn = FStretch ? FOldBitmap->Bounds() : TRect();
   SetProgress(StartValue());
+}
+
+void TCustomVorelscreen::ReserveTransitionBitmaps() {
+  if (FBusy) return;
+  const auto pixels = [](int w, int h) { return static_cast<int64_t>(w) * h; };
+  // Filled, so that every page is there.
+  for (TBitmap* b : {&FReservedOld, &FReservedNew}) {
+    if (pixels(b->Width(), b->Height()) < pixels(Width(), Height())) b->SetSize(Width(), Height());
+  }
 }
 
 void TCustomVorelscreen::ReleaseTransitionBitmaps() {

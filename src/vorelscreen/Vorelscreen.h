@@ -126,6 +126,11 @@ class TCustomVorelscreen : public TGraphicControl {
   // Threaded it returns at once; otherwise when the transition has ended,
   // been stopped or paused. Errors roll back to idle and propagate.
   void StartTransition();
+  // Makes the memory of a transition's old and new bitmaps at the control's
+  // size ahead of it, so that the next transition does not wait for the
+  // system to supply it; that transition takes it over and frees it at its
+  // end, as always. For the wait before a show's first picture.
+  void ReserveTransitionBitmaps();
   // Ends a running transition at once, without OnComplete.
   void StopTransition();
   // Moves the transition to `value` and renders that frame.
@@ -180,6 +185,9 @@ class TCustomVorelscreen : public TGraphicControl {
   }
   [[nodiscard]] const TBitmap* OldBitmap() const { return FOldBitmap.get(); }
   [[nodiscard]] const TBitmap* NewBitmap() const { return FNewBitmap.get(); }
+  // The memory ReserveTransitionBitmaps made, until a transition takes it.
+  [[nodiscard]] const TBitmap& ReservedOldBitmap() const { return FReservedOld; }
+  [[nodiscard]] const TBitmap& ReservedNewBitmap() const { return FReservedNew; }
   [[nodiscard]] const TRect& PictureRect() const { return FPictureRect; }
   [[nodiscard]] uint8_t Progress() const { return FProgress; }
   [[nodiscard]] bool Busy() const { return FBusy; }
@@ -326,6 +334,8 @@ class TCustomVorelscreen : public TGraphicControl {
   uint32_t FBgVersion = 0;  // counts the background picture's changes
   std::unique_ptr<TBitmap> FOldBitmap;
   std::unique_ptr<TBitmap> FNewBitmap;
+  TBitmap FReservedOld;  // see ReserveTransitionBitmaps
+  TBitmap FReservedNew;
   std::optional<TRegion> FScreenClip;
   TRect FPictureRect;
   std::atomic<uint8_t> FProgress = 0;

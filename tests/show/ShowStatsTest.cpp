@@ -100,6 +100,52 @@ TEST(ShowStats, FirstPictureOnScreenAndLoadTimes) {
       << header;
 }
 
+// Start-up is reported step by step from the program's start: the steps the
+// run driver notes, then the first picture's load, its transition and its
+// first frame; later pictures leave them alone, and unknown steps stay -1.
+TEST(ShowStats, StartupStepsOfTheFirstPicture) {
+  const TClock::time_point start{};
+  TShowStats stats(start);
+  stats.SetBeforeMainCpuMs(12.5);
+  stats.Startup(TShowStats::ssHost, start + 30ms);
+  stats.Startup(TShowStats::ssWindows, start + 35ms);
+  stats.Startup(TShowStats::ssShown, start + 40ms);
+  stats.Frame(start + 45ms, 1ms, 1ms, 30);  // a repaint before any picture
+  stats.PictureLoaded(20ms, start + 160ms);
+  stats.TransitionStarted(3, false, start + 161ms);
+  stats.Frame(start + 190ms, 4ms, 6ms, 30);
+  stats.Frame(start + 230ms, 4ms, 6ms, 30);
+  stats.PictureLoaded(30ms, start + 1200ms);
+  stats.TransitionStarted(4, false, start + 1201ms);
+  stats.Frame(start + 1300ms, 4ms, 6ms, 30);
+  const TShowStats::TStartup& u = stats.StartupTimes();
+  EXPECT_DOUBLE_EQ(u.BeforeMainCpuMs, 12.5);
+  EXPECT_DOUBLE_EQ(u.HostMs, 30.0);
+  EXPECT_DOUBLE_EQ(u.WindowsMs, 35.0);
+  EXPECT_DOUBLE_EQ(u.ShownMs, 40.0);
+  EXPECT_DOUBLE_EQ(u.LoadStartMs, 140.0);
+  EXPECT_DOUBLE_EQ(u.TransitionMs, 161.0);
+  EXPECT_DOUBLE_EQ(u.FirstFrameStartMs, 190.0);
+  EXPECT_DOUBLE_EQ(stats.FirstPictureMs(), 200.0);
+  TTempDir dir;
+  ASSERT_TRUE(stats.Write(dir.Path() + "stats.txt", 64, 48));
+  std::string header;
+  std::getline(std::istringstream(dir.Read("stats.txt")) >> std::ws, header);
+  EXPECT_NE(header.find(" first_picture_ms=200.0 first_load_ms=20.0 before_main_cpu_ms=12.5 "
+                        "host_ms=30.0 windows_ms=35.0 shown_ms=40.0 load_start_ms=140.0 "
+                        "transition_ms=161.0 first_frame_start_ms=190.0"),
+            std::string::npos)
+      << header;
+
+  TShowStats none(start);
+  ASSERT_TRUE(none.Write(dir.Path() + "none.txt", 64, 48));
+  std::getline(std::istringstream(dir.Read("none.txt")) >> std::ws, header);
+  EXPECT_NE(header.find(" before_main_cpu_ms=-1.0 host_ms=-1.0 windows_ms=-1.0 shown_ms=-1.0 "
+                        "load_start_ms=-1.0 transition_ms=-1.0 first_frame_start_ms=-1.0"),
+            std::string::npos)
+      << header;
+}
+
 TEST(ShowStats, WritesAHeaderAndOneLinePerTransition) {
   TTempDir dir;
   TShowStats stats;

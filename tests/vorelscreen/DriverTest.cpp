@@ -300,4 +300,65 @@ TEST_P(TDriverTest, DestroyingDuringATransitionWaitsAndFiresNothing) {
 INSTANTIATE_TEST_SUITE_P(Driver, TDriverTest, ::testing::Bool(),
                          [](const auto& test) { return test.param ? "Threaded" : "Stepping"; });
 
+// Memory reserved ahead of a transition is taken over by it, whatever the
+// picture's size against the control's; the transition's bitmaps are the same
+// as without it, background and snapshot included, and so is the next
+// transition's, which finds nothing reserved.
+TEST(ReservedTransitionBitmaps, SameBitmapsAsWithoutThem) {
+  struct TCase {
+    const char* Name;
+    int Width, Height;
+  } cases[] = {{"smaller", 12, 10}, {"the control's size", 20, 16}, {"larger", 24, 20}};
+  struct THost {
+    THeadlessLoop Loop;
+    TRandom Random;
+    THeadlessWindow Window{20, 16};
+    TVorelscreen Vs{Loop, Random};
+    TPictureObject Bg = PictureOf(Numbered(20, 16, 0x300000));
+    explicit THost(bool reserve) {
+      Vs.SetAlign(alClient);
+      Vs.SetParent(&Window);
+      Vs.SetThreaded(false);
+      Vs.SetManual(true);
+      Vs.SetStyle(1);
+      Vs.SetColor(0x0000FF);
+      Vs.SetCenter(true);
+      Vs.SetBgPicture(&Bg);
+      Window.Invalidate(Window.ClientRect());
+      Window.Update();
+      if (reserve) Vs.ReserveTransitionBitmaps();
+    }
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THost reserved(true), plain(false);
+    ASSERT_EQ(reserved.Vs.ReservedOldBitmap().Bounds(), (TRect{0, 0, 20, 16}));
+    ASSERT_EQ(reserved.Vs.ReservedNewBitmap().Bounds(), (TRect{0, 0, 20, 16}));
+    const TPixel* oldMemory = reserved.Vs.ReservedOldBitmap().Data();
+    const TPixel* newMemory = reserved.Vs.ReservedNewBitmap().Data();
+    TPictureObject first = PictureOf(Numbered(c.Width, c.Height));
+    TPictureObject second = PictureOf(Numbered(c.Height, c.Width, 0x500000));
+    for (TPictureObject* picture : {&first, &second}) {
+      for (THost* h : {&reserved, &plain}) {
+        h->Vs.SetPicture(picture);
+        h->Vs.StartTransition();
+        h->Vs.SetProgress(50);
+      }
+      EXPECT_EQ(reserved.Vs.ReservedOldBitmap().Data(), nullptr);
+      EXPECT_EQ(reserved.Vs.ReservedNewBitmap().Data(), nullptr);
+      // A picture that fits keeps the reserved memory.
+      if (picture == &first && c.Width * c.Height <= 20 * 16) {
+        EXPECT_EQ(reserved.Vs.OldBitmap()->Data(), oldMemory);
+        EXPECT_EQ(reserved.Vs.NewBitmap()->Data(), newMemory);
+      }
+      ASSERT_NE(reserved.Vs.OldBitmap(), nullptr);
+      ASSERT_NE(plain.Vs.OldBitmap(), nullptr);
+      EXPECT_EQ(*reserved.Vs.OldBitmap(), *plain.Vs.OldBitmap());
+      EXPECT_EQ(*reserved.Vs.NewBitmap(), *plain.Vs.NewBitmap());
+      EXPECT_EQ(reserved.Vs.ScreenBitmap(), plain.Vs.ScreenBitmap());
+      for (THost* h : {&reserved, &plain}) h->Vs.StopTransition();
+    }
+  }
+}
+
 }  // namespace

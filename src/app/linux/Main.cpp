@@ -2,6 +2,7 @@
 // loop and windows, the GTK settings dialog, handed to the run driver.
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,9 +74,11 @@ int PrintInfo(const std::string& arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Taken first: the start time counts toward the time to the first picture.
-  const TRunOptions options{ExecutablePath(), Variable("XSCREENSAVER_WINDOW"),
-                            Variable("VORELSAVER_STATS")};
+  // Taken first: the start time counts toward the time to the first picture,
+  // and the CPU time so far is what loading the libraries cost.
+  TRunOptions options{ExecutablePath(), Variable("XSCREENSAVER_WINDOW"),
+                      Variable("VORELSAVER_STATS")};
+  options.BeforeMainCpuMs = 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
   if (argc > 1) {
     const std::string first = argv[1];
     if (first == "-h" || first == "--help" || first == "--version") return PrintInfo(first);

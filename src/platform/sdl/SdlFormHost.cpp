@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
@@ -83,19 +84,56 @@ std::vector<TRect> XMonitors(Display* x) {
   return monitors;
 }
 
-// A borderless window above all others over `bounds`. SDL's own full-screen
-// state is used where SDL knows a display of exactly that size (it keeps
-// panels and the window manager's decorations off it); otherwise the window
-// is simply placed and sized there.
-SDL_Window* CreateCover(const std::string& caption, const SDL_Rect& bounds) {
-  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
-  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+// The window named by `property` on `window`; 0 when there is none.
+Window WindowProperty(Display* x, Window window, const char* property) {
+  TX11ErrorTrap trap(x);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window named = 0;
+  if (XGetWindowProperty(x, window, XInternAtom(x, property, False), 0, 1, False, XA_WINDOW, &type,
+                         &format, &count, &after, &data) == Success &&
+      type == XA_WINDOW && format == 32 && count == 1)
+    named = static_cast<Window>(*reinterpret_cast<const long*>(data));
+  if (data != nullptr) XFree(data);
+  return trap.Failed() ? 0 : named;
+}
+
+// Whether a window manager of the usual kind runs: it names its check window
+// on the root window, and the check window names itself.
+bool WindowManagerRuns(Display* x) {
+  const char* check = "_NET_SUPPORTING_WM_CHECK";
+  const Window w = WindowProperty(x, DefaultRootWindow(x), check);
+  return w != 0 && WindowProperty(x, w, check) == w;
+}
+
+// A borderless window above all others over `bounds`. With a window
+// manager, the window asks for the full-screen state before it is mapped
+// where SDL knows a display of exactly that size (the manager then keeps
+// panels and decorations off it); otherwise the window is simply placed and
+// sized there. SDL's own full-screen flag is not used: SDL would ask for the
+// state again once the window is mapped and wait up to 100 ms for the window
+// to change (it never does, being at that place and size already, and without
+// a manager nobody answers at all), then make the window's surface anew.
+SDL_Window* CreateCover(const std::string& caption, const SDL_Rect& bounds, bool managed) {
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
+  bool fullscreen = false;
+  for (int i = 0; managed && i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect b;
-    if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_RectEquals(&b, &bounds))
-      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_RectEquals(&b, &bounds)) fullscreen = true;
   }
   SDL_Window* w = SDL_CreateWindow(caption.c_str(), bounds.x, bounds.y, bounds.w, bounds.h, flags);
   if (w == nullptr) ThrowSdlError("SDL window");
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (fullscreen && SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11) {
+    Display* d = info.info.x11.display;
+    const Atom state = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+    XChangeProperty(d, info.info.x11.window, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32,
+                    PropModeAppend, reinterpret_cast<const unsigned char*>(&state), 1);
+    XFlush(d);
+  }
   return w;
 }
 
@@ -244,7 +282,7 @@ std::unique_ptr<TFormWindow> TSdlFormHost::CreateFullScreenWindow(const std::str
     const TRect& m = monitors.front();
     bounds = SDL_Rect{m.Left, m.Top, m.Width(), m.Height()};
   }
-  SDL_Window* w = CreateCover(caption, bounds);
+  SDL_Window* w = CreateCover(caption, bounds, WindowManagerRuns(F->X));
   return F->Adopt(w, XWindowOf(w), nullptr, nullptr);
 }
 
@@ -256,7 +294,8 @@ std::vector<TRect> TSdlFormHost::Monitors() {
 std::unique_ptr<TFormWindow> TSdlFormHost::CreateCoverWindow(const std::string& caption,
                                                              const TRect& monitor) {
   SDL_Window* w =
-      CreateCover(caption, SDL_Rect{monitor.Left, monitor.Top, monitor.Width(), monitor.Height()});
+      CreateCover(caption, SDL_Rect{monitor.Left, monitor.Top, monitor.Width(), monitor.Height()},
+                  WindowManagerRuns(F->X));
   return F->Adopt(w, XWindowOf(w), nullptr, nullptr);
 }
 
