@@ -7,6 +7,8 @@
 # saver's own frame statistics (VORELSAVER_STATS). The load average is
 # printed beside each figure: on a busy machine the figures say little.
 # Usage: bench/window/run.sh BUILD_DIR
+# BENCH_WINDOW_MONITORS_ONLY=1 runs only the two-monitor part (for rounds
+# that interleave two builds).
 set -uo pipefail
 build=${1:?usage: run.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -57,7 +59,9 @@ cpu_ticks() { # user + system clock ticks of a process
 
 printf '%-9s %5s %6s %7s %5s %9s %9s %9s %8s %10s %8s %8s %5s\n' screen speed trans frames late \
   "compose" "present" "ms/frame" "copy ms" "frame/copy" "1st pic" "1st load" load
-for size in 1920x1080 3840x2160; do
+sizes="1920x1080 3840x2160"
+[ "${BENCH_WINDOW_MONITORS_ONLY:-0}" = 1 ] && sizes=
+for size in $sizes; do
   start_xvfb "$size"
   rm -f "$work"/saver/pics/*
   convert -size "$size" plasma:fractal -seed 11 -blur 0x1 "$work/saver/pics/a.jpg"
