@@ -253,6 +253,33 @@ TEST_F(TLoaderTest, ACancelledLoadNeverCallsBackWhereverItWas) {
   }
 }
 
+// A window that changes size while its picture is decoded gets the picture
+// fitted to its new size, not the one it had when the decode began.
+TEST_F(TLoaderTest, APictureDecodedWhileTheWindowResizedIsFittedAgain) {
+  TSaverSetting settings;
+  settings.TransitionSet.set();
+  settings.TransitionSet.reset(0);
+  settings.EffectSpeed = 1;
+  settings.PictureList = {Picture("wide.png", 0x2040F0, 400, 300)};
+  THeadlessWindow window(40, 30);
+  TGate gate;
+  bool loaded = false;
+  TRunVorelscreen show(window, settings, Random, false, Loop);
+  ASSERT_NE(show.Viewer(), nullptr);
+  show.Trace.DecodeStarts = [&](const std::string& p) { gate.Enter(p); };
+  show.Trace.Picture = [&](const std::string&, bool ok) { loaded = ok; };
+  ASSERT_TRUE(Loop.PumpUntil([&] { return !gate.Entered().empty(); }));
+  window.Resize(20, 15);
+  show.Viewer()->ParentResized();
+  gate.Open();
+  ASSERT_TRUE(Loop.PumpUntil([&] { return loaded; }));
+  EXPECT_EQ(gate.Entered().size(), 2u);
+  const TPictureObject& shown = show.Viewer()->Picture();
+  EXPECT_EQ(shown.Width(), 20);
+  EXPECT_EQ(shown.Height(), 15);
+  show.StopShow();
+}
+
 // The primary show's picture is held in its decode. Meanwhile the loop must
 // go on: the other monitor's show runs its transition, input reaches the
 // hook, a timer fires. Then the held picture arrives and its show goes on
