@@ -8,7 +8,9 @@
 # printed beside each figure: on a busy machine the figures say little.
 # Usage: bench/window/run.sh BUILD_DIR
 # BENCH_WINDOW_MONITORS_ONLY=1 runs only the two-monitor part (for rounds
-# that interleave two builds).
+# that interleave two builds); BENCH_WINDOW_MONITOR_PICTURE=WxH sets the size
+# of its pictures (default 1920x1080; a large photo shows what a slow load
+# does to the other monitor).
 set -uo pipefail
 build=${1:?usage: run.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -113,8 +115,9 @@ monitors_pid=$!
 for _ in $(seq 50); do [ -s "$work/monitors.out" ] && break; sleep 0.1; done
 [ "$(cat "$work/monitors.out")" = ready ] || fail "the monitors were not set"
 rm -f "$work"/saver/pics/*
-convert -size 1920x1080 plasma:fractal -seed 11 -blur 0x1 "$work/saver/pics/a.jpg"
-convert -size 1920x1080 gradient:'#103060-#f0b040' "$work/saver/pics/b.jpg"
+picture=${BENCH_WINDOW_MONITOR_PICTURE:-1920x1080}
+convert -size "$picture" plasma:fractal -seed 11 -blur 0x1 "$work/saver/pics/a.jpg"
+convert -size "$picture" gradient:'#103060-#f0b040' "$work/saver/pics/b.jpg"
 printf '%-18s %5s %8s %6s %5s %9s %9s %5s\n' screens speed monitor frames late compose present load
 for speed in 1 2 3 4 5; do
   settings 1 "$speed" 'EveryMonitor=1\n'

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/EventLoop.h"
 #include "vorelscreen/Vorelscreen.h"
@@ -41,6 +42,7 @@ class TPictureLoader {
   // What the worker and the call it posts share; the worker holds it alone
   // once the loader has let go.
   struct TTicket {
+    TTicket(TPictureLoad load, TDone done) : Load(std::move(load)), Done(std::move(done)) {}
     TPictureLoad Load;
     TDone Done;
     std::atomic<bool> Cancelled = false;
