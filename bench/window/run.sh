@@ -9,6 +9,10 @@
 # Usage: bench/window/run.sh BUILD_DIR
 # BENCH_WINDOW_SIZES and BENCH_WINDOW_SPEEDS narrow the runs (the lists
 # above by default); BENCH_WINDOW_SECONDS is the time per run.
+# BENCH_WINDOW_MONITORS_ONLY=1 runs only the two-monitor part (for rounds
+# that interleave two builds); BENCH_WINDOW_MONITOR_PICTURE=WxH sets the size
+# of its pictures (default 1920x1080; a large photo shows what a slow load
+# does to the other monitor).
 set -uo pipefail
 build=${1:?usage: run.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -63,7 +67,9 @@ cpu_ticks() { # user + system clock ticks of a process
 
 printf '%-9s %5s %6s %7s %5s %9s %9s %9s %8s %10s %8s %8s %5s\n' screen speed trans frames late \
   "compose" "present" "ms/frame" "copy ms" "frame/copy" "1st pic" "1st load" load
-for size in ${BENCH_WINDOW_SIZES:-1920x1080 3840x2160}; do
+sizes=${BENCH_WINDOW_SIZES:-1920x1080 3840x2160}
+[ "${BENCH_WINDOW_MONITORS_ONLY:-0}" = 1 ] && sizes=
+for size in $sizes; do
   start_xvfb "$size"
   rm -f "$work"/saver/pics/*
   convert -size "$size" plasma:fractal -seed 11 -blur 0x1 "$work/saver/pics/a.jpg"
@@ -115,8 +121,9 @@ monitors_pid=$!
 for _ in $(seq 50); do [ -s "$work/monitors.out" ] && break; sleep 0.1; done
 [ "$(cat "$work/monitors.out")" = ready ] || fail "the monitors were not set"
 rm -f "$work"/saver/pics/*
-convert -size 1920x1080 plasma:fractal -seed 11 -blur 0x1 "$work/saver/pics/a.jpg"
-convert -size 1920x1080 gradient:'#103060-#f0b040' "$work/saver/pics/b.jpg"
+picture=${BENCH_WINDOW_MONITOR_PICTURE:-1920x1080}
+convert -size "$picture" plasma:fractal -seed 11 -blur 0x1 "$work/saver/pics/a.jpg"
+convert -size "$picture" gradient:'#103060-#f0b040' "$work/saver/pics/b.jpg"
 printf '%-18s %5s %8s %6s %5s %9s %9s %5s\n' screens speed monitor frames late compose present load
 for speed in ${BENCH_WINDOW_SPEEDS:-1 2 3 4 5}; do
   settings 1 "$speed" 'EveryMonitor=1\n'

@@ -38,3 +38,17 @@ struct TPictureFormat {
 // `control`: the aspect kept, shrunk to fit (or enlarged with `enlarge`); the
 // picture's own size when it stays as it is.
 [[nodiscard]] TSize FittedSize(TSize picture, TSize control, bool enlarge);
+
+// What a thread other than the main one holds while it decodes pictures: on
+// Windows an apartment of its own for the imaging decoders (COM objects), so
+// that they are not set up again for every decode; nothing elsewhere.
+class TDecoderThread {
+ public:
+  TDecoderThread();
+  ~TDecoderThread();
+  TDecoderThread(const TDecoderThread&) = delete;
+  TDecoderThread& operator=(const TDecoderThread&) = delete;
+
+ private:
+  [[maybe_unused]] bool FJoined = false;  // Windows: the apartment is ours to leave
+};

@@ -101,11 +101,14 @@ void TRunVorelscreen::ApplySettings() {
 }
 
 void TRunVorelscreen::ShowTimerTick() {
+  if (FLoader.Loading()) return;
   FShowTimer->SetEnabled(false);
   // The product wraps as a 32-bit signed multiplication would.
   FShowTimer->SetInterval(static_cast<uint32_t>(FSettings.ImageInterval) * 1000u);
-  ChooseAndLoadPicture();
-  StartNextTransition();
+  ChooseAndLoadPicture([this] { StartNextTransition([this] { FinishTick(); }); });
+}
+
+void TRunVorelscreen::FinishTick() {
   const TStringList& list = FSettings.PictureList;
   if (!FLoadedAny && FFailedLoads >= list.size()) ShowNothingToShow();
   // No transition started (nothing has loaded yet, or the start failed): the
@@ -117,7 +120,9 @@ void TRunVorelscreen::ShowTimerTick() {
 }
 
 void TRunVorelscreen::TransitionComplete() {
-  if (FShowTimer) FShowTimer->SetEnabled(true);
+  // A tick waiting for its picture arms the timer itself once it has started
+  // the next transition.
+  if (FShowTimer && !FLoader.Loading()) FShowTimer->SetEnabled(true);
 }
 
 int TRunVorelscreen::ChooseIndex() {
@@ -137,28 +142,55 @@ int TRunVorelscreen::ChooseIndex() {
   return FLastIndex;
 }
 
-void TRunVorelscreen::ChooseAndLoadPicture() {
-  if (!FViewer) return;
+void TRunVorelscreen::ChooseAndLoadPicture(const TThen& then) {
+  if (FViewer) {
+    try {
+      const TStringList& list = FSettings.PictureList;
+      if (!list.empty()) FCurrentPicture = list[static_cast<size_t>(ChooseIndex())];
+      if (!FileExists(FCurrentPicture)) {
+        if (!list.empty()) {
+          if (Trace.Picture) Trace.Picture(FCurrentPicture, false);
+          ReportFailure("LoadPicture", FCurrentPicture + ": no such file");
+          ++FFailedLoads;
+        }
+      } else if (const std::string problem = FileReadProblem(FCurrentPicture); !problem.empty()) {
+        // A named pipe or a device is refused before any decoder sees it.
+        if (Trace.Picture) Trace.Picture(FCurrentPicture, false);
+        ReportFailure("LoadPicture", FCurrentPicture + ": " + problem);
+      } else {
+        LoadCurrentPicture(then);
+        return;
+      }
+    } catch (...) {  // the component keeps the picture it had
+      ReportCaughtFailure("ChoosePicture");
+    }
+  }
+  if (then) then();
+}
+
+void TRunVorelscreen::LoadCurrentPicture(const TThen& then) {
+  FLoader.Start(
+      FViewer->PreparePictureLoad(FCurrentPicture),
+      [this, then](TPictureLoad& load, std::chrono::steady_clock::duration decodeTime) {
+        PictureLoaded(load, decodeTime, then);
+      },
+      Trace.DecodeStarts);
+}
+
+void TRunVorelscreen::PictureLoaded(TPictureLoad& load,
+                                    std::chrono::steady_clock::duration decodeTime,
+                                    const TThen& then) {
   try {
-    const TStringList& list = FSettings.PictureList;
-    if (!list.empty()) FCurrentPicture = list[static_cast<size_t>(ChooseIndex())];
-    if (!FileExists(FCurrentPicture)) {
-      if (list.empty()) return;
-      if (Trace.Picture) Trace.Picture(FCurrentPicture, false);
-      ReportFailure("LoadPicture", FCurrentPicture + ": no such file");
-      ++FFailedLoads;
+    if (!FViewer->PictureLoadCurrent(load)) {
+      // The window changed size meanwhile: fitted anew, so the picture fills
+      // the window as it is now.
+      LoadCurrentPicture(then);
       return;
     }
-    // A named pipe or a device is refused before any decoder sees it.
-    if (const std::string problem = FileReadProblem(FCurrentPicture); !problem.empty()) {
-      if (Trace.Picture) Trace.Picture(FCurrentPicture, false);
-      ReportFailure("LoadPicture", FCurrentPicture + ": " + problem);
-      return;
-    }
-    const auto loadStart = std::chrono::steady_clock::now();
-    const std::string failure = FViewer->TryLoadPictureFromFile(FCurrentPicture);
+    const auto finishStart = std::chrono::steady_clock::now();
+    const std::string failure = FViewer->FinishPictureLoad(load);
     if (failure.empty() && Trace.PictureLoadTime)
-      Trace.PictureLoadTime(std::chrono::steady_clock::now() - loadStart);
+      Trace.PictureLoadTime(decodeTime + (std::chrono::steady_clock::now() - finishStart));
     if (Trace.Picture) Trace.Picture(FCurrentPicture, failure.empty());
     if (!failure.empty()) {
       ReportFailure("LoadPicture", FCurrentPicture + ": " + failure);
@@ -170,6 +202,7 @@ void TRunVorelscreen::ChooseAndLoadPicture() {
   } catch (...) {  // the component keeps the picture it had
     ReportCaughtFailure("ChoosePicture");
   }
+  if (then) then();
 }
 
 void TRunVorelscreen::ShowNothingToShow() {
@@ -193,14 +226,28 @@ void TRunVorelscreen::StopRunningTransition() {
   if (Trace.Stop) Trace.Stop(progress);
 }
 
-void TRunVorelscreen::StartNextTransition() {
-  try {
-    if (FSettings.PictureList.empty() || !FViewer) return;
-    TVorelscreen& v = *FViewer;
-    if (v.Busy()) {
-      StopRunningTransition();
-      ChooseAndLoadPicture();
+void TRunVorelscreen::StartNextTransition(const TThen& then) {
+  if (!FSettings.PictureList.empty() && FViewer) {
+    try {
+      if (FViewer->Busy()) {
+        StopRunningTransition();
+        ChooseAndLoadPicture([this, then] {
+          StartChosenTransition();
+          if (then) then();
+        });
+        return;
+      }
+      StartChosenTransition();
+    } catch (...) {  // the next tick tries again
+      ReportCaughtFailure("StartTransition");
     }
+  }
+  if (then) then();
+}
+
+void TRunVorelscreen::StartChosenTransition() {
+  try {
+    TVorelscreen& v = *FViewer;
     v.SetStyle(ChooseStyle(FSettings.TransitionSet, FRandom));
     if (FSettings.AllowReverseTransition) v.SetReverse(FRandom.Next(3) == 0);
     if (FSettings.ClearOldImage) {
@@ -233,6 +280,7 @@ void TRunVorelscreen::ComposeCaption() {
 }
 
 void TRunVorelscreen::StopShow() {
+  FLoader.Cancel();
   if (FViewer && FViewer->Busy()) StopRunningTransition();
   if (FShowTimer) FShowTimer->SetEnabled(false);
 }

@@ -2,7 +2,9 @@
 // running show inside a host window. One timer paces it: each tick chooses
 // and loads the next picture, picks a transition style and starts the
 // transition; the transition's completion arms the timer again (a tick that
-// started none arms it itself, so the next entry gets its turn).
+// started none arms it itself, so the next entry gets its turn). The picture
+// is decoded on a worker while the loop goes on; the tick takes up its steps
+// again when the picture is back, in the same order as if it had waited.
 #pragma once
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include "platform/EventLoop.h"
 #include "platform/Window.h"
 #include "shell/Settings.h"
+#include "show/PictureLoader.h"
 #include "vorelscreen/Vorelscreen.h"
 
 // How a transition runs at an EffectSpeed of 1 to 5: progress per frame and
@@ -41,6 +44,8 @@ struct TShowTrace {
   // A running transition was abandoned (a new tick found it busy, or the
   // host stopped the show).
   std::function<void(uint8_t progress)> Stop;
+  // On the loading worker, before a picture's decode starts.
+  std::function<void(const std::string& path)> DecodeStarts;
 };
 
 class TRunVorelscreen {
@@ -54,10 +59,16 @@ class TRunVorelscreen {
   TRunVorelscreen(const TRunVorelscreen&) = delete;
   TRunVorelscreen& operator=(const TRunVorelscreen&) = delete;
 
+  // What comes after a step that may wait for a picture's load.
+  using TThen = std::function<void()>;
+
   void ApplySettings();
+  // Does nothing while the tick before still waits for its picture.
   void ShowTimerTick();
-  void ChooseAndLoadPicture();
-  void StartNextTransition();
+  // Both may leave a picture loading; `then` runs once it is in (or at once
+  // when nothing was loaded).
+  void ChooseAndLoadPicture(const TThen& then = {});
+  void StartNextTransition(const TThen& then = {});
   void ComposeCaption();
   void TransitionComplete();
 
@@ -72,12 +83,21 @@ class TRunVorelscreen {
   [[nodiscard]] const std::string& CurrentPicture() const { return FCurrentPicture; }
   [[nodiscard]] int32_t LastIndex() const { return FLastIndex; }
   [[nodiscard]] bool PreviewMode() const { return FPreviewMode; }
+  // A picture is being decoded; the tick that asked for it goes on when it is in.
+  [[nodiscard]] bool Loading() const { return FLoader.Loading(); }
 
   TShowTrace Trace;
 
  private:
   void Construct(TWindow& host, bool previewMode);
   void StopRunningTransition();
+  // The rest of a tick once its picture is in.
+  void FinishTick();
+  void LoadCurrentPicture(const TThen& then);
+  void PictureLoaded(TPictureLoad& load, std::chrono::steady_clock::duration decodeTime,
+                     const TThen& then);
+  // The style and direction drawn, and the transition started.
+  void StartChosenTransition();
   [[nodiscard]] int ChooseIndex();
   // With no picture to show at all, one line on the background says so.
   void ShowNothingToShow();
@@ -94,6 +114,8 @@ class TRunVorelscreen {
   bool FPreviewMode = false;
   bool FLoadedAny = false;
   size_t FFailedLoads = 0;  // before the first picture that loaded
+  // Last, so it goes first: no load's result reaches a controller that is gone.
+  TPictureLoader FLoader{FLoop};
 };
 
 // The line a show with no picture at all shows.

@@ -26,10 +26,45 @@ TBitmap Scaled(const TBitmap& bitmap, TSize size, bool smooth) {
   return out;
 }
 
+// `picture` fitted into `control` as the component fits it.
+TBitmap Fitted(TBitmap picture, TSize control, bool enlarge, bool smooth) {
+  const TSize p{picture.Width(), picture.Height()};
+  if (!enlarge && p.Width <= control.Width && p.Height <= control.Height) return picture;
+  const TSize n = FittedSize(p, control, enlarge);
+  if (n == p) return picture;
+  return Scaled(picture, n, smooth);
+}
+
 }  // namespace
 
 bool IsPictureFileName(const std::string& fileName) {
   return FindPictureFormat(ExtractFileExt(fileName)) != nullptr;
+}
+
+void TPictureLoad::Run(const std::atomic<bool>* cancelled) {
+  try {
+    const std::string ext = ExtractFileExt(FFileName);
+    FFormat = FindPictureFormat(ext);
+    if (!FFormat) {
+      FError = "Unknown picture file extension (." + (ext.empty() ? ext : ext.substr(1)) + ")";
+      return;
+    }
+    auto decoded = FFormat->Load(TPictureSource::File(FFileName), FRequest);
+    if (!decoded.Ok()) {
+      FError = decoded.Error();
+      FDecoderRefused = true;
+      return;
+    }
+    TBitmap picture = std::move(decoded.Value());
+    if (cancelled && *cancelled) return;
+    if (FRequest.Fit)
+      picture = Fitted(std::move(picture), FRequest.Control, FRequest.Enlarge, FRequest.Smooth);
+    FPicture = std::move(picture);
+  } catch (const std::exception& e) {
+    FError = e.what();
+  } catch (...) {
+    FError = "picture load failed";
+  }
 }
 
 void TCustomVorelscreen::LoadPictureFromFile(const std::string& fileName) {
@@ -37,20 +72,35 @@ void TCustomVorelscreen::LoadPictureFromFile(const std::string& fileName) {
 }
 
 std::string TCustomVorelscreen::TryLoadPictureFromFile(const std::string& fileName) {
+  TPictureLoad load = PreparePictureLoad(fileName);
+  load.Run();
+  return FinishPictureLoad(load);
+}
+
+TLoadRequest TCustomVorelscreen::LoadRequest() const {
+  return {FShrinkToFit, FEnlargeToFit, FSmoothStretch, {Width(), Height()}, ColorToPixel(Color())};
+}
+
+TPictureLoad TCustomVorelscreen::PreparePictureLoad(const std::string& fileName) const {
+  return {fileName, LoadRequest()};
+}
+
+bool TCustomVorelscreen::PictureLoadCurrent(const TPictureLoad& load) const {
+  const TLoadRequest now = LoadRequest();
+  const TLoadRequest& then = load.Request();
+  return now.Fit == then.Fit && now.Enlarge == then.Enlarge && now.Smooth == then.Smooth &&
+         now.Control == then.Control && now.Background == then.Background;
+}
+
+std::string TCustomVorelscreen::FinishPictureLoad(TPictureLoad& load) {
   try {
-    const std::string ext = ExtractFileExt(fileName);
-    const TPictureFormat* format = FindPictureFormat(ext);
-    if (!format)
-      return "Unknown picture file extension (." + (ext.empty() ? ext : ext.substr(1)) + ")";
-    const TLoadRequest request{
-        FShrinkToFit, FEnlargeToFit, FSmoothStretch, {Width(), Height()}, ColorToPixel(Color())};
-    auto decoded = format->Load(TPictureSource::File(fileName), request);
-    if (!decoded.Ok()) {
-      if (format->MakesBitmap && !FPicture.IsBitmap()) FPicture.SetBitmap(TBitmap());
-      return decoded.Error();
+    if (!load.FPicture) {
+      if (load.FDecoderRefused && load.FFormat->MakesBitmap && !FPicture.IsBitmap())
+        FPicture.SetBitmap(TBitmap());
+      return load.FError;
     }
-    TBitmap picture = std::move(decoded.Value());
-    if (FShrinkToFit) picture = FittedToControl(std::move(picture), FEnlargeToFit);
+    TBitmap picture = std::move(*load.FPicture);
+    load.FPicture.reset();
     // The first picture is compared with itself, so it is never padded.
     const TSize previous = FPreviousPicture
                                ? TSize{FPreviousPicture->Width(), FPreviousPicture->Height()}
@@ -65,12 +115,7 @@ std::string TCustomVorelscreen::TryLoadPictureFromFile(const std::string& fileNa
 }
 
 TBitmap TCustomVorelscreen::FittedToControl(TBitmap picture, bool enlarge) const {
-  const TSize p{picture.Width(), picture.Height()};
-  const TSize c{Width(), Height()};
-  if (!enlarge && p.Width <= c.Width && p.Height <= c.Height) return picture;
-  const TSize n = FittedSize(p, c, enlarge);
-  if (n == p) return picture;
-  return Scaled(picture, n, FSmoothStretch);
+  return Fitted(std::move(picture), {Width(), Height()}, enlarge, FSmoothStretch);
 }
 
 void TCustomVorelscreen::FitPictureToControl(bool enlarge) {

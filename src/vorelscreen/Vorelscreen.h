@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Color.h"
@@ -19,6 +20,7 @@
 #include "base/WorkerPool.h"
 #include "effects/ComposeFrame.h"
 #include "platform/EventLoop.h"
+#include "platform/PictureFormats.h"
 #include "platform/TextRenderer.h"
 #include "raster/Bitmap.h"
 #include "raster/Region.h"
@@ -50,6 +52,32 @@ using TVorelscreenEvent = std::function<void(TCustomVorelscreen& sender)>;
 using TCaptionFont = TFontSpec;
 
 class TAbout {};
+
+// One picture file's load, apart from the component so that the decode can
+// run on another thread: what to load and how (taken from the component on
+// the main thread), then, after Run, the fitted picture or why it failed.
+class TPictureLoad {
+ public:
+  TPictureLoad(std::string fileName, const TLoadRequest& request)
+      : FFileName(std::move(fileName)), FRequest(request) {}
+
+  // Decodes and fits; on any thread. Once `cancelled` is set the fitting
+  // after the decode is skipped, since nobody will show the result.
+  void Run(const std::atomic<bool>* cancelled = nullptr);
+
+  [[nodiscard]] const std::string& FileName() const { return FFileName; }
+  [[nodiscard]] const TLoadRequest& Request() const { return FRequest; }
+
+ private:
+  friend class TCustomVorelscreen;
+
+  std::string FFileName;
+  TLoadRequest FRequest;
+  const TPictureFormat* FFormat = nullptr;
+  std::optional<TBitmap> FPicture;  // fitted, not yet padded
+  std::string FError;
+  bool FDecoderRefused = false;  // the decoder said no (not an exception)
+};
 
 // The largest rectangle with the aspect ratio of `s` that fits in `d`,
 // centred in `d`; it enlarges as well as shrinks.
@@ -144,6 +172,15 @@ class TCustomVorelscreen : public TGraphicControl {
   void LoadPictureFromFile(const std::string& fileName);
   // The same, reporting the reason of a failure (empty on success).
   std::string TryLoadPictureFromFile(const std::string& fileName);
+  // The same load in two halves around TPictureLoad::Run, which may run on
+  // another thread; both halves on the main thread. Finishing makes the
+  // result Picture, or leaves what a failed load leaves, and returns the
+  // reason of a failure.
+  [[nodiscard]] TPictureLoad PreparePictureLoad(const std::string& fileName) const;
+  std::string FinishPictureLoad(TPictureLoad& load);
+  // False when the size or the fitting that `load` was prepared for has
+  // changed since (its picture would be fitted wrongly).
+  [[nodiscard]] bool PictureLoadCurrent(const TPictureLoad& load) const;
   void FitPictureToControl(bool enlarge);
   void PadPicture();
   // Writes the caption straight onto the host's surface, in place of the
@@ -258,6 +295,7 @@ class TCustomVorelscreen : public TGraphicControl {
   void ReleaseTransitionBitmaps();
   // `picture` scaled to fit the control, as FitPictureToControl does.
   [[nodiscard]] TBitmap FittedToControl(TBitmap picture, bool enlarge) const;
+  [[nodiscard]] TLoadRequest LoadRequest() const;
   void ShowPadded(TBitmap picture, TSize previous);
   [[nodiscard]] bool AtEnd() const { return FProgress == (FReverse ? 0 : 100); }
   // At the end, or a run that can never get there was cut short.

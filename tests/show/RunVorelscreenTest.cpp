@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Diagnostics.h"
@@ -439,6 +442,57 @@ TEST_F(TShowTest, PicturesThatDoNotShowAreReportedWithTheirReason) {
   SetFailureSink(nullptr);
 }
 
+// The picture is decoded on a worker; the clock waits for it, so how long a
+// decode takes changes nothing a headless show does: the same pictures,
+// reports, styles and directions at the same times, and the same draws of
+// the generator the show shares with the music (a timer stands in for it).
+TEST_F(TShowTest, SlowDecodesChangeNothingInAHeadlessShow) {
+  Settings.RandomImage = true;
+  Settings.AllowReverseTransition = true;
+  Settings.EffectSpeed = 2;
+  Settings.PictureList = {Picture("a.png", 0xFF0000), Picture("b.png", 0x00FF00, 20, 9),
+                          (FDir / "gone.png").string(), Picture("c.png", 0x0000FF, 50, 50)};
+  const std::string broken = (FDir / "cut.png").string();
+  std::FILE* f = std::fopen(broken.c_str(), "wb");
+  std::fwrite("\x89PNG\r\n\x1a\n", 1, 8, f);
+  std::fclose(f);
+  Settings.PictureList.push_back(broken);
+  SetFailureSink([this](std::string_view where, std::string_view reason) {
+    Log(std::string(where), std::string(reason));
+  });
+  const auto run = [&](uint32_t decodeMs) {
+    Entries.clear();
+    Random.SetSeed(11);
+    Start();
+    Show->Trace.DecodeStarts = [decodeMs](const std::string&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(decodeMs));
+    };
+    TTimer music(Loop);
+    music.SetInterval(350);
+    music.OnTimer = [this] { Log("draw", std::to_string(Random.Next(1000))); };
+    Loop.Advance(12000);
+    Show.reset();
+    std::vector<std::string> lines;
+    for (const TEntry& e : Entries)
+      lines.push_back(std::to_string(e.At - Started) + " " + e.Event + " " + e.Detail);
+    return lines;
+  };
+  const std::vector<std::string> quick = run(0);
+  const std::vector<std::string> slow = run(40);
+  SetFailureSink(nullptr);
+  EXPECT_EQ(slow, quick);
+  // Not an empty comparison: pictures that loaded and ones that did not,
+  // reports and transitions all took place.
+  const auto count = [&](const std::string& what) {
+    return std::count_if(quick.begin(), quick.end(),
+                         [&](const std::string& l) { return l.find(what) != std::string::npos; });
+  };
+  EXPECT_GE(count(" picture "), 8);
+  EXPECT_GE(count("(not loaded)"), 2);
+  EXPECT_GE(count(" LoadPicture "), 2);
+  EXPECT_GE(count(" transition "), 4);
+}
+
 TEST_F(TShowTest, CaptionsFollowTheSettings) {
   const std::string sea = Picture("sea.png", 0x123456);
   struct TCase {
@@ -469,6 +523,7 @@ TEST_F(TShowTest, CaptionsFollowTheSettings) {
     Start(c.Preview);
     Show->Viewer()->CaptionText = "stale";
     Show->ChooseAndLoadPicture();
+    Loop.Settle();  // the picture is decoded on a worker
     EXPECT_EQ(Show->Viewer()->CaptionText, c.Want) << c.Want;
   }
 }
@@ -492,6 +547,7 @@ TEST_F(TShowTest, ATickDuringATransitionStopsItAndChoosesAgain) {
   Loop.Advance(100 + 500);
   ASSERT_TRUE(Show->Viewer()->Busy());
   Show->ShowTimerTick();
+  Loop.Settle();  // both pictures are decoded on a worker
   EXPECT_EQ(Pictures, (std::vector<std::string>{Settings.PictureList[0], Settings.PictureList[1],
                                                 Settings.PictureList[2]}));
   EXPECT_EQ(Only("stop").size(), 1u);
