@@ -1,8 +1,8 @@
 // Time per composed frame for every style, as a ratio to one copy of a frame
 // of the same size that is not in the cache (bench/common/BenchFloor.h).
 // Frames are drawn on the worker pool, as the show draws them, and timed as
-// wall time, each right after one uncached copy, so that the floor (the best
-// of those copies) is taken beside the frames. A round in which another
+// wall time, three at a time after one uncached copy, so that the floor (the
+// best of those copies) is taken beside the frames. A round in which another
 // process kept one of our threads waiting for a core (the kernel's run-queue
 // wait) is left out: it says nothing about the frame. A figure is the median
 // of the remaining rounds over the floor; points near their goal get
@@ -154,18 +154,20 @@ void Report(int w, int h, TWorkerPool& pool, const std::vector<int>& styles) {
     const auto takeRounds = [&](size_t wanted) {
       for (size_t round = 0; round < wanted * MaxTries; ++round) {
         bool done = true;
+        // One floor copy per round, before its frames: the show's pictures
+        // stay in the cache from one frame to the next, and so do these.
+        floor.Measure();
         for (int i = 0; i < 3; ++i) {
           TPoint& p = f.Points[i];
           if (p.Quiet.size() >= wanted) continue;
           done = false;
           const double waitBefore = bench::RunQueueWaitMs();
-          const double copy = floor.Measure();
           const auto [t, cpu] = bench.FrameMs(style, Progresses[i], pool);
           const double waited = bench::RunQueueWaitMs() - waitBefore;
           ++tried;
           p.All.push_back(t);
           cpus[i] = std::min(cpus[i], cpu);
-          if (waited < QuietShare * (copy + t)) {
+          if (waited < QuietShare * t) {
             ++quiet;
             p.Quiet.push_back(t);
           }
@@ -180,7 +182,7 @@ void Report(int w, int h, TWorkerPool& pool, const std::vector<int>& styles) {
   const double copy = floor.UncachedMs();
   std::printf(
       "\n%dx%d on %d threads: one frame copy %.3f ms uncached, %.3f ms in cache (the best of "
-      "the run's copies, each taken right before a frame); load average %.1f before, %.1f "
+      "the run's copies, one before each round of three frames); load average %.1f before, %.1f "
       "after; %zu of %zu rounds quiet (no thread of ours kept waiting for a core)\nthe median "
       "wall time per frame over the quiet rounds, over the uncached copy; cpu: the best CPU "
       "time of all threads of the dearest of the three, over the same copy, for information; "
