@@ -1,11 +1,11 @@
 // Time per composed frame for every style, as a ratio to one copy of a frame
 // of the same size that is not in the cache (bench/common/BenchFloor.h).
 // Frames are drawn on the worker pool, as the show draws them, and timed as
-// wall time. Each frame is timed right after one uncached copy and divided by
-// it, so that a moment when the machine is slower for both cancels out. A
-// round in which another process kept one of our threads waiting for a core
-// (the kernel's run-queue wait) is left out: it says nothing about the frame.
-// A figure is the median of the remaining rounds; points near their goal get
+// wall time, three at a time after one uncached copy, so that the floor (the
+// best of those copies) is taken beside the frames. A round in which another
+// process kept one of our threads waiting for a core (the kernel's run-queue
+// wait) is left out: it says nothing about the frame. A figure is the median
+// of the remaining rounds over the floor; points near their goal get
 // more rounds. When the machine is too busy to give enough quiet rounds, the
 // figure comes from every round and the table says so.
 //
@@ -124,16 +124,18 @@ void Report(int w, int h, TWorkerPool& pool, const std::vector<int>& styles) {
   TBench bench(w, h);
   bench::TCopyFloor floor(bench.FrameBytes());
   struct TPoint {
-    std::vector<double> Quiet, All;  // ratios of the quiet rounds, and of every round
+    std::vector<double> Quiet, All;  // wall ms of the quiet rounds, and of every round
     [[nodiscard]] bool Busy() const { return Quiet.size() < Rounds; }
-    [[nodiscard]] double Ratio() const { return bench::Median(Busy() ? All : Quiet); }
+    [[nodiscard]] double Ratio(double copy) const {
+      return bench::Median(Busy() ? All : Quiet) / copy;
+    }
   };
   struct TFigures {
     std::array<TPoint, 3> Points;  // per progress
     double CpuMs = 0;              // the best CPU time of the dearest progress
-    [[nodiscard]] double Worst() const {
+    [[nodiscard]] double Worst(double copy) const {
       double worst = 0;
-      for (const TPoint& p : Points) worst = std::max(worst, p.Ratio());
+      for (const TPoint& p : Points) worst = std::max(worst, p.Ratio(copy));
       return worst;
     }
     [[nodiscard]] bool Busy() const {
@@ -141,7 +143,6 @@ void Report(int w, int h, TWorkerPool& pool, const std::vector<int>& styles) {
     }
   };
   std::vector<TFigures> figures(StyleCount + 1);
-  std::vector<double> copies, allCopies;  // the quiet uncached copies, and all of them
   size_t tried = 0, quiet = 0;
   const double loadBefore = LoadAverage();
   for (const int style : styles) {
@@ -153,56 +154,54 @@ void Report(int w, int h, TWorkerPool& pool, const std::vector<int>& styles) {
     const auto takeRounds = [&](size_t wanted) {
       for (size_t round = 0; round < wanted * MaxTries; ++round) {
         bool done = true;
+        // One floor copy per round, before its frames: the show's pictures
+        // stay in the cache from one frame to the next, and so do these.
+        floor.Measure();
         for (int i = 0; i < 3; ++i) {
           TPoint& p = f.Points[i];
           if (p.Quiet.size() >= wanted) continue;
           done = false;
           const double waitBefore = bench::RunQueueWaitMs();
-          const double copy = floor.Measure();
           const auto [t, cpu] = bench.FrameMs(style, Progresses[i], pool);
           const double waited = bench::RunQueueWaitMs() - waitBefore;
           ++tried;
-          allCopies.push_back(copy);
-          p.All.push_back(t / copy);
+          p.All.push_back(t);
           cpus[i] = std::min(cpus[i], cpu);
-          if (waited < QuietShare * (copy + t)) {
+          if (waited < QuietShare * t) {
             ++quiet;
-            p.Quiet.push_back(t / copy);
-            copies.push_back(copy);
+            p.Quiet.push_back(t);
           }
         }
         if (done) break;
       }
     };
     takeRounds(Rounds);
-    if (std::abs(f.Worst() / Goal(style) - 1) < Near) takeRounds(NearRounds);
+    if (std::abs(f.Worst(floor.UncachedMs()) / Goal(style) - 1) < Near) takeRounds(NearRounds);
     f.CpuMs = *std::max_element(cpus.begin(), cpus.end());
   }
-  // With no quiet round at all, the copies of every round stand in.
-  const double copy = bench::Median(copies.empty() ? allCopies : copies);
+  const double copy = floor.UncachedMs();
   std::printf(
-      "\n%dx%d on %d threads: one frame copy %.3f ms uncached (best %.3f), %.3f ms in cache "
-      "(best); load average %.1f before, %.1f after; %zu of %zu rounds quiet (no thread of "
-      "ours kept waiting for a core)\nthe median over quiet rounds of each frame's wall time "
-      "over the uncached copy taken just before it; cpu: the best CPU time of all threads "
-      "of the dearest of the three over the median copy, for information; busy: too few "
-      "quiet rounds, the figure is the median of all of them\n",
-      w, h, pool.Threads(), copy, floor.UncachedMs(), floor.CachedMs(), loadBefore, LoadAverage(),
-      quiet, tried);
+      "\n%dx%d on %d threads: one frame copy %.3f ms uncached, %.3f ms in cache (the best of "
+      "the run's copies, one before each round of three frames); load average %.1f before, %.1f "
+      "after; %zu of %zu rounds quiet (no thread of ours kept waiting for a core)\nthe median "
+      "wall time per frame over the quiet rounds, over the uncached copy; cpu: the best CPU "
+      "time of all threads of the dearest of the three, over the same copy, for information; "
+      "busy: too few quiet rounds, the figure is the median of all of them\n",
+      w, h, pool.Threads(), copy, floor.CachedMs(), loadBefore, LoadAverage(), quiet, tried);
   std::printf("%5s %-30s %7s %7s %7s %7s %6s %6s\n", "style", "name", "P=10", "P=50", "P=90", "cpu",
               "quiet", "goal");
   int over = 0, busy = 0;
   for (const int style : styles) {
     const TFigures& f = figures[style];
-    const bool met = f.Worst() <= Goal(style);
+    const bool met = f.Worst(copy) <= Goal(style);
     over += met ? 0 : 1;
     busy += f.Busy() ? 1 : 0;
     const std::string name(StyleName(style));
     size_t fewest = f.Points[0].Quiet.size();
     for (const TPoint& p : f.Points) fewest = std::min(fewest, p.Quiet.size());
     std::printf("%5d %-30s %7.2f %7.2f %7.2f %7.2f %6zu %5.0fx%s%s\n", style, name.c_str(),
-                f.Points[0].Ratio(), f.Points[1].Ratio(), f.Points[2].Ratio(), f.CpuMs / copy,
-                fewest, Goal(style), met ? "" : "  OVER", f.Busy() ? "  busy" : "");
+                f.Points[0].Ratio(copy), f.Points[1].Ratio(copy), f.Points[2].Ratio(copy),
+                f.CpuMs / copy, fewest, Goal(style), met ? "" : "  OVER", f.Busy() ? "  busy" : "");
   }
   std::printf("%dx%d: %d of %zu styles over their goal", w, h, over, styles.size());
   if (busy) std::printf(" (%d measured on a busy machine)", busy);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -64,6 +65,8 @@ inline int RoundToInt(double v) {
 // Tiles keep the rotated source reads within a few pages and cache lines.
 constexpr int TileWidth = 128;
 constexpr int TileHeight = 32;
+// How many rows of a tile ahead the source lines are asked for.
+constexpr int PrefetchRows = 4;
 
 struct TInterval {
   int Left = 0;
@@ -84,6 +87,9 @@ class TRotation {
   [[nodiscard]] TInterval RowInterval(double rowSin, double rowCos) const;
   void TurnRow(TPixel* row, const TPixel* back, int from, int count, double rowSin,
                double rowCos) const;
+  // Asks for the source lines that row `y` of the target reads in columns
+  // [from, to), a few rows before they are turned.
+  void Prefetch(int from, int to, double rowSin, double rowCos) const;
 
   const TBitmap& FSource;
   int FWidth, FHeight, FPivotX, FPivotY;
@@ -153,6 +159,20 @@ void TRotation::TurnRow(TPixel* row, const TPixel* back, int from, int count, do
   }
 }
 
+// A turned row crosses source rows every few columns, a walk the processor
+// does not foresee: without this a frame whose source is not in the cache
+// waits for memory at most samples. One line per 16 columns (64 bytes).
+void TRotation::Prefetch(int from, int to, double rowSin, double rowCos) const {
+  const TPixel* pixels = FSource.Data();
+  for (int x = from; x < to; x += 16) {
+    const int sx = FPivotX + RoundToInt(FColCos[x] - rowSin);
+    const int sy = FPivotY + RoundToInt(FColSin[x] + rowCos);
+    if (static_cast<unsigned>(sx) < static_cast<unsigned>(FWidth) &&
+        static_cast<unsigned>(sy) < static_cast<unsigned>(FHeight))
+      __builtin_prefetch(pixels + static_cast<ptrdiff_t>(sy) * FWidth + sx);
+  }
+}
+
 // `area` lies inside the picture.
 void TRotation::Apply(TBitmap& target, const TRect& area, const TBitmap* background) const {
   std::vector<double> rowSin(FHeight), rowCos(FHeight);
@@ -176,6 +196,11 @@ void TRotation::Apply(TBitmap& target, const TRect& area, const TBitmap* backgro
     const int bottom = std::min(top + TileHeight, area.Bottom);
     for (int left = area.Left; left < area.Right; left += TileWidth) {
       for (int y = top; y < bottom; ++y) {
+        if (y + PrefetchRows < bottom) {
+          const int ahead = y + PrefetchRows;
+          Prefetch(std::max(left, rows[ahead].Left), std::min(left + TileWidth, rows[ahead].Right),
+                   rowSin[ahead], rowCos[ahead]);
+        }
         const int from = std::max(left, rows[y].Left);
         const int to = std::min(left + TileWidth, rows[y].Right);
         if (from >= to) continue;
