@@ -65,14 +65,7 @@ printf '%-9s %-7s %-5s %6s %6s %6s %6s %6s %6s %6s %6s %7s %8s %6s %5s\n' screen
 for size in 1920x1080 3840x2160; do
   for wm in "${managers[@]}"; do
     start_xvfb "$size"
-    if [ "$wm" = openbox ]; then
-      openbox --sm-disable >"$work/wm.log" 2>&1 &
-      wm_pid=$!
-      for _ in $(seq 50); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
-      done
-    fi
+    [ "$wm" = openbox ] && start_openbox
     rm -f "$work"/pics/*
     convert -size "$size" plasma:fractal -seed 11 -blur 0x1 "$work/pics/a.jpg"
     convert -size "$size" gradient:'#103060-#f0b040' "$work/pics/b.jpg"

@@ -18,14 +18,7 @@ desktop_cleanup() {
 }
 trap desktop_cleanup EXIT
 
-openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm_pid=$!
-# Openbox can take several seconds to start on a loaded machine.
-for _ in $(seq 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+start_openbox
 
 open_window() { # name: the id goes to the variable of that name
   "$tw" window 200 100 "$1" >"$work/$1.id" 2>"$work/$1.log" &

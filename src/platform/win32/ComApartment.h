@@ -9,12 +9,15 @@
 // find COM ready. Joining an apartment the thread already has counts too.
 class TComApartment {
  public:
-  TComApartment()
-      : FInitialized(
-            SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
+  TComApartment() : FInitialized(Join()) {}
+  ~TComApartment() { Leave(FInitialized); }
+  // The same for a holder that a portable header declares (a decoding
+  // thread): Join's result goes back to Leave.
+  static bool Join() {
+    return SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
   }
-  ~TComApartment() {
-    if (FInitialized) CoUninitialize();
+  static void Leave(bool joined) {
+    if (joined) CoUninitialize();
   }
   TComApartment(const TComApartment&) = delete;
   TComApartment& operator=(const TComApartment&) = delete;
