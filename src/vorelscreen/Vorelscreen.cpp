@@ -1,12 +1,42 @@
 // The component's state, setters, geometry and painting.
 #include "vorelscreen/Vorelscreen.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/Arith.h"
 #include "effects/ComposeFrame.h"
 #include "raster/Blit.h"
 #include "vorelscreen/AnimateThread.h"
+
+namespace {
+
+// Below this many pixels a band of a copy costs more to hand over than to
+// copy.
+constexpr int64_t MinCopyBandPixels = int64_t{1} << 16;
+
+// Calls copy(band) for horizontal bands that cover `r` once, side by side on
+// `pool`: one thread alone does not reach the memory's bandwidth, and a 4K
+// frame's copy to the window took as long as composing it.
+void CopyInBands(const TRect& r, TWorkerPool* pool,
+                 const std::function<void(const TRect&)>& copy) {
+  if (r.IsEmpty()) return;
+  int bands = 1;
+  if (pool != nullptr && pool->Threads() > 1) {
+    const int64_t bySize = int64_t{r.Width()} * r.Height() / MinCopyBandPixels;
+    bands = static_cast<int>(std::clamp<int64_t>(bySize, 1, 2 * pool->Threads()));
+  }
+  if (bands == 1) {
+    copy(r);
+    return;
+  }
+  const int h = r.Height();
+  pool->Run(bands, [&](int i) {
+    copy({r.Left, r.Top + MulDiv(h, i, bands), r.Right, r.Top + MulDiv(h, i + 1, bands)});
+  });
+}
+
+}  // namespace
 
 TRect FitRect(const TRect& s, const TRect& d) {
   const int sw = s.Width();
@@ -176,17 +206,19 @@ TRect TCustomVorelscreen::FrameCover() const {
 }
 
 void TCustomVorelscreen::DrawFrame(TBitmap& dst, TPoint origin, const TRect& r,
-                                   const TBitmap& frame, const TRect& target, bool stretch) {
+                                   const TBitmap& frame, const TRect& target, bool stretch,
+                                   TWorkerPool* pool) {
   if (frame.IsEmpty()) return;
   const TRect part = r.Intersected(target);
-  if (part.IsEmpty()) return;
-  if (!stretch) {
-    CopyRect(dst, {part.Left + origin.X, part.Top + origin.Y}, frame,
-             part.Translated(-target.Left, -target.Top));
-    return;
-  }
-  const TRegion within(part.Translated(origin.X, origin.Y));
-  StretchCopy(dst, target.Translated(origin.X, origin.Y), frame, frame.Bounds(), &within);
+  CopyInBands(part, pool, [&](const TRect& band) {
+    if (!stretch) {
+      CopyRect(dst, {band.Left + origin.X, band.Top + origin.Y}, frame,
+               band.Translated(-target.Left, -target.Top));
+      return;
+    }
+    const TRegion within(band.Translated(origin.X, origin.Y));
+    StretchCopy(dst, target.Translated(origin.X, origin.Y), frame, frame.Bounds(), &within);
+  });
 }
 
 void TCustomVorelscreen::FillInPaintBuffer(const TRect& r) {
@@ -195,7 +227,7 @@ void TCustomVorelscreen::FillInPaintBuffer(const TRect& r) {
   if (FPaintedFrame == pfPaintBuffer) return;
   const TBitmap& frame = FPaintedFrame == pfScreen ? FScreenBitmap : FSpareBitmap;
   DrawFrame(FPaintBuffer, {0, 0}, r.Intersected(FPaintBuffer.Bounds()), frame, FPaintedTarget,
-            FPaintedStretch);
+            FPaintedStretch, FComposePool.get());
 }
 
 void TCustomVorelscreen::KeepPaintedFrame() {
@@ -269,7 +301,8 @@ void TCustomVorelscreen::Paint() {
   const TRegion background = TRegion(clip).Subtracted(TRegion(key.Cover));
   for (const TRect& r : background.Rects())
     CopyRect(surface, {r.Left + Left(), r.Top + Top()}, FPaintBuffer, r);
-  DrawFrame(surface, {Left(), Top()}, clip, FScreenBitmap, FPaintedTarget, FStretch);
+  DrawFrame(surface, {Left(), Top()}, clip, FScreenBitmap, FPaintedTarget, FStretch,
+            FComposePool.get());
 }
 
 void TCustomVorelscreen::ComposeFrame() {

@@ -307,9 +307,10 @@ class TCustomVorelscreen : public TGraphicControl {
   // The part of the control that the frame covers; it is opaque.
   [[nodiscard]] TRect FrameCover() const;
   // Draws `frame`, placed at `target` (stretched or not), into the part `r`
-  // of the control on `dst`, whose origin lies at `origin` of the control.
+  // of the control on `dst`, whose origin lies at `origin` of the control;
+  // in bands on `pool` when there is one.
   static void DrawFrame(TBitmap& dst, TPoint origin, const TRect& r, const TBitmap& frame,
-                        const TRect& target, bool stretch);
+                        const TRect& target, bool stretch, TWorkerPool* pool);
   // Draws the frame as it was last painted into `r` of PaintBuffer, which
   // holds it only where it was read.
   void FillInPaintBuffer(const TRect& r);

@@ -11,6 +11,7 @@
 
 #include "Fixture.h"
 #include "base/Random.h"
+#include "common/TestSupport.h"
 #include "effects/ComposeFrame.h"
 #include "effects/StyleNames.h"
 #include "raster/Blit.h"
@@ -203,6 +204,68 @@ TEST_F(TCaptionOverFramesTest, TakenOffItLeavesWhatAWholeRepaintShows) {
     EXPECT_EQ(FirstDifference(shown, Window.Surface()), "");
     Vs.StopTransition();
   }
+}
+
+// A frame of more than a few bands' pixels reaches the window in bands drawn
+// side by side; the window shows what one piece would have drawn, stretched
+// or not, with no seam or gap between bands.
+TEST(FramesInBandsTest, TheWindowShowsTheFrameAsOnePieceDrawsIt) {
+  struct TLayout {
+    const char* Name;
+    bool Center, Stretch, Fine;
+    TPoint Size;  // the pictures'
+  };
+  const TLayout layouts[] = {
+      {"the window's size", false, false, false, {640, 400}},
+      {"centred", true, false, false, {501, 333}},
+      {"larger than the window, centred", true, false, false, {700, 450}},
+      {"stretched by an odd ratio", false, true, false, {213, 157}},
+      {"stretched to fit", false, true, true, {250, 100}},
+      {"shrunk", false, true, false, {1000, 700}},
+  };
+  SetEnvironment("VORELSAVER_THREADS", "3");
+  for (const TLayout& layout : layouts) {
+    SCOPED_TRACE(layout.Name);
+    THeadlessLoop loop;
+    TRandom random;
+    THeadlessWindow window(640, 400);
+    TVorelscreen vs(loop, random);
+    vs.SetAlign(alClient);
+    vs.SetParent(&window);
+    vs.SetAutoSize(false);
+    vs.SetBgMode(bmNone);
+    vs.SetColor(Blue);
+    vs.SetThreaded(false);
+    vs.SetCenter(layout.Center);
+    vs.SetStretch(layout.Stretch);
+    vs.SetStretchFine(layout.Fine);
+    TPictureObject first = PictureOf(Numbered(layout.Size.X, layout.Size.Y, 0x100000));
+    vs.SetPicture(&first);
+    vs.SetStyle(0);
+    vs.StartTransition();
+    TPictureObject second = PictureOf(Numbered(layout.Size.X, layout.Size.Y, 0x400000));
+    vs.SetPicture(&second);
+    vs.SetStyle(118);  // a cross-fade: every frame changes every pixel
+    vs.SetManual(true);
+    vs.StartTransition();
+    for (const int progress : {30, 70}) {
+      vs.SetProgress(static_cast<uint8_t>(progress));
+      window.Invalidate(window.ClientRect());
+      window.Update();
+      const TBitmap& frame = vs.ScreenBitmap();
+      TBitmap expected(640, 400, BluePixel);
+      if (layout.Stretch) {
+        const TRect client = window.ClientRect();
+        StretchCopy(expected, layout.Fine ? FitRect(vs.PictureRect(), client) : client, frame,
+                    frame.Bounds());
+      } else {
+        CopyRect(expected, {vs.PictureRect().Left, vs.PictureRect().Top}, frame, frame.Bounds());
+      }
+      EXPECT_EQ(FirstDifference(window.Surface(), expected), "") << "at progress " << progress;
+    }
+    vs.StopTransition();
+  }
+  UnsetEnvironment("VORELSAVER_THREADS");
 }
 
 }  // namespace
