@@ -18,8 +18,7 @@ constexpr int64_t MinCopyBandPixels = int64_t{1} << 16;
 // Calls copy(band) for horizontal bands that cover `r` once, side by side on
 // `pool`: one thread alone does not reach the memory's bandwidth, and a 4K
 // frame's copy to the window took as long as composing it.
-void CopyInBands(const TRect& r, TWorkerPool* pool,
-                 const std::function<void(const TRect&)>& copy) {
+void CopyInBands(const TRect& r, TWorkerPool* pool, const std::function<void(const TRect&)>& copy) {
   if (r.IsEmpty()) return;
   int bands = 1;
   if (pool != nullptr && pool->Threads() > 1) {
