@@ -4,12 +4,16 @@
 // onto the surface, per style, as a multiple of one copy of a frame that is
 // not in the cache, measured in the same run between the transitions
 // (bench/common/BenchFloor.h). The display's own present is not
-// part of it (bench/window/run.sh measures that under Xvfb).
+// part of it (bench/window/run.sh measures that under Xvfb). Goal at
+// 3840x2160: compose plus paint within 2x of the uncached copy.
 //
-//   bench_present        styles 1, 14, 58, 118 at 1920x1080 and 3840x2160
+//   bench_present             styles 1, 14, 58, 118 at 1920x1080 and 3840x2160
+//   bench_present --floor WxH the uncached and in-cache copy of one WxH frame,
+//                             best of 9 (for bench/window/run.sh)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "../common/BenchFloor.h"
@@ -24,6 +28,7 @@ using TClock = std::chrono::steady_clock;
 
 constexpr int Styles[] = {1, 14, 58, 118};  // a wipe, pieces, a region, a cross-fade
 constexpr int Repeats = 3;
+constexpr double GoalRatio = 2.0;  // compose plus paint at 3840x2160, to the uncached copy
 
 double Ms(TClock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -42,7 +47,8 @@ TBitmap Picture(int w, int h, unsigned seed) {
   return b;
 }
 
-void Run(int w, int h) {
+// Returns whether every style met the goal (always at sizes without one).
+bool Run(int w, int h) {
   THeadlessLoop loop;
   TRandom random;
   THeadlessWindow window(w, h);
@@ -59,6 +65,8 @@ void Run(int w, int h) {
     paint.push_back(Ms(p));
   };
   bench::TCopyFloor floor(static_cast<size_t>(w) * h * sizeof(TPixel));
+  const bool goal = w == 3840 && h == 2160;
+  bool met = true;
   for (const int style : Styles) {
     compose.clear();
     paint.clear();
@@ -78,18 +86,37 @@ void Run(int w, int h) {
       vs.SetManual(false);
     }
     const double c = Median(compose), pt = Median(paint), copy = floor.UncachedMs();
+    const double ratio = (c + pt) / copy;
+    const char* verdict = !goal ? "" : ratio <= GoalRatio ? "  met" : "  MISSED";
+    met = met && (!goal || ratio <= GoalRatio);
     std::printf(
         "%4dx%-4d style %3d  compose %7.2f ms  paint %7.2f ms  (x%.1f of one uncached copy, "
-        "%.2f ms; in cache %.2f ms)\n",
-        w, h, style, c, pt, (c + pt) / copy, copy, floor.CachedMs());
+        "%.2f ms; in cache %.2f ms)%s\n",
+        w, h, style, c, pt, ratio, copy, floor.CachedMs(), verdict);
   }
+  return met;
+}
+
+int Floor(const char* size) {
+  int w = 0, h = 0;
+  if (std::sscanf(size, "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
+    std::fprintf(stderr, "bench_present: not a size: %s\n", size);
+    return 2;
+  }
+  bench::TCopyFloor floor(static_cast<size_t>(w) * h * sizeof(TPixel));
+  for (int i = 0; i < 9; ++i) floor.Measure();
+  std::printf("uncached_copy_ms=%.3f cached_copy_ms=%.3f\n", floor.UncachedMs(), floor.CachedMs());
+  return 0;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--floor") == 0) return Floor(argv[2]);
   bench::PrintMachine();
   Run(1920, 1080);
-  Run(3840, 2160);
+  const bool met = Run(3840, 2160);
+  std::printf("3840x2160 compose plus paint within %.0fx of one uncached copy: %s\n", GoalRatio,
+              met ? "goal met" : "GOAL MISSED");
   return 0;
 }

@@ -3,7 +3,10 @@
 # speed: late frames (goal: none), compose plus present time per frame as a
 # multiple of one full-screen frame copy, and the CPU the saver uses while a
 # picture rests (goal: under 1% of a core); then two 1920x1080 monitors side
-# by side with EveryMonitor=1 (goal: no late frames on either). Reads the
+# by side with EveryMonitor=1 (goal: no late frames on either). At 3840x2160
+# compose plus present per frame has a goal too: within 2x of one copy of a
+# frame that is not in the cache, measured beside each run (bench_present
+# --floor). Each row prints its verdict. Reads the
 # saver's own frame statistics (VORELSAVER_STATS). The load average is
 # printed beside each figure: on a busy machine the figures say little.
 # Usage: bench/window/run.sh BUILD_DIR
@@ -35,6 +38,8 @@ fail() {
 . "$here/../../tests/common/xvfb_server.sh"
 [ -x "$build/vorelsaver" ] || fail "no $build/vorelsaver"
 monitors_tool="$build/tests/xvfb/test_window"
+floor_tool="$build/bench/present/bench_present"
+[ -x "$floor_tool" ] || fail "no $floor_tool"
 monitors_pid=
 saver="$work/saver/Bench"
 mkdir -p "$work/saver/pics"
@@ -65,8 +70,9 @@ cpu_ticks() { # user + system clock ticks of a process
   awk '{print $14 + $15}' "/proc/$1/stat"
 }
 
-printf '%-9s %5s %6s %7s %5s %9s %9s %9s %8s %10s %8s %8s %5s\n' screen speed trans frames late \
-  "compose" "present" "ms/frame" "copy ms" "frame/copy" "1st pic" "1st load" load
+printf '%-9s %5s %6s %7s %5s %9s %9s %9s %8s %10s %8s %8s %8s %8s %5s  %s\n' screen speed trans \
+  frames late "compose" "present" "ms/frame" "copy ms" "frame/copy" "uncached" "x unc." "1st pic" \
+  "1st load" load verdict
 sizes=${BENCH_WINDOW_SIZES:-1920x1080 3840x2160}
 [ "${BENCH_WINDOW_MONITORS_ONLY:-0}" = 1 ] && sizes=
 for size in $sizes; do
@@ -76,8 +82,10 @@ for size in $sizes; do
   convert -size "$size" gradient:'#103060-#f0b040' "$work/saver/pics/b.jpg"
   for speed in ${BENCH_WINDOW_SPEEDS:-1 2 3 4 5}; do
     settings 1 "$speed"
+    uncached=$("$floor_tool" --floor "$size" | sed -n 's/^uncached_copy_ms=\([0-9.]*\).*/\1/p')
+    [ -n "$uncached" ] || fail "no copy floor at $size"
     run_stats "at $size speed $speed"
-    awk -v size="$size" -v speed="$speed" -v load="$(load)" '
+    awk -v size="$size" -v speed="$speed" -v load="$(load)" -v unc="$uncached" '
       NR == 1 { for (i = 1; i <= NF; i++) { split($i, kv, "="); h[kv[1]] = kv[2] } next }
       { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
         n++; frames += v["frames"]; late += v["late"]; compose += v["compose_ms"]
@@ -86,10 +94,14 @@ for size in $sizes; do
         c = frames ? compose / frames : 0
         p = frames ? present / frames : 0
         per = c + p
-        printf "%-9s %5d %6d %7d %5d %9.2f %9.2f %9.2f %8.3f %10.1f %8.1f %8.1f %5s\n", size, speed, n,
-          frames, late, c, p, per,
-          h["frame_copy_ms"], (h["frame_copy_ms"] > 0 ? per / h["frame_copy_ms"] : 0),
-          h["first_picture_ms"], h["first_load_ms"], load
+        ratio = unc > 0 ? per / unc : 0
+        verdict = late == 0 ? "met" : "MISSED (late)"
+        if (size == "3840x2160" && ratio > 2)
+          verdict = (late == 0 ? "MISSED" : verdict " MISSED") " (over 2x uncached)"
+        printf "%-9s %5d %6d %7d %5d %9.2f %9.2f %9.2f %8.3f %10.1f %8.3f %8.1f %8.1f %8.1f %5s  %s\n",
+          size, speed, n, frames, late, c, p, per,
+          h["frame_copy_ms"], (h["frame_copy_ms"] > 0 ? per / h["frame_copy_ms"] : 0), unc, ratio,
+          h["first_picture_ms"], h["first_load_ms"], load, verdict
       }' "$work/stats.txt"
   done
   # At rest: the first transition ends within a second or two at speed 1;
@@ -106,7 +118,8 @@ for size in $sizes; do
   wait "$saver_pid"
   saver_pid=
   awk -v size="$size" -v d=$((t1 - t0)) -v hz="$hz" -v s="$rest_seconds" -v load="$(load)" \
-    'BEGIN { printf "%-9s at rest: %.2f%% of a core (%d ticks of 1/%d s in %d s; load %s)\n", size, 100 * d / hz / s, d, hz, s, load }'
+    'BEGIN { cpu = 100 * d / hz / s
+      printf "%-9s at rest: %.2f%% of a core (%d ticks of 1/%d s in %d s; load %s)  %s\n", size, cpu, d, hz, s, load, cpu < 1 ? "met" : "MISSED" }'
   kill "$xvfb_pid"
   wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=
@@ -124,7 +137,8 @@ rm -f "$work"/saver/pics/*
 picture=${BENCH_WINDOW_MONITOR_PICTURE:-1920x1080}
 convert -size "$picture" plasma:fractal -seed 11 -blur 0x1 "$work/saver/pics/a.jpg"
 convert -size "$picture" gradient:'#103060-#f0b040' "$work/saver/pics/b.jpg"
-printf '%-18s %5s %8s %6s %5s %9s %9s %5s\n' screens speed monitor frames late compose present load
+printf '%-18s %5s %8s %6s %5s %9s %9s %5s  %s\n' screens speed monitor frames late compose present \
+  load verdict
 for speed in ${BENCH_WINDOW_SPEEDS:-1 2 3 4 5}; do
   settings 1 "$speed" 'EveryMonitor=1\n'
   run_stats "with two monitors at speed $speed"
@@ -136,8 +150,8 @@ for speed in ${BENCH_WINDOW_SPEEDS:-1 2 3 4 5}; do
       compose[m] += v["compose_ms"]; present[m] += v["present_ms"] }
     END {
       for (m = 1; m <= 2; m++)
-        printf "%-18s %5d %8d %6d %5d %9.2f %9.2f %5s\n", "2 x 1920x1080", speed, m, frames[m],
+        printf "%-18s %5d %8d %6d %5d %9.2f %9.2f %5s  %s\n", "2 x 1920x1080", speed, m, frames[m],
           late[m], frames[m] ? compose[m] / frames[m] : 0, frames[m] ? present[m] / frames[m] : 0,
-          load
+          load, late[m] == 0 ? "met" : "MISSED (late)"
     }' "$work/stats.txt"
 done
