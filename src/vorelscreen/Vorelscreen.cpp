@@ -16,8 +16,9 @@ namespace {
 constexpr int64_t MinCopyBandPixels = int64_t{1} << 16;
 
 // Calls copy(band) for horizontal bands that cover `r` once, side by side on
-// `pool`: one thread alone does not reach the memory's bandwidth, and a 4K
-// frame's copy to the window took as long as composing it.
+// `pool`, so that a large frame's copy uses the cores its compose used: at
+// 3840x2160 the copy to the window took about as long as the compose, on one
+// core while the others waited.
 void CopyInBands(const TRect& r, TWorkerPool* pool, const std::function<void(const TRect&)>& copy) {
   if (r.IsEmpty()) return;
   int bands = 1;
