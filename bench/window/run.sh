@@ -70,9 +70,14 @@ cpu_ticks() { # user + system clock ticks of a process
   awk '{print $14 + $15}' "/proc/$1/stat"
 }
 
-printf '%-9s %5s %6s %7s %5s %9s %9s %9s %8s %10s %8s %8s %8s %8s %5s  %s\n' screen speed trans \
-  frames late "compose" "present" "ms/frame" "copy ms" "frame/copy" "uncached" "x unc." "1st pic" \
-  "1st load" load verdict
+# Beside the late frames: the longest gap between two frame starts, and of
+# the late frames how many the frame before's own compose and present made
+# late (work), how many came during a picture load (load) and during another
+# monitor's start of a transition (start); the rest waited: for the main
+# thread, for a core, or for the X server.
+printf '%-9s %5s %6s %7s %5s %-14s %7s %9s %9s %9s %8s %10s %8s %8s %8s %8s %5s  %s\n' screen \
+  speed trans frames late "work/load/start" "worst" "compose" "present" "ms/frame" "copy ms" \
+  "frame/copy" "uncached" "x unc." "1st pic" "1st load" load verdict
 sizes=${BENCH_WINDOW_SIZES:-1920x1080 3840x2160}
 [ "${BENCH_WINDOW_MONITORS_ONLY:-0}" = 1 ] && sizes=
 for size in $sizes; do
@@ -89,7 +94,8 @@ for size in $sizes; do
       NR == 1 { for (i = 1; i <= NF; i++) { split($i, kv, "="); h[kv[1]] = kv[2] } next }
       { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
         n++; frames += v["frames"]; late += v["late"]; compose += v["compose_ms"]
-        present += v["present_ms"] }
+        present += v["present_ms"]; work += v["late_work"]; inload += v["late_in_load"]
+        instart += v["late_in_start"]; if (v["worst_gap_ms"] > worst) worst = v["worst_gap_ms"] }
       END {
         c = frames ? compose / frames : 0
         p = frames ? present / frames : 0
@@ -98,11 +104,12 @@ for size in $sizes; do
         verdict = late == 0 ? "met" : "MISSED (late)"
         if (size == "3840x2160" && ratio > 2)
           verdict = (late == 0 ? "MISSED" : verdict " MISSED") " (over 2x uncached)"
-        printf "%-9s %5d %6d %7d %5d %9.2f %9.2f %9.2f %8.3f %10.1f %8.3f %8.1f %8.1f %8.1f %5s  %s\n",
-          size, speed, n, frames, late, c, p, per,
+        printf "%-9s %5d %6d %7d %5d %-14s %7.1f %9.2f %9.2f %9.2f %8.3f %10.1f %8.3f %8.1f %8.1f %8.1f %5s  %s\n",
+          size, speed, n, frames, late, work + 0 "/" inload + 0 "/" instart + 0, worst, c, p, per,
           h["frame_copy_ms"], (h["frame_copy_ms"] > 0 ? per / h["frame_copy_ms"] : 0), unc, ratio,
           h["first_picture_ms"], h["first_load_ms"], load, verdict
-      }' "$work/stats.txt"
+        if (late) printf "%s speed %d: %d\n", size, speed, late >> cells
+      }' cells="$work/late-cells.txt" "$work/stats.txt"
   done
   # At rest: the first transition ends within a second or two at speed 1;
   # then nothing happens for a minute.
@@ -137,8 +144,8 @@ rm -f "$work"/saver/pics/*
 picture=${BENCH_WINDOW_MONITOR_PICTURE:-1920x1080}
 convert -size "$picture" plasma:fractal -seed 11 -blur 0x1 "$work/saver/pics/a.jpg"
 convert -size "$picture" gradient:'#103060-#f0b040' "$work/saver/pics/b.jpg"
-printf '%-18s %5s %8s %6s %5s %9s %9s %5s  %s\n' screens speed monitor frames late compose present \
-  load verdict
+printf '%-18s %5s %8s %6s %5s %-14s %7s %9s %9s %5s  %s\n' screens speed monitor frames late \
+  "work/load/start" worst compose present load verdict
 for speed in ${BENCH_WINDOW_SPEEDS:-1 2 3 4 5}; do
   settings 1 "$speed" 'EveryMonitor=1\n'
   run_stats "with two monitors at speed $speed"
@@ -147,11 +154,22 @@ for speed in ${BENCH_WINDOW_SPEEDS:-1 2 3 4 5}; do
     { delete v; v["monitor"] = 1
       for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
       m = v["monitor"]; frames[m] += v["frames"]; late[m] += v["late"]
-      compose[m] += v["compose_ms"]; present[m] += v["present_ms"] }
+      compose[m] += v["compose_ms"]; present[m] += v["present_ms"]; work[m] += v["late_work"]
+      inload[m] += v["late_in_load"]; instart[m] += v["late_in_start"]
+      if (v["worst_gap_ms"] > worst[m]) worst[m] = v["worst_gap_ms"] }
     END {
       for (m = 1; m <= 2; m++)
-        printf "%-18s %5d %8d %6d %5d %9.2f %9.2f %5s  %s\n", "2 x 1920x1080", speed, m, frames[m],
-          late[m], frames[m] ? compose[m] / frames[m] : 0, frames[m] ? present[m] / frames[m] : 0,
-          load, late[m] == 0 ? "met" : "MISSED (late)"
-    }' "$work/stats.txt"
+        printf "%-18s %5d %8d %6d %5d %-14s %7.1f %9.2f %9.2f %5s  %s\n", "2 x 1920x1080", speed, m,
+          frames[m], late[m], work[m] + 0 "/" inload[m] + 0 "/" instart[m] + 0, worst[m],
+          frames[m] ? compose[m] / frames[m] : 0, frames[m] ? present[m] / frames[m] : 0, load,
+          late[m] == 0 ? "met" : "MISSED (late)"
+      for (m = 1; m <= 2; m++)
+        if (late[m]) printf "2 x 1920x1080 speed %d monitor %d: %d\n", speed, m, late[m] >> cells
+    }' cells="$work/late-cells.txt" "$work/stats.txt"
 done
+if [ -s "$work/late-cells.txt" ]; then
+  echo "window bench: late frames (goal: none): missed in $(wc -l <"$work/late-cells.txt") cells:"
+  sed 's/^/  /' "$work/late-cells.txt"
+else
+  echo "window bench: late frames (goal: none): met in every cell"
+fi

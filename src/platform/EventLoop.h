@@ -50,6 +50,10 @@ class TEventLoop {
   // An exception thrown by `call` is rethrown here, on the caller's thread.
   // On the main thread it simply runs `call`.
   virtual void Synchronize(std::function<void()> call) = 0;
+  // Main thread: a worker will queue a call within about `ms` from now (an
+  // animation's next frame step). A loop whose platform wakes slowly may
+  // wait for that call on its own queue instead of the platform's.
+  virtual void CallExpected(uint32_t /*ms*/) {}
 
   // Main thread only: runs what is pending (input, due timers, posted and
   // synchronized calls), waiting up to `waitMs` on the loop's clock for

@@ -14,6 +14,7 @@ void TLoopCore::Post(std::function<void()> call) {
     std::lock_guard lock(FMutex);
     FQueue.push_back({std::move(call), nullptr});
   }
+  FQueued.notify_one();
   Wake();
 }
 
@@ -29,6 +30,7 @@ void TLoopCore::Synchronize(std::function<void()> call) {
     FQueue.push_back({std::move(call), &sync});
     if (sync.FromWorker) WorkerBlocked();
   }
+  FQueued.notify_one();
   Wake();
   {
     std::unique_lock lock(FMutex);
@@ -111,7 +113,11 @@ bool TLoopCore::IsWorkerThread() const {
 }
 
 void TLoopCore::Quit() {
-  FQuit = true;
+  {
+    std::lock_guard lock(FMutex);  // a waiter between its check and its wait hears it
+    FQuit = true;
+  }
+  FQueued.notify_all();
   Wake();
 }
 
@@ -185,9 +191,41 @@ void TRealTimeLoop::RunDue() {
   FireDueTimers();
 }
 
+void TRealTimeLoop::CallExpected(uint32_t ms) {
+  const auto by = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  FCallExpectedBy = by.time_since_epoch().count();
+}
+
+bool TRealTimeLoop::AwaitExpectedCall(int32_t& waitMs) {
+  using namespace std::chrono;
+  // The worker may be kept from a core a while after its time; the platform's
+  // events (input) wait no longer than this in all.
+  constexpr milliseconds Slack{20};
+  constexpr milliseconds Longest{60};
+  if (waitMs == 0) return false;
+  const int64_t expected = FCallExpectedBy.exchange(0);
+  if (expected == 0) return false;
+  const steady_clock::time_point now = steady_clock::now();
+  steady_clock::time_point until{steady_clock::duration(expected)};
+  until += Slack;
+  if (until <= now || until - now > Longest) return false;
+  if (waitMs > 0) until = std::min(until, now + milliseconds(waitMs));
+  bool came = false;
+  {
+    std::unique_lock lock(FMutex);
+    came = FQueued.wait_until(lock, until, [this] { return HasQueuedCalls() || QuitRequested(); });
+  }
+  if (!came && waitMs > 0) {
+    const auto waited = duration_cast<milliseconds>(steady_clock::now() - now).count();
+    waitMs = static_cast<int32_t>(std::max<int64_t>(0, waitMs - waited));
+  }
+  return came;
+}
+
 void TRealTimeLoop::Pump(int32_t waitMs) {
   const int32_t toTimer = TimeToNextTimer();
   if (toTimer >= 0 && (waitMs < 0 || toTimer < waitMs)) waitMs = toTimer;
+  if (AwaitExpectedCall(waitMs)) waitMs = 0;  // what else came meanwhile is taken too
   // Queued calls run after every event, so that a worker waiting in
   // Synchronize is not kept waiting by a burst of input.
   for (bool got = WaitForEvent(waitMs); got; got = WaitForEvent(0)) RunQueued();

@@ -95,6 +95,8 @@ class TLoopCore : public TEventLoop {
   // can be waited for; FChanged is notified whenever a synchronized call ends.
   mutable std::mutex FMutex;
   std::condition_variable FChanged;
+  // Notified whenever a call is queued and when Quit is asked.
+  std::condition_variable FQueued;
 
  private:
   struct TSyncCall {
@@ -139,6 +141,7 @@ class TRealTimeLoop : public TLoopCore {
 
   void ProcessMessages(uint32_t waitMs) override;
   void Run() override;
+  void CallExpected(uint32_t ms) override;
 
  protected:
   // The front-end's wait: takes one platform event, waiting up to `timeoutMs`
@@ -156,6 +159,14 @@ class TRealTimeLoop : public TLoopCore {
   void Pump(int32_t waitMs);
   // Milliseconds until the next timer is due; -1 when none is armed.
   [[nodiscard]] int32_t TimeToNextTimer();
+  // Waits, at most `waitMs` (-1: no limit), for a call CallExpected
+  // announced, on the queue rather than in WaitForEvent: X11's wake-up is a
+  // message through the X server, which comes only after the server has
+  // copied the last frame to the screen (up to several ms at 3840x2160).
+  // True when a call came; otherwise `waitMs` is what is left of the wait.
+  bool AwaitExpectedCall(int32_t& waitMs);
 
   const std::chrono::steady_clock::time_point FStart;
+  // When the announced call is due, in steady-clock ticks; 0: none.
+  std::atomic<int64_t> FCallExpectedBy{0};
 };

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "system/ThreadPriority.h"
+
 TPictureLoader::~TPictureLoader() {
   Cancel();
   Join();
@@ -25,6 +27,9 @@ void TPictureLoader::Start(TPictureLoad load, TDone done,
   // Started through the loop so that a headless loop's clock waits for the
   // decode: a headless show stays repeatable.
   FWorker = FLoop.StartWorker([this, ticket, onDecode = std::move(onDecode)] {
+    // Below the frames: a picture decoding for one monitor's show would
+    // otherwise take a core from another monitor's transition.
+    SetCurrentThreadPriority(-1);
     const TDecoderThread decoderThread;
     if (onDecode) onDecode(ticket->Load.FileName());
     const auto start = std::chrono::steady_clock::now();

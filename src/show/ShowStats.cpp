@@ -61,6 +61,7 @@ void TShowStats::Startup(TStartupStep step, TClock::time_point at) {
 
 void TShowStats::PictureLoaded(TClock::duration load, TClock::time_point at) {
   FPendingLoadMs = Ms(load);
+  FLoads.emplace_back(at - load, at);
   if (FStartup.LoadStartMs < 0) FStartup.LoadStartMs = Ms(at - load - FStart);
 }
 
@@ -69,6 +70,7 @@ void TShowStats::TransitionStarted(TShowStyle style, bool reverse, TClock::time_
   t.Style = style;
   t.Reverse = reverse;
   t.LoadMs = std::exchange(FPendingLoadMs, -1);
+  t.Started = at;
   if (FTransitions.empty()) FStartup.TransitionMs = Ms(at - FStart);
   FTransitions.push_back(t);
   FInTransition = true;
@@ -78,8 +80,23 @@ void TShowStats::Frame(TClock::time_point start, TClock::duration compose, TCloc
                        uint16_t delay) {
   if (!FInTransition) return;  // a frame outside a transition (a repaint)
   TTransition& t = FTransitions.back();
-  if (t.Frames == 0) t.FirstStart = start;
-  if (t.Frames > 0 && Ms(start - t.LastStart) > delay + RefreshMs) ++t.Late;
+  if (t.Frames == 0) {
+    t.FirstStart = start;
+    t.FirstEnd = start + compose + present;
+  }
+  if (t.Frames > 0) {
+    const double gap = Ms(start - t.LastStart);
+    if (gap > delay + RefreshMs) {
+      ++t.Late;
+      t.LateFrames.push_back({t.LastStart, start, t.LastWorkMs});
+    }
+    if (gap > t.WorstGapMs) {
+      t.WorstGapMs = gap;
+      t.WorstFrame = t.Frames;
+      t.WorstWaitMs = gap - t.LastWorkMs;
+    }
+  }
+  t.LastWorkMs = Ms(compose + present);
   ++t.Frames;
   t.Delay = delay;
   t.ComposeMs += Ms(compose);
@@ -95,6 +112,29 @@ void TShowStats::Frame(TClock::time_point start, TClock::duration compose, TCloc
   }
 }
 
+TShowStats::TLateCauses TShowStats::LateCauses(const TTransition& t,
+                                               const std::vector<const TShowStats*>& shows,
+                                               const TShowStats& own) {
+  TLateCauses causes;
+  for (const TLateFrame& f : t.LateFrames) {
+    if (f.WorkMs > t.Delay + RefreshMs) ++causes.Work;
+    const auto within = [&](TClock::time_point from, TClock::time_point to) {
+      return from < f.To && to > f.From;
+    };
+    bool inLoad = false;
+    bool inStart = false;
+    for (const TShowStats* s : shows) {
+      for (const auto& [from, to] : s->FLoads) inLoad = inLoad || within(from, to);
+      if (s == &own) continue;
+      for (const TTransition& o : s->FTransitions)
+        inStart = inStart || within(o.Started, o.FirstEnd);
+    }
+    causes.InLoad += inLoad ? 1 : 0;
+    causes.InStart += inStart ? 1 : 0;
+  }
+  return causes;
+}
+
 bool TShowStats::Write(const std::string& path, int width, int height,
                        const std::vector<const TShowStats*>& others) const {
   std::string text;
@@ -108,14 +148,19 @@ bool TShowStats::Write(const std::string& path, int width, int height,
                 FFirstLoadMs, u.BeforeMainCpuMs, u.HostMs, u.WindowsMs, u.ShownMs, u.LoadStartMs,
                 u.TransitionMs, u.FirstFrameStartMs);
   text += line;
+  std::vector<const TShowStats*> shows{this};
+  shows.insert(shows.end(), others.begin(), others.end());
   const auto transitions = [&](const TShowStats& stats, const std::string& monitor) {
     for (const TTransition& t : stats.FTransitions) {
+      const TLateCauses causes = LateCauses(t, shows, stats);
       std::snprintf(line, sizeof line,
                     "style=%d reverse=%d delay_ms=%d frames=%d late=%d compose_ms=%.3f "
                     "compose_max_ms=%.3f present_ms=%.3f present_max_ms=%.3f span_ms=%.1f "
-                    "load_ms=%.1f%s\n",
+                    "load_ms=%.1f worst_gap_ms=%.1f worst_frame=%d worst_wait_ms=%.1f "
+                    "late_work=%d late_in_load=%d late_in_start=%d%s\n",
                     t.Style, t.Reverse ? 1 : 0, t.Delay, t.Frames, t.Late, t.ComposeMs,
-                    t.ComposeMaxMs, t.PresentMs, t.PresentMaxMs, t.SpanMs, t.LoadMs,
+                    t.ComposeMaxMs, t.PresentMs, t.PresentMaxMs, t.SpanMs, t.LoadMs, t.WorstGapMs,
+                    t.WorstFrame, t.WorstWaitMs, causes.Work, causes.InLoad, causes.InStart,
                     monitor.c_str());
       text += line;
     }

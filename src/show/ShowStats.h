@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "show/RunVorelscreen.h"
@@ -19,6 +20,14 @@ class TShowStats {
   // A frame is late when it starts more than its Delay plus one refresh of a
   // 60 Hz display after the one before it.
   static constexpr double RefreshMs = 1000.0 / 60.0;
+
+  // The interval before a late frame: from the start of the frame before to
+  // its own start, and what the frame before took to compose and present.
+  struct TLateFrame {
+    TClock::time_point From;
+    TClock::time_point To;
+    double WorkMs = 0;
+  };
 
   struct TTransition {
     TShowStyle Style = 0;
@@ -32,9 +41,33 @@ class TShowStats {
     double PresentMaxMs = 0;
     double SpanMs = 0;   // from the first frame's start to the last frame's end
     double LoadMs = -1;  // its picture's load; -1 when none loaded for it
+    // The longest interval between two frame starts, the frame after it (1
+    // is the second frame) and the part of it that was neither the frame
+    // before's compose nor its present (the pause, waiting for the main
+    // thread or for a core).
+    double WorstGapMs = 0;
+    int WorstFrame = 0;
+    double WorstWaitMs = 0;
+    std::vector<TLateFrame> LateFrames;
+    TClock::time_point Started;   // from here to the first frame's end the main
+    TClock::time_point FirstEnd;  // thread prepares it and shows that frame
     TClock::time_point FirstStart;
     TClock::time_point LastStart;
+    double LastWorkMs = 0;  // the last frame's compose and present
   };
+  // What came with a transition's late frames: how many the frame before's
+  // own work made late (it alone took longer than Delay plus one refresh),
+  // how many came during a picture load of any show and how many during
+  // another show's start of a transition.
+  struct TLateCauses {
+    int Work = 0;
+    int InLoad = 0;
+    int InStart = 0;
+  };
+  // `shows`: every show of the run, this one among them.
+  [[nodiscard]] static TLateCauses LateCauses(const TTransition& t,
+                                              const std::vector<const TShowStats*>& shows,
+                                              const TShowStats& own);
 
   // The steps of start-up that the program reports itself (see Startup).
   enum TStartupStep {
@@ -87,6 +120,8 @@ class TShowStats {
  private:
   TClock::time_point FStart;
   std::vector<TTransition> FTransitions;
+  // Each picture load, from its start to its end.
+  std::vector<std::pair<TClock::time_point, TClock::time_point>> FLoads;
   bool FInTransition = false;
   double FPendingLoadMs = -1;  // the load of the picture the next transition shows
   double FFirstPictureMs = -1;

@@ -16,18 +16,39 @@ TAnimateThread::~TAnimateThread() {
   if (FThread.joinable()) FThread.join();
 }
 
+// Main thread, at the end of each call: when this thread's next call comes.
+// After a frame step that is once the frame's delay has passed (at once when
+// the transition has ended: its completion).
+void TAnimateThread::AnnounceNextCall(uint64_t frameStart) {
+  TEventLoop& loop = FOwner.Loop();
+  const uint64_t elapsed = loop.TickCount() - frameStart;
+  const uint32_t delay = FOwner.FDelay;
+  loop.CallExpected(
+      FOwner.TransitionEnded() || elapsed >= delay ? 0 : static_cast<uint32_t>(delay - elapsed));
+}
+
 // One frame: the main thread runs the step, or only shows the frame that
 // this thread composed meanwhile.
-void TAnimateThread::Step() {
+void TAnimateThread::Step(uint64_t frameStart) {
   TEventLoop& loop = FOwner.Loop();
   TCustomVorelscreen::TWorkerFrame frame;
-  if (FOwner.FComposeOnWorker) loop.Synchronize([&] { frame = FOwner.PlanWorkerFrame(); });
+  if (FOwner.FComposeOnWorker)
+    loop.Synchronize([&] {
+      frame = FOwner.PlanWorkerFrame();
+      if (frame.Valid) loop.CallExpected(0);  // as soon as it is composed
+    });
   if (!frame.Valid) {
-    loop.Synchronize([this] { FOwner.StepFrameForWorker(); });
+    loop.Synchronize([this, frameStart] {
+      FOwner.StepFrameForWorker();
+      AnnounceNextCall(frameStart);
+    });
     return;
   }
   FOwner.ComposeWorkerFrame(frame);
-  loop.Synchronize([&] { FOwner.FinishWorkerFrame(frame); });
+  loop.Synchronize([&] {
+    FOwner.FinishWorkerFrame(frame);
+    AnnounceNextCall(frameStart);
+  });
 }
 
 void TAnimateThread::Execute() {
@@ -40,7 +61,7 @@ void TAnimateThread::Execute() {
         break;
       }
       const uint64_t t0 = loop.TickCount();
-      Step();
+      Step(t0);
       if (FTerminated) break;
       // Unsigned, so a wrap of the tick counter does no harm.
       const uint32_t elapsed = static_cast<uint32_t>(loop.TickCount() - t0);

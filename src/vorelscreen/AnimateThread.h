@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 class TCustomVorelscreen;
@@ -30,7 +31,8 @@ class TAnimateThread {
 
  private:
   void Execute();
-  void Step();
+  void Step(uint64_t frameStart);
+  void AnnounceNextCall(uint64_t frameStart);
 
   TCustomVorelscreen& FOwner;
   std::atomic<bool> FTerminated = false;

@@ -8,6 +8,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -193,6 +199,31 @@ TEST_F(TLoaderTest, ALoadOnTheWorkerEndsAsTheSynchronousLoadDoes) {
     }
     EXPECT_EQ(async.Component.ImageRect(), sync.Component.ImageRect());
   }
+}
+
+// The priority of the calling thread as the system counts it: higher runs
+// first.
+int CurrentPriority() {
+#ifdef _WIN32
+  return ::GetThreadPriority(::GetCurrentThread());
+#else
+  return -::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+#endif
+}
+
+// A decode runs below the thread that started it, so that it never takes a
+// core from a transition's frames.
+TEST_F(TLoaderTest, TheDecodeRunsBelowTheStartingThread) {
+  TViewer viewer(Loop, Random);
+  TPictureLoader loader(Loop);
+  std::atomic<int> decodePriority = 0;
+  bool done = false;
+  loader.Start(
+      viewer.Component.PreparePictureLoad(Picture("p.png", 0x102030, 8, 8)),
+      [&](TPictureLoad&, std::chrono::steady_clock::duration) { done = true; },
+      [&](const std::string&) { decodePriority = CurrentPriority(); });
+  ASSERT_TRUE(Loop.PumpUntil([&] { return done; }));
+  EXPECT_LT(decodePriority.load(), CurrentPriority());
 }
 
 TEST_F(TLoaderTest, ACancelledLoadNeverCallsBackWhereverItWas) {

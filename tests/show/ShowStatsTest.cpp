@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -44,6 +45,92 @@ TEST(ShowStats, LateFramesAgainstDelayPlusOneRefresh) {
     EXPECT_DOUBLE_EQ(r.ComposeMs, 2.0 * r.Frames) << c.Name;
     EXPECT_DOUBLE_EQ(r.PresentMs, 3.0 * r.Frames) << c.Name;
   }
+}
+
+// The longest gap between frame starts and what filled it; which late frames
+// their frame before's own work made late.
+TEST(ShowStats, WorstGapAndLateFramesOfTooMuchWork) {
+  struct TCase {
+    const char* Name;
+    // Per frame after the first: the gap before it, then the compose and
+    // present of the frame that comes after the gap (the first frame: 2 + 3).
+    std::vector<std::array<int, 3>> Frames;
+    double WorstGap;
+    int WorstFrame;
+    double WorstWait;
+    int Late;
+    int LateWork;
+  } cases[] = {
+      {"a single frame", {}, 0, 0, 0, 0, 0},
+      {"on time", {{10, 2, 3}, {12, 2, 3}, {10, 2, 3}}, 12, 2, 7, 0, 0},
+      // 5 ms of work, then 20 ms waited: late though the work was short.
+      {"a long wait", {{10, 2, 3}, {25, 2, 3}}, 25, 2, 20, 1, 0},
+      // The second frame took 20 ms itself: the third comes late for it.
+      {"a slow frame", {{10, 12, 8}, {21, 2, 3}, {9, 2, 3}}, 21, 2, 1, 1, 1},
+      {"both", {{30, 16, 4}, {19, 2, 3}, {24, 2, 3}}, 30, 1, 25, 3, 1},
+  };
+  for (const TCase& c : cases) {
+    TShowStats stats;
+    stats.TransitionStarted(5, false);
+    TClock::time_point t{};
+    stats.Frame(t, 2ms, 3ms, 1);
+    for (const auto& [gap, compose, present] : c.Frames) {
+      t += std::chrono::milliseconds(gap);
+      stats.Frame(t, std::chrono::milliseconds(compose), std::chrono::milliseconds(present), 1);
+    }
+    const TShowStats::TTransition& r = stats.Transitions().front();
+    EXPECT_DOUBLE_EQ(r.WorstGapMs, c.WorstGap) << c.Name;
+    EXPECT_EQ(r.WorstFrame, c.WorstFrame) << c.Name;
+    EXPECT_DOUBLE_EQ(r.WorstWaitMs, c.WorstWait) << c.Name;
+    EXPECT_EQ(r.Late, c.Late) << c.Name;
+    EXPECT_EQ(TShowStats::LateCauses(r, {&stats}, stats).Work, c.LateWork) << c.Name;
+  }
+}
+
+// A late frame counts as during a load when any show's picture load overlaps
+// the interval before it, and as during a start when another show began a
+// transition in it (from the start to its first frame's end); a show's own
+// start never counts.
+TEST(ShowStats, LateFramesDuringLoadsAndOtherShowsStarts) {
+  const TClock::time_point t0{};
+  // The primary's late frame: the gap from 100 to 130 ms.
+  TShowStats primary;
+  primary.TransitionStarted(1, false, t0 + 90ms);
+  primary.Frame(t0 + 100ms, 2ms, 3ms, 1);
+  primary.Frame(t0 + 130ms, 2ms, 3ms, 1);
+  struct TCase {
+    const char* Name;
+    int LoadFrom, LoadTo;     // the other show's load; -1: none
+    int StartAt, FirstFrame;  // its transition's start and first frame; -1: none
+    int InLoad, InStart;
+  } cases[] = {
+      {"nothing else", -1, -1, -1, -1, 0, 0},
+      {"a load across the gap", 50, 110, -1, -1, 1, 0},
+      {"a load that ended before", 40, 100, -1, -1, 0, 0},
+      {"a load that began after", 130, 160, -1, -1, 0, 0},
+      {"a start inside the gap", -1, -1, 110, 115, 0, 1},
+      // Its first frame (4 ms of work) ends at 102: still inside.
+      {"a start just before, its first frame inside", -1, -1, 95, 98, 0, 1},
+      {"a start after", -1, -1, 131, 140, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    TShowStats other;
+    if (c.LoadFrom >= 0)
+      other.PictureLoaded(std::chrono::milliseconds(c.LoadTo - c.LoadFrom),
+                          t0 + std::chrono::milliseconds(c.LoadTo));
+    if (c.StartAt >= 0) {
+      other.TransitionStarted(2, false, t0 + std::chrono::milliseconds(c.StartAt));
+      other.Frame(t0 + std::chrono::milliseconds(c.FirstFrame), 1ms, 3ms, 1);
+    }
+    const std::vector<const TShowStats*> shows{&primary, &other};
+    const TShowStats::TLateCauses causes =
+        TShowStats::LateCauses(primary.Transitions().front(), shows, primary);
+    EXPECT_EQ(causes.InLoad, c.InLoad) << c.Name;
+    EXPECT_EQ(causes.InStart, c.InStart) << c.Name;
+    EXPECT_EQ(causes.Work, 0) << c.Name;
+  }
+  // The primary's own start, right before its late frame, is no other show's.
+  EXPECT_EQ(TShowStats::LateCauses(primary.Transitions().front(), {&primary}, primary).InStart, 0);
 }
 
 TEST(ShowStats, FramesBelongToTheTransitionThatRuns) {
@@ -161,7 +248,8 @@ TEST(ShowStats, WritesAHeaderAndOneLinePerTransition) {
   EXPECT_EQ(line,
             "style=12 reverse=0 delay_ms=30 frames=1 late=0 compose_ms=2.000 "
             "compose_max_ms=2.000 present_ms=3.000 present_max_ms=3.000 span_ms=5.0 "
-            "load_ms=-1.0");
+            "load_ms=-1.0 worst_gap_ms=0.0 worst_frame=0 worst_wait_ms=0.0 late_work=0 "
+            "late_in_load=0 late_in_start=0");
   EXPECT_FALSE(std::getline(lines, extra));
   EXPECT_FALSE(stats.Write(dir.Path() + "missing/stats.txt", 64, 48));
 }
