@@ -3,7 +3,8 @@
 # through our scaled decoder and compares it, in the same run, with a full
 # decode (djpeg -bmp) and with vipsthumbnail: best wall and cpu time of
 # several interleaved rounds (whole processes, start-up included), and peak
-# memory. djpeg writes its bitmap to /dev/null, so it is timed as a full
+# memory. Ours is also timed on one thread (VORELSAVER_THREADS=1), which
+# shows what the second decoder gains; the load average is printed beside. djpeg writes its bitmap to /dev/null, so it is timed as a full
 # decode into memory. Usage: run.sh BUILD_DIR [ROUNDS]
 set -euo pipefail
 build=${1:?usage: run.sh BUILD_DIR [ROUNDS]}
@@ -50,20 +51,26 @@ best() {
 
 for chroma in 444 420; do
   file=$work/$chroma.jpg
-  : >"$work/ours" >"$work/djpeg" >"$work/vips"
+  : >"$work/ours" >"$work/one" >"$work/djpeg" >"$work/vips"
+  load_before=$(cut -d' ' -f1 /proc/loadavg)
   for ((i = 0; i < rounds; i++)); do
     measure "$bench" "$file" 1920x1080 >>"$work/ours"
+    measure env VORELSAVER_THREADS=1 "$bench" "$file" 1920x1080 >>"$work/one"
     measure djpeg -bmp -outfile /dev/null "$file" >>"$work/djpeg"
     measure vipsthumbnail --size 1920x1080 -o "$work/thumb.jpg" "$file" >>"$work/vips"
   done
+  load_after=$(cut -d' ' -f1 /proc/loadavg)
   read -r -d '' ow oc om < <(best "$work/ours") || true
+  read -r -d '' nw nc nm < <(best "$work/one") || true
   read -r -d '' dw dc dm < <(best "$work/djpeg") || true
   read -r -d '' vw vc vm < <(best "$work/vips") || true
   label="${chroma:0:1}:${chroma:1:1}:${chroma:2:1}"
-  echo "jpegload $label 6000x4000 ($(($(stat -c %s "$file") / 1024)) KB) into 1920x1080, best of $rounds:"
+  echo "jpegload $label 6000x4000 ($(($(stat -c %s "$file") / 1024)) KB) into 1920x1080," \
+    "best of $rounds (load $load_before to $load_after):"
   awk -v ow="$ow" -v oc="$oc" -v om="$om" -v dw="$dw" -v dc="$dc" -v dm="$dm" \
-    -v vw="$vw" -v vc="$vc" -v vm="$vm" 'BEGIN {
+    -v vw="$vw" -v vc="$vc" -v vm="$vm" -v nw="$nw" -v nc="$nc" -v nm="$nm" 'BEGIN {
     printf "  ours          %5d ms wall %5d ms cpu %6.1f MB peak\n", ow, oc, om / 1024
+    printf "  ours, 1 thread%5d ms wall %5d ms cpu %6.1f MB peak\n", nw, nc, nm / 1024
     printf "  djpeg -bmp    %5d ms wall %5d ms cpu %6.1f MB peak\n", dw, dc, dm / 1024
     printf "  vipsthumbnail %5d ms wall %5d ms cpu %6.1f MB peak\n", vw, vc, vm / 1024
     printf "  ratio to djpeg -bmp: %.2f wall, %.2f cpu (goal <= 0.50)\n", ow / dw, oc / dc

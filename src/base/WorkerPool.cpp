@@ -20,15 +20,29 @@ TWorkerPool::~TWorkerPool() {
   for (std::thread& t : FWorkers) t.join();
 }
 
-int TWorkerPool::DefaultThreadCount() {
+namespace {
+
+// VORELSAVER_THREADS when it holds a number of 1 or more, else 0.
+int ForcedThreadCount() {
   if (const char* forced = std::getenv("VORELSAVER_THREADS")) {
     try {
       const int n = std::stoi(forced);
       if (n >= 1) return std::min(n, 64);
     } catch (const std::exception&) {
-      // Not a number: the machine's count below.
+      // Not a number: not forced.
     }
   }
+  return 0;
+}
+
+}  // namespace
+
+bool TWorkerPool::ThreadCountForced() {
+  return ForcedThreadCount() > 0;
+}
+
+int TWorkerPool::DefaultThreadCount() {
+  if (const int forced = ForcedThreadCount()) return forced;
   const unsigned cores = std::thread::hardware_concurrency();
   return static_cast<int>(std::clamp(cores, 1u, 8u));
 }

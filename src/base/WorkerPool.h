@@ -31,6 +31,9 @@ class TWorkerPool {
   // The machine's cores (at most 8: a frame is memory-bound long before that),
   // or VORELSAVER_THREADS when it holds a number of 1 or more.
   [[nodiscard]] static int DefaultThreadCount();
+  // True when VORELSAVER_THREADS sets that count: work that otherwise
+  // judges how busy the machine is then takes it as it stands.
+  [[nodiscard]] static bool ThreadCountForced();
 
  private:
   void WorkerMain();

@@ -122,7 +122,9 @@ class TRowSink {
 // decoded at the scale DecodeJpegCovering picks (4/8 where it picks 3/8 for
 // subsampled chroma, which libjpeg-turbo decodes faster), each row fed to
 // the filter as it comes, so neither the full nor the reduced picture is
-// held.
+// held. A large picture of one scan is decoded by two threads while the
+// second finds a core free, each taking a band; the pixels are those of one
+// thread.
 [[nodiscard]] TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TSize target,
                                                  const TDecodeLimits& limits = {});
 [[nodiscard]] TDecoded<TBitmap> DecodeJpegScaled(const TPictureSource& source, TSize target,

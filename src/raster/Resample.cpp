@@ -464,7 +464,7 @@ TSimd BestSimd() {
 }
 
 struct TRowResampler::TState {
-  TState(int srcWidth, int srcHeight, TBitmap& dst, TSimd simd)
+  TState(int srcWidth, int srcHeight, TBitmap& dst, int firstRow, TSimd simd)
       : Dst(dst),
         SrcWidth(srcWidth),
         SameWidth(srcWidth == dst.Width()),
@@ -478,7 +478,11 @@ struct TRowResampler::TState {
         Wide(Bytes + 12, 0),
         Received(static_cast<size_t>(Rows.Count)),
         Taps(static_cast<size_t>(Rows.Count)),
-        TapWeights(static_cast<size_t>(Rows.Count)) {}
+        TapWeights(static_cast<size_t>(Rows.Count)),
+        First(firstRow < dst.Height() ? Rows.Start[firstRow] : srcHeight),
+        Next(First),
+        Y(firstRow),
+        End(dst.Height()) {}
 
   // Writes destination row Y from the source rows it takes, all received.
   void Emit() {
@@ -528,12 +532,18 @@ struct TRowResampler::TState {
   std::vector<TPixel> Room;
   std::vector<const uint8_t*> Taps;
   std::vector<uint16_t> TapWeights;
-  int Next = 0;  // source rows received
-  int Y = 0;     // destination rows written
+  int First;  // the first source row taken
+  int Next;   // source rows received, counted from the top
+  int Y;      // the next destination row to write
+  int End;    // the first destination row not to write
 };
 
 TRowResampler::TRowResampler(int srcWidth, int srcHeight, TBitmap& dst, TSimd simd)
-    : F(std::make_unique<TState>(srcWidth, srcHeight, dst, simd)) {}
+    : F(std::make_unique<TState>(srcWidth, srcHeight, dst, 0, simd)) {}
+
+TRowResampler::TRowResampler(int srcWidth, int srcHeight, TBitmap& dst, int firstRow, TSimd simd)
+    : F(std::make_unique<TState>(srcWidth, srcHeight, dst, std::clamp(firstRow, 0, dst.Height()),
+                                 simd)) {}
 
 TRowResampler::~TRowResampler() = default;
 
@@ -547,7 +557,31 @@ void TRowResampler::AddRow(const TPixel* row) {
   ++F->Next;
   // Destination rows come in order and their first source rows never go
   // back, so the ones completed now still find all their rows received.
-  while (F->Y < F->Dst.Height() && F->Rows.Start[F->Y] + F->Rows.Count <= F->Next) F->Emit();
+  while (F->Y < F->End && F->Rows.Start[F->Y] + F->Rows.Count <= F->Next) F->Emit();
+}
+
+int TRowResampler::FirstSourceRow() const {
+  return F->First;
+}
+
+int TRowResampler::SourceRowsTaken() const {
+  return F->Next;
+}
+
+int TRowResampler::FirstSourceRowOf(int row) const {
+  return F->Rows.Start[row];
+}
+
+int TRowResampler::RowsPerDestinationRow() const {
+  return F->Rows.Count;
+}
+
+void TRowResampler::SetEndRow(int endRow) {
+  F->End = std::clamp(endRow, F->Y, F->Dst.Height());
+}
+
+bool TRowResampler::Finished() const {
+  return F->Y >= F->End;
 }
 
 void ResampleSmooth(const TBitmap& src, TBitmap& dst, TSimd simd) {

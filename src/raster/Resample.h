@@ -29,6 +29,10 @@ class TRowResampler {
   // Scales a srcWidth x srcHeight picture into `dst` (sized already; it
   // must outlive this object). Neither may be empty.
   TRowResampler(int srcWidth, int srcHeight, TBitmap& dst, TSimd simd = BestSimd());
+  // The same for the destination rows from `firstRow` on alone, fed the
+  // source rows from FirstSourceRow() on: bands of one picture scaled on
+  // their own give exactly the pixels of one pass over it.
+  TRowResampler(int srcWidth, int srcHeight, TBitmap& dst, int firstRow, TSimd simd = BestSimd());
   ~TRowResampler();
   TRowResampler(const TRowResampler&) = delete;
   TRowResampler& operator=(const TRowResampler&) = delete;
@@ -38,6 +42,20 @@ class TRowResampler {
   // Takes the next source row: NextRow()'s room, or any row that stays
   // valid until the destination rows that need it are written.
   void AddRow(const TPixel* row);
+
+  // The first source row this object takes.
+  [[nodiscard]] int FirstSourceRow() const;
+  // Source rows taken so far, counted from the picture's top.
+  [[nodiscard]] int SourceRowsTaken() const;
+  // The first source row that destination row `row` takes.
+  [[nodiscard]] int FirstSourceRowOf(int row) const;
+  // How many source rows (from its first) a destination row takes.
+  [[nodiscard]] int RowsPerDestinationRow() const;
+  // Leaves the destination rows from `endRow` on unwritten (the band below
+  // is scaled elsewhere).
+  void SetEndRow(int endRow);
+  // True once every destination row of the band is written.
+  [[nodiscard]] bool Finished() const;
 
  private:
   struct TState;

@@ -63,10 +63,14 @@ TEST(WorkerPool, CallersOnSeveralThreadsTakeTurns) {
 TEST(WorkerPool, ThreadCountFromTheEnvironment) {
   SetEnvironment("VORELSAVER_THREADS", "1");
   EXPECT_EQ(TWorkerPool::DefaultThreadCount(), 1);
+  EXPECT_TRUE(TWorkerPool::ThreadCountForced());
   SetEnvironment("VORELSAVER_THREADS", "3");
   EXPECT_EQ(TWorkerPool::DefaultThreadCount(), 3);
+  EXPECT_TRUE(TWorkerPool::ThreadCountForced());
   SetEnvironment("VORELSAVER_THREADS", "none");
   EXPECT_GE(TWorkerPool::DefaultThreadCount(), 1);
+  EXPECT_FALSE(TWorkerPool::ThreadCountForced());
   UnsetEnvironment("VORELSAVER_THREADS");
+  EXPECT_FALSE(TWorkerPool::ThreadCountForced());
   EXPECT_EQ(TWorkerPool(0).Threads(), 1);
 }

@@ -6,6 +6,7 @@
 
 #include "Fixtures.h"
 #include "JpegEncoding.h"
+#include "common/TestSupport.h"
 #include "platform/PictureDecoder.h"
 
 namespace {
@@ -160,6 +161,55 @@ TEST(JpegDecoder, BadInputFailsOrKeepsTheDecodedRows) {
     ASSERT_EQ(decoded.Value().Width(), 64);
     EXPECT_TRUE(Near(decoded.Value().At(8, 8), kQuadrants[0], 6));
   }
+}
+
+// Sets VORELSAVER_THREADS for its lifetime (a forced count also makes the
+// decode use its threads however busy the machine is).
+class TThreadsForced {
+ public:
+  explicit TThreadsForced(const char* count) { SetEnvironment("VORELSAVER_THREADS", count); }
+  ~TThreadsForced() { UnsetEnvironment("VORELSAVER_THREADS"); }
+  TThreadsForced(const TThreadsForced&) = delete;
+  TThreadsForced& operator=(const TThreadsForced&) = delete;
+};
+
+// A large picture's smooth decode runs on two threads, each decoding and
+// scaling a band of its own; the bands must meet exactly for every colour
+// layout and scale, from a file as from memory, and when the data is cut.
+TEST(JpegDecoder, SmoothDecodeOnTwoThreadsEqualsOneThread) {
+  const TBitmap picture = PatternBitmap(1800, 1200);
+  const std::string path = TempPath("split.jpg");
+  for (TJpegKind kind : {jkColor444, jkColor420, jkGray, jkAdobeCmyk}) {
+    const std::vector<uint8_t> jpeg = EncodeJpeg(picture, kind);
+    const size_t scan = MarkerOffset(jpeg, 0xDA);
+    const std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + (scan + jpeg.size()) * 2 / 3);
+    WriteFile(path, jpeg);
+    const struct {
+      const char* Name;
+      TPictureSource Source;
+      TSize Target;
+    } cases[] = {
+        {"3/8 and the filter", TPictureSource::Memory(jpeg), {640, 427}},
+        {"4/8 and the filter", TPictureSource::Memory(jpeg), {900, 600}},
+        {"full size", TPictureSource::Memory(jpeg), {1800, 1200}},
+        {"grows", TPictureSource::Memory(jpeg), {1920, 1280}},
+        {"from a file", TPictureSource::File(path), {640, 427}},
+        {"cut short", TPictureSource::Memory(cut), {640, 427}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << c.Name);
+      TDecoded<TBitmap> one = TBitmap();
+      {
+        const TThreadsForced threads("1");
+        one = DecodeJpegSmooth(c.Source, c.Target);
+      }
+      const TThreadsForced threads("2");
+      const auto two = DecodeJpegSmooth(c.Source, c.Target);
+      ASSERT_TRUE(one.Ok() && two.Ok()) << one.Error();
+      EXPECT_EQ(two.Value(), one.Value());
+    }
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -172,6 +172,55 @@ TEST(Resample, NoiseStaysWithinHalfALevelOfTheExactFilter) {
   }
 }
 
+// Two decoders may each scale a band of one picture: the top band stops at
+// a row chosen while it runs, the bottom band starts there on rows of its
+// own. Every split must give the pixels of one pass and leave no row out.
+TEST(Resample, BandsScaledApartMatchOnePass) {
+  const struct {
+    const char* Name;
+    int SW, SH, DW, DH;
+  } cases[] = {
+      {"shrinks", 67, 41, 34, 21},     {"many taps", 120, 90, 11, 8}, {"grows", 13, 9, 40, 31},
+      {"height kept", 50, 23, 29, 23}, {"to one row", 20, 15, 7, 1},
+  };
+  std::mt19937 random(11);
+  for (const auto& c : cases) {
+    TBitmap src(c.SW, c.SH);
+    for (int i = 0; i < c.SW * c.SH; ++i) src.Data()[i] = random() & 0xFFFFFF;
+    TBitmap whole(c.DW, c.DH);
+    ResampleSmooth(src, whole);
+    for (int split = 0; split <= c.DH; ++split) {
+      SCOPED_TRACE(testing::Message() << c.Name << ", split at " << split);
+      // A colour the filter never writes marks rows left out.
+      TBitmap out(c.DW, c.DH, 0xFF000000);
+      TRowResampler top(c.SW, c.SH, out);
+      EXPECT_EQ(top.FirstSourceRow(), 0);
+      int fed = 0;
+      // The split is set while the top band runs, as a decoder on another
+      // thread sets it: before the rows that complete row `split` come.
+      const int before = split < c.DH ? top.FirstSourceRowOf(split) : c.SH;
+      while (fed < before) top.AddRow(src.Row(fed++));
+      top.SetEndRow(split);
+      while (!top.Finished() && fed < c.SH) top.AddRow(src.Row(fed++));
+      EXPECT_TRUE(top.Finished());
+      TRowResampler bottom(c.SW, c.SH, out, split);
+      const int first = bottom.FirstSourceRow();
+      ASSERT_GE(first, 0);
+      ASSERT_LE(first, c.SH);
+      if (split < c.DH) {
+        EXPECT_EQ(first, bottom.FirstSourceRowOf(split));
+      }
+      for (int y = first; y < c.SH && !bottom.Finished(); ++y) {
+        TPixel* room = bottom.NextRow();
+        std::copy_n(src.Row(y), c.SW, room);
+        bottom.AddRow(room);
+      }
+      EXPECT_TRUE(bottom.Finished());
+      EXPECT_EQ(out, whole);
+    }
+  }
+}
+
 TEST(Orientation, EveryExifValue) {
   // Stored as  a b c
   //            d e f

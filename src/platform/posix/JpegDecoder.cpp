@@ -8,10 +8,15 @@
 #include <jerror.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
+#include <time.h>
+
+#include "base/WorkerPool.h"
 #include "platform/PictureDecoder.h"
 #include "platform/portable/DecoderSupport.h"
 #include "raster/Resample.h"
@@ -142,6 +147,13 @@ bool ReadStep(jpeg_decompress_struct& info, TJpegError& error, JSAMPARRAY rows, 
               JDIMENSION& read) {
   if (setjmp(error.Jump)) return false;
   read = jpeg_read_scanlines(&info, rows, count);
+  return true;
+}
+
+// Passes over `count` rows: their data is read, but not transformed.
+bool SkipStep(jpeg_decompress_struct& info, TJpegError& error, JDIMENSION count) {
+  if (setjmp(error.Jump)) return false;
+  jpeg_skip_scanlines(&info, count);
   return true;
 }
 
@@ -295,6 +307,115 @@ TDecoded<TBitmap> DecodeJpeg(const TPictureSource& source, const TDecodeLimits& 
   return DecodeWhole(source, nullptr, limits);
 }
 
+namespace {
+
+// Decodes rows into `resampler` until it has written its band or the
+// picture ends; a hard error keeps the rows written. `before` runs ahead of
+// each row.
+template <class TBefore>
+void DecodeInto(TJpegReader& r, TRowResampler& resampler, TBefore before) {
+  jpeg_decompress_struct& info = r.Info();
+  while (info.output_scanline < info.output_height) {
+    before();
+    if (resampler.Finished()) break;
+    TPixel* row = resampler.NextRow();
+    JSAMPROW rows = reinterpret_cast<JSAMPROW>(row);
+    JDIMENSION read = 0;
+    if (!ReadStep(info, r.Error(), &rows, 1, read) || read == 0) break;
+    FinishRow(row, static_cast<int>(info.output_width), IsCmyk(info), info.saw_Adobe_marker);
+    resampler.AddRow(row);
+  }
+}
+
+// Below this many source pixels one thread decodes the whole picture.
+constexpr int64_t kSplitPixels = int64_t{1} << 21;
+
+// A smooth decode on two threads. Huffman decoding cannot start mid-file,
+// but passing over rows without transforming them costs about two thirds
+// of decoding them. So the top decoder decodes from the top, while the
+// bottom one passes over rows until what is left below it takes no longer
+// than what the top decoder has left above it; it then takes the
+// destination rows from there on, and the top decoder stops where they
+// begin.
+struct TSplit {
+  std::mutex Lock;
+  int Boundary;       // the bottom band's first destination row
+  int TopSource = 0;  // source rows the top decoder has begun
+  bool TopDone = false;
+};
+
+// Whether the calling thread got less than most of a core over the last
+// few milliseconds (judged each time that much has passed).
+class TCpuShare {
+ public:
+  TCpuShare() : FWall(std::chrono::steady_clock::now()), FCpu(ThreadCpu()) {}
+  [[nodiscard]] bool Busy() {
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> wall = now - FWall;
+    if (wall.count() < 0.003) return false;
+    const double cpu = ThreadCpu();
+    const bool busy = cpu - FCpu < 0.8 * wall.count();
+    FWall = now;
+    FCpu = cpu;
+    return busy;
+  }
+
+ private:
+  static double ThreadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
+  std::chrono::steady_clock::time_point FWall;
+  double FCpu;
+};
+
+void DecodeBottom(const TPictureSource& source, TSize target, const TDecodeLimits& limits,
+                  const TRowResampler& top, TBitmap& bitmap, TSplit& split) {
+  TJpegReader r;
+  if (StartReduced(r, source, target, TScaleChoice::scVectorised, limits)) return;
+  jpeg_decompress_struct& info = r.Info();
+  const int height = static_cast<int>(info.output_height);
+  // Whole rows of blocks, which libjpeg passes over without decoding.
+  const auto step = static_cast<JDIMENSION>(info.max_v_samp_factor * info.min_DCT_scaled_size);
+  TCpuShare share;
+  const bool forced = TWorkerPool::ThreadCountForced();
+  int first = target.Height;  // the band's first destination row, once taken
+  while (info.output_scanline < info.output_height) {
+    // Passing over rows costs about two thirds of a decode: on a core that
+    // other work keeps busy it would only slow the top decoder down.
+    if (!forced && share.Busy()) return;
+    const int at = static_cast<int>(info.output_scanline);
+    {
+      std::lock_guard lock(split.Lock);
+      if (split.TopDone) return;
+      if (2 * at >= height + split.TopSource) {
+        // The first destination row whose source rows all lie below here;
+        // the top decoder has not begun it, since it is behind.
+        int lo = 0, hi = target.Height;
+        while (lo < hi) {
+          const int mid = (lo + hi) / 2;
+          if (top.FirstSourceRowOf(mid) >= at)
+            hi = mid;
+          else
+            lo = mid + 1;
+        }
+        first = lo;
+        split.Boundary = first;
+        break;
+      }
+    }
+    if (!SkipStep(info, r.Error(), step)) return;
+  }
+  if (first >= target.Height) return;
+  TRowResampler resampler(static_cast<int>(info.output_width), height, bitmap, first);
+  const int gap = resampler.FirstSourceRow() - static_cast<int>(info.output_scanline);
+  if (gap > 0 && !SkipStep(info, r.Error(), static_cast<JDIMENSION>(gap))) return;
+  DecodeInto(r, resampler, [] {});
+}
+
+}  // namespace
+
 TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TSize target,
                                    const TDecodeLimits& limits) {
   TJpegReader r;
@@ -303,17 +424,36 @@ TDecoded<TBitmap> DecodeJpegSmooth(const TPictureSource& source, TSize target,
   jpeg_decompress_struct& info = r.Info();
   TBitmap bitmap(target.Width, target.Height);
   // Each decoded row goes straight into the filter, which writes the
-  // destination rows it completes; a hard error keeps the rows written.
+  // destination rows it completes.
   TRowResampler resampler(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
                           bitmap);
-  while (info.output_scanline < info.output_height) {
-    TPixel* row = resampler.NextRow();
-    JSAMPROW rows = reinterpret_cast<JSAMPROW>(row);
-    JDIMENSION read = 0;
-    if (!ReadStep(info, r.Error(), &rows, 1, read) || read == 0) break;
-    FinishRow(row, static_cast<int>(info.output_width), IsCmyk(info), info.saw_Adobe_marker);
-    resampler.AddRow(row);
+  // A file of several scans is decoded whole before its first row comes,
+  // so a second decoder would only repeat that.
+  const bool twoThreads = !jpeg_has_multiple_scans(&info) &&
+                          int64_t{info.image_width} * info.image_height >= kSplitPixels &&
+                          TWorkerPool::DefaultThreadCount() >= 2;
+  if (!twoThreads) {
+    DecodeInto(r, resampler, [] {});
+    return bitmap;
   }
+  TSplit split;
+  split.Boundary = target.Height;
+  auto decodeTop = [&] {
+    DecodeInto(r, resampler, [&] {
+      std::lock_guard lock(split.Lock);
+      resampler.SetEndRow(split.Boundary);
+      split.TopSource = static_cast<int>(info.output_scanline) + 1;
+    });
+    std::lock_guard lock(split.Lock);
+    split.TopDone = true;
+  };
+  TWorkerPool pool(2);
+  pool.Run(2, [&](int part) {
+    if (part == 0)
+      decodeTop();
+    else
+      DecodeBottom(source, target, limits, resampler, bitmap, split);
+  });
   return bitmap;
 }
 
