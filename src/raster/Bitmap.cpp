@@ -52,6 +52,14 @@ void TBitmap::SetSize(int width, int height, TPixel fill) {
   FBorrowed = false;
 }
 
+void TBitmap::SetSizeForOverwrite(int width, int height) {
+  FWidth = std::max(width, 0);
+  FHeight = std::max(height, 0);
+  FPixels.resize(static_cast<size_t>(FWidth) * FHeight);
+  FData = FPixels.data();
+  FBorrowed = false;
+}
+
 void TBitmap::Borrow(TPixel* pixels, int width, int height) {
   FPixels = {};
   FWidth = std::max(width, 0);

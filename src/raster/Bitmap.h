@@ -25,6 +25,9 @@ class TBitmap {
   // Negative sizes count as 0. Contents are refilled with `fill`, in pixels
   // of the bitmap's own.
   void SetSize(int width, int height, TPixel fill = 0);
+  // As SetSize, for a caller that writes every pixel next: what the pixels
+  // hold is left unspecified, so memory of that size is not written twice.
+  void SetSizeForOverwrite(int width, int height);
   // Draws on `pixels` (width x height, rows contiguous) as they are, until
   // the next SetSize or Borrow; their owner keeps them alive that long.
   void Borrow(TPixel* pixels, int width, int height);

@@ -1,5 +1,7 @@
 #include "show/FullscreenForm.h"
 
+#include <algorithm>
+
 #include "base/Diagnostics.h"
 #include "base/StrUtil.h"
 #include "shell/Settings.h"
@@ -98,13 +100,7 @@ TFullscreenForm::TFullscreenForm(TFormHost& host, const TSaverSetting& settings,
   FMouseTimer.OnTimer = [this] { MouseTimerTimer(); };
   FMouseTimer.SetEnabled(true);
   FReserveTimer.SetInterval(1);
-  FReserveTimer.OnTimer = [this] {
-    FReserveTimer.SetEnabled(false);
-    if (FSlideshow && FSlideshow->Viewer()) FSlideshow->Viewer()->ReserveTransitionBitmaps();
-    for (TCover& c : FCovers) {
-      if (c.Slideshow && c.Slideshow->Viewer()) c.Slideshow->Viewer()->ReserveTransitionBitmaps();
-    }
-  };
+  FReserveTimer.OnTimer = [this] { ReserveTimerTimer(); };
   FWindow->OnCloseRequest = [this] { Close(); };
   FWindow->OnResize = [this] {
     if (FSlideshow && FSlideshow->Viewer()) FSlideshow->Viewer()->ParentResized();
@@ -204,6 +200,8 @@ void TFullscreenForm::FormShow() {
   SetSaverRunning(FHost, false, !FSettings.ShowCursor);
   if (!FSlideshow) {
     FSlideshow = std::make_unique<TRunVorelscreen>(*FWindow, FSettings, FRandom, false, FLoop);
+    if (const TTimer* tick = FSlideshow->ShowTimer())
+      FReserveUntil = FLoop.TickCount() + tick->Interval();
   } else if (FSlideshow->Viewer()) {
     FSlideshow->Viewer()->StartTransition();
   }
@@ -237,6 +235,22 @@ void TFullscreenForm::FormClose() {
 
 void TFullscreenForm::MouseTimerTimer() {
   FMouseMoveGrace = MouseMoveGraceRearm;
+}
+
+void TFullscreenForm::ReserveTimerTimer() {
+  const uint64_t start = FLoop.TickCount();
+  const bool due = start + FReserveStepMs >= FReserveUntil;
+  std::vector<TRunVorelscreen*> shows{FSlideshow.get()};
+  for (TCover& c : FCovers) shows.push_back(c.Slideshow.get());
+  for (TRunVorelscreen* show : shows) {
+    // Once a picture loads, the memory is made as it is needed.
+    if (due || (show && show->Loading())) break;
+    if (show && show->Viewer() && show->Viewer()->ReserveTransitionBitmap()) {
+      FReserveStepMs = std::max(FReserveStepMs, FLoop.TickCount() - start);
+      return;
+    }
+  }
+  FReserveTimer.SetEnabled(false);
 }
 
 bool TFullscreenForm::ApplicationEvents1Message(const TInputMessage& msg) {

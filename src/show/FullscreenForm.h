@@ -48,6 +48,7 @@ class TFullscreenForm {
   void FormShow();
   void FormClose();
   void MouseTimerTimer();
+  void ReserveTimerTimer();
   // The application-wide message hook; true marks `msg` handled.
   bool ApplicationEvents1Message(const TInputMessage& msg);
   void RequestExit();
@@ -99,8 +100,11 @@ class TFullscreenForm {
   std::unique_ptr<TRunVorelscreen> FSlideshow;
   std::vector<TCover> FCovers;
   // Once the form shows: the shows' components make their first
-  // transition's memory while they wait for their first picture.
+  // transition's memory while they wait for their first picture, a bitmap
+  // at a time, as long as that does not hold up the first picture's tick.
   TTimer FReserveTimer;
+  uint64_t FReserveUntil = 0;   // the first tick, on the loop's clock
+  uint64_t FReserveStepMs = 0;  // the longest step so far
   int32_t FMouseMoveGrace = MouseMoveGraceRearm;
   bool FVisible = false;
   bool FClosed = false;

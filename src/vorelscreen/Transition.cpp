@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
+#include "base/WorkerPool.h"
 #include "raster/Blit.h"
 #include "vorelscreen/AnimateThread.h"
 #include "vorelscreen/Vorelscreen.h"
@@ -18,6 +20,18 @@ struct TAtExit {
 };
 template <class F>
 TAtExit(F) -> TAtExit<F>;
+
+// Bands of `bitmap` for the pool's threads; a small bitmap is one band.
+std::vector<TRect> PrepareBands(const TBitmap& bitmap, const TWorkerPool& pool) {
+  constexpr int64_t SmallPixels = 256 * 256;
+  const int w = bitmap.Width(), h = bitmap.Height();
+  const int n = static_cast<int64_t>(w) * h < SmallPixels ? 1 : std::min(h, 4 * pool.Threads());
+  std::vector<TRect> bands;
+  for (int i = 0; i < n; ++i)
+    bands.push_back(
+        {0, static_cast<int>(int64_t{h} * i / n), w, static_cast<int>(int64_t{h} * (i + 1) / n)});
+  return bands;
+}
 
 }  // namespace
 
@@ -44,28 +58,44 @@ TRect TCustomVorelscreen::ScreenTargetRect() const {
 void TCustomVorelscreen::PrepareTransition() {
   const TPixel background = ColorToPixel(Color());
   FEndAtOnce = false;
+  TWorkerPool* pool = nullptr;
   {
     std::lock_guard buffer(FPaintBufferLock);
     std::lock_guard lock(FScreenLock);
     KeepPaintedFrame();  // the new picture starts from it
-    if (FScreenBitmap.Width() != FPicture.Width() || FScreenBitmap.Height() != FPicture.Height())
+    if (FScreenBitmap.Width() != FPicture.Width() || FScreenBitmap.Height() != FPicture.Height()) {
+      if (FScreenBitmap.IsEmpty()) FScreenBitmap = std::exchange(FReservedScreen, TBitmap());
       FScreenBitmap.SetSize(FPicture.Width(), FPicture.Height(), background);
+    }
+    FReservedScreen = TBitmap();  // only the first transition finds no screen bitmap
+    if (!FComposePool) FComposePool = std::make_unique<TWorkerPool>();
+    pool = FComposePool.get();
   }
   UpdatePictureRect();
   const int w = FScreenBitmap.Width();
   const int h = FScreenBitmap.Height();
   // What the screen shows under the coming picture; parts that were never
-  // painted count as background.
-  // SetSize keeps reserved memory that is large enough.
+  // painted count as background. The reserved memory is kept when it is
+  // large enough, and only what the copies leave uncovered is filled.
   FOldBitmap = std::make_unique<TBitmap>(std::exchange(FReservedOld, TBitmap()));
-  FOldBitmap->SetSize(w, h, background);
+  FOldBitmap->SetSizeForOverwrite(w, h);
+  FNewBitmap = std::make_unique<TBitmap>(std::exchange(FReservedNew, TBitmap()));
+  FNewBitmap->SetSizeForOverwrite(w, h);
+  const TRect source = ScreenTargetRect();
   {
     std::lock_guard lock(FPaintBufferLock);
-    StretchCopy(*FOldBitmap, FOldBitmap->Bounds(), FPaintBuffer, ScreenTargetRect());
+    const bool oldCovered = source.Intersected(FPaintBuffer.Bounds()) == source;
+    const bool newCovered = FPicture.Alpha().empty();
+    const std::vector<TRect> bands = PrepareBands(*FOldBitmap, *pool);
+    pool->Run(static_cast<int>(bands.size()), [&](int i) {
+      const TRect& band = bands[static_cast<size_t>(i)];
+      if (!oldCovered) FOldBitmap->FillRect(band, background);
+      const TRegion within(band);
+      StretchCopy(*FOldBitmap, FOldBitmap->Bounds(), FPaintBuffer, source, &within);
+      if (!newCovered) FNewBitmap->FillRect(band, background);
+      FPicture.Draw(*FNewBitmap, {0, 0}, band);
+    });
   }
-  FNewBitmap = std::make_unique<TBitmap>(std::exchange(FReservedNew, TBitmap()));
-  FNewBitmap->SetSize(w, h, background);
-  FPicture.Draw(*FNewBitmap, {0, 0});
   // Stretched, the screen shows the picture before resampled from another
   // size, not the old bitmap: the first frame presents all of its place.
   FLastDrawn = FStretch ? FOldBitmap->Bounds() : TRect();
@@ -73,12 +103,28 @@ void TCustomVorelscreen::PrepareTransition() {
 }
 
 void TCustomVorelscreen::ReserveTransitionBitmaps() {
-  if (FBusy) return;
-  const auto pixels = [](int w, int h) { return static_cast<int64_t>(w) * h; };
-  // Filled, so that every page is there.
-  for (TBitmap* b : {&FReservedOld, &FReservedNew}) {
-    if (pixels(b->Width(), b->Height()) < pixels(Width(), Height())) b->SetSize(Width(), Height());
+  while (ReserveTransitionBitmap()) {
   }
+}
+
+// Before the first frame also the screen and the spare bitmap: at the size
+// of a large screen, the system's first supply of a bitmap's pages costs
+// more than its copies do.
+bool TCustomVorelscreen::ReserveTransitionBitmap() {
+  if (FBusy) return false;
+  std::lock_guard buffer(FPaintBufferLock);
+  std::lock_guard lock(FScreenLock);
+  const auto pixels = [](const TBitmap& b) { return static_cast<int64_t>(b.Width()) * b.Height(); };
+  const int64_t wanted = static_cast<int64_t>(Width()) * Height();
+  TBitmap* next = nullptr;
+  for (TBitmap* b : {&FReservedOld, &FReservedNew})
+    if (!next && pixels(*b) < wanted) next = b;
+  if (!next && FScreenBitmap.IsEmpty() && pixels(FReservedScreen) < wanted) next = &FReservedScreen;
+  // As the first frame would size it; every frame is composed there.
+  if (!next && FSpareBitmap.IsEmpty() && wanted > 0) next = &FSpareBitmap;
+  if (!next) return false;
+  next->SetSize(Width(), Height());  // filled, so that every page is there
+  return true;
 }
 
 void TCustomVorelscreen::ReleaseTransitionBitmaps() {

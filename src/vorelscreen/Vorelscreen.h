@@ -157,8 +157,12 @@ class TCustomVorelscreen : public TGraphicControl {
   // Makes the memory of a transition's old and new bitmaps at the control's
   // size ahead of it, so that the next transition does not wait for the
   // system to supply it; that transition takes it over and frees it at its
-  // end, as always. For the wait before a show's first picture.
+  // end, as always. Before the first frame, also that of the screen and the
+  // spare bitmap. For the wait before a show's first picture.
   void ReserveTransitionBitmaps();
+  // One of them at a time, so that a wait can stop in time; false when there
+  // is nothing (more) to reserve.
+  bool ReserveTransitionBitmap();
   // Ends a running transition at once, without OnComplete.
   void StopTransition();
   // Moves the transition to `value` and renders that frame.
@@ -225,6 +229,7 @@ class TCustomVorelscreen : public TGraphicControl {
   // The memory ReserveTransitionBitmaps made, until a transition takes it.
   [[nodiscard]] const TBitmap& ReservedOldBitmap() const { return FReservedOld; }
   [[nodiscard]] const TBitmap& ReservedNewBitmap() const { return FReservedNew; }
+  [[nodiscard]] const TBitmap& ReservedScreenBitmap() const { return FReservedScreen; }
   [[nodiscard]] const TRect& PictureRect() const { return FPictureRect; }
   [[nodiscard]] uint8_t Progress() const { return FProgress; }
   [[nodiscard]] bool Busy() const { return FBusy; }
@@ -361,7 +366,7 @@ class TCustomVorelscreen : public TGraphicControl {
   bool FPaintedStretch = false;
   // The frame before the last one; the next frame is composed here.
   TBitmap FSpareBitmap;
-  // Draws the frames in bands; started with the first frame (under
+  // Draws the frames in bands; started with the first transition (under
   // ScreenLock), so a component that never animates starts no thread.
   std::unique_ptr<TWorkerPool> FComposePool;
   // Where the last frame of this transition differed from the old picture:
@@ -375,6 +380,7 @@ class TCustomVorelscreen : public TGraphicControl {
   std::unique_ptr<TBitmap> FNewBitmap;
   TBitmap FReservedOld;  // see ReserveTransitionBitmaps
   TBitmap FReservedNew;
+  TBitmap FReservedScreen;
   std::optional<TRegion> FScreenClip;
   TRect FPictureRect;
   std::atomic<uint8_t> FProgress = 0;

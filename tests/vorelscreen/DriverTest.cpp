@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "Fixture.h"
+#include "platform/PictureDecoder.h"
+#include "raster/Blit.h"
 
 namespace {
 
@@ -301,9 +303,10 @@ INSTANTIATE_TEST_SUITE_P(Driver, TDriverTest, ::testing::Bool(),
                          [](const auto& test) { return test.param ? "Threaded" : "Stepping"; });
 
 // Memory reserved ahead of a transition is taken over by it, whatever the
-// picture's size against the control's; the transition's bitmaps are the same
-// as without it, background and snapshot included, and so is the next
-// transition's, which finds nothing reserved.
+// picture's size against the control's (the screen bitmap's by the first
+// transition only); the transition's bitmaps are the same as without it,
+// background and snapshot included, and so is the next transition's, which
+// finds nothing reserved.
 TEST(ReservedTransitionBitmaps, SameBitmapsAsWithoutThem) {
   struct TCase {
     const char* Name;
@@ -336,27 +339,101 @@ TEST(ReservedTransitionBitmaps, SameBitmapsAsWithoutThem) {
     ASSERT_EQ(reserved.Vs.ReservedNewBitmap().Bounds(), (TRect{0, 0, 20, 16}));
     const TPixel* oldMemory = reserved.Vs.ReservedOldBitmap().Data();
     const TPixel* newMemory = reserved.Vs.ReservedNewBitmap().Data();
+    ASSERT_EQ(reserved.Vs.ReservedScreenBitmap().Bounds(), (TRect{0, 0, 20, 16}));
+    const TPixel* screenMemory = reserved.Vs.ReservedScreenBitmap().Data();
     TPictureObject first = PictureOf(Numbered(c.Width, c.Height));
     TPictureObject second = PictureOf(Numbered(c.Height, c.Width, 0x500000));
     for (TPictureObject* picture : {&first, &second}) {
       for (THost* h : {&reserved, &plain}) {
         h->Vs.SetPicture(picture);
         h->Vs.StartTransition();
-        h->Vs.SetProgress(50);
       }
       EXPECT_EQ(reserved.Vs.ReservedOldBitmap().Data(), nullptr);
       EXPECT_EQ(reserved.Vs.ReservedNewBitmap().Data(), nullptr);
+      EXPECT_EQ(reserved.Vs.ReservedScreenBitmap().Data(), nullptr);
       // A picture that fits keeps the reserved memory.
       if (picture == &first && c.Width * c.Height <= 20 * 16) {
         EXPECT_EQ(reserved.Vs.OldBitmap()->Data(), oldMemory);
         EXPECT_EQ(reserved.Vs.NewBitmap()->Data(), newMemory);
+        EXPECT_EQ(reserved.Vs.ScreenBitmap().Data(), screenMemory);
       }
+      for (THost* h : {&reserved, &plain}) h->Vs.SetProgress(50);
       ASSERT_NE(reserved.Vs.OldBitmap(), nullptr);
       ASSERT_NE(plain.Vs.OldBitmap(), nullptr);
       EXPECT_EQ(*reserved.Vs.OldBitmap(), *plain.Vs.OldBitmap());
       EXPECT_EQ(*reserved.Vs.NewBitmap(), *plain.Vs.NewBitmap());
       EXPECT_EQ(reserved.Vs.ScreenBitmap(), plain.Vs.ScreenBitmap());
       for (THost* h : {&reserved, &plain}) h->Vs.StopTransition();
+    }
+  }
+}
+
+// A transition's old bitmap is the painted control under the coming picture,
+// background where nothing was painted, and its new bitmap the picture over
+// the background, whatever the memory they are made in held before: pictures
+// smaller and larger than the control, centred and stretched, opaque and
+// partly transparent, at sizes that are prepared in bands.
+TEST(PreparedTransitionBitmaps, PaintedControlUnderPictureAndPictureOverBackground) {
+  struct TCase {
+    const char* Name;
+    int Width, Height;
+    bool Stretch, Fine, Transparent;
+  } cases[] = {
+      {"smaller, centred", 250, 200, false, false, false},
+      {"the control's size", 320, 240, false, false, false},
+      {"larger, centred", 400, 300, false, false, false},
+      {"smaller, stretched", 250, 200, true, false, false},
+      {"larger, stretched to fit", 400, 260, true, true, false},
+      {"partly transparent", 320, 240, false, false, true},
+  };
+  constexpr TColor Red = 0x0000FF;
+  const TPixel background = ColorToPixel(Red);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THeadlessLoop loop;
+    TRandom random;
+    THeadlessWindow window{320, 240};
+    TVorelscreen vs{loop, random};
+    const TPictureObject bg = PictureOf(Numbered(320, 240, 0x300000));
+    vs.SetAlign(alClient);
+    vs.SetParent(&window);
+    vs.SetThreaded(false);
+    vs.SetManual(true);
+    vs.SetStyle(1);
+    vs.SetColor(Red);
+    vs.SetCenter(true);
+    vs.SetStretch(c.Stretch);
+    vs.SetStretchFine(c.Fine);
+    vs.SetBgPicture(&bg);
+    window.Invalidate(window.ClientRect());
+    window.Update();
+    vs.ReserveTransitionBitmaps();
+    TPictureObject first = PictureOf(Numbered(c.Width, c.Height));
+    TPictureObject second = PictureOf(Numbered(c.Width, c.Height, 0x500000));
+    if (c.Transparent) {
+      TPicture p{Numbered(c.Width, c.Height, 0x700000), {}};
+      for (int i = 0; i < c.Width * c.Height; ++i)
+        p.Alpha.push_back(static_cast<uint8_t>(i % 3 * 127));
+      second.SetTransparent(std::move(p));
+    }
+    for (const TPictureObject* picture : {&first, &second}) {
+      vs.SetPicture(picture);
+      const TBitmap painted = vs.PaintBuffer();
+      vs.StartTransition();
+      ASSERT_NE(vs.OldBitmap(), nullptr);
+      const TRect client = window.ClientRect();
+      const TRect target =
+          !c.Stretch ? vs.PictureRect() : (c.Fine ? FitRect(vs.PictureRect(), client) : client);
+      TBitmap oldExpected(c.Width, c.Height, background);
+      StretchCopy(oldExpected, oldExpected.Bounds(), painted, target);
+      TBitmap newExpected(c.Width, c.Height, background);
+      picture->Draw(newExpected, {0, 0});
+      EXPECT_EQ(*vs.OldBitmap(), oldExpected);
+      EXPECT_EQ(*vs.NewBitmap(), newExpected);
+      vs.SetProgress(100);
+      window.Invalidate(client);
+      window.Update();
+      vs.StopTransition();
     }
   }
 }

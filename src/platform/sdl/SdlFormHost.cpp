@@ -8,7 +8,9 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/scrnsaver.h>
 
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +20,28 @@
 #include "platform/sdl/X11Power.h"
 
 namespace {
+
+// Sets an environment variable for as long as it lives, then puts back what
+// was there.
+class TScopedVariable {
+ public:
+  TScopedVariable(const char* name, const char* value) : FName(name) {
+    if (const char* old = std::getenv(name)) FOld = old;
+    setenv(name, value, 1);
+  }
+  ~TScopedVariable() {
+    if (FOld)
+      setenv(FName, FOld->c_str(), 1);
+    else
+      unsetenv(FName);
+  }
+  TScopedVariable(const TScopedVariable&) = delete;
+  TScopedVariable& operator=(const TScopedVariable&) = delete;
+
+ private:
+  const char* FName;
+  std::optional<std::string> FOld;
+};
 
 // How often the host looks at its own X connection for a foreign parent
 // that went away.
@@ -233,7 +257,14 @@ TSdlFormHost::TSdlFormHost(TSdlLoop& loop) : F(std::make_unique<TState>(loop)) {
   // A click that activates the window is a click all the same.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  bool started = false;
+  {
+    // SDL's start opens libX11's input method, which reads the locale's
+    // compose table (some 12 ms); the saver's windows take no text.
+    const TScopedVariable noCompose("XCOMPOSEFILE", "/dev/null");
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
+  if (!started) {
     XCloseDisplay(F->X);
     ThrowSdlError("SDL video");
   }

@@ -72,8 +72,8 @@ bool TSdlFormWindow::ShareImage(int width, int height) {
     FSurface.SetSize(0, 0);
     return false;
   }
+  // A new segment comes zero-filled: black until painted.
   FSurface.Borrow(image->Pixels(), width, height);
-  FSurface.FillRect(FSurface.Bounds(), 0);  // black until painted
   FImage = std::move(image);
   return true;
 }
