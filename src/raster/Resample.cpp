@@ -564,16 +564,8 @@ int TRowResampler::FirstSourceRow() const {
   return F->First;
 }
 
-int TRowResampler::SourceRowsTaken() const {
-  return F->Next;
-}
-
 int TRowResampler::FirstSourceRowOf(int row) const {
   return F->Rows.Start[row];
-}
-
-int TRowResampler::RowsPerDestinationRow() const {
-  return F->Rows.Count;
 }
 
 void TRowResampler::SetEndRow(int endRow) {

@@ -45,12 +45,8 @@ class TRowResampler {
 
   // The first source row this object takes.
   [[nodiscard]] int FirstSourceRow() const;
-  // Source rows taken so far, counted from the picture's top.
-  [[nodiscard]] int SourceRowsTaken() const;
   // The first source row that destination row `row` takes.
   [[nodiscard]] int FirstSourceRowOf(int row) const;
-  // How many source rows (from its first) a destination row takes.
-  [[nodiscard]] int RowsPerDestinationRow() const;
   // Leaves the destination rows from `endRow` on unwritten (the band below
   // is scaled elsewhere).
   void SetEndRow(int endRow);
