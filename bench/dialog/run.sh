@@ -16,9 +16,9 @@ host=$build/tests/xvfb/config_dialog_host
 work=$(mktemp -d)
 xvfb_pid=
 host_pid=
+. "$here/../../tests/common/xvfb_server.sh"
 cleanup() {
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null && wait "$host_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop_processes "$host_pid" "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -27,7 +27,6 @@ fail() {
   exit 1
 }
 [ -x "$host" ] || fail "no $host (a build with VS_GUI)"
-. "$here/../../tests/common/xvfb_server.sh"
 start_xvfb 800x600
 export XDG_CONFIG_HOME="$work/config"
 

@@ -17,10 +17,9 @@ work=$(mktemp -d)
 xvfb_pid=
 saver_pid=
 wm_pid=
+. "$here/../../tests/common/xvfb_server.sh"
 cleanup() {
-  [ -n "$saver_pid" ] && kill "$saver_pid" 2>/dev/null && wait "$saver_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop_processes "$saver_pid" "$wm_pid" "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -28,7 +27,6 @@ fail() {
   echo "startup bench: $*" >&2
   exit 1
 }
-. "$here/../../tests/common/xvfb_server.sh"
 builds=()
 for b in "$@"; do
   [ -x "$b/vorelsaver" ] || fail "no $b/vorelsaver"

@@ -24,10 +24,10 @@ rest_seconds=${BENCH_WINDOW_REST_SECONDS:-10}
 work=$(mktemp -d)
 xvfb_pid=
 saver_pid=
+monitors_pid=
+. "$here/../../tests/common/xvfb_server.sh"
 cleanup() {
-  [ -n "$saver_pid" ] && kill "$saver_pid" 2>/dev/null && wait "$saver_pid" 2>/dev/null
-  [ -n "$monitors_pid" ] && kill "$monitors_pid" 2>/dev/null && wait "$monitors_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop_processes "$saver_pid" "$monitors_pid" "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -35,12 +35,10 @@ fail() {
   echo "window bench: $*" >&2
   exit 1
 }
-. "$here/../../tests/common/xvfb_server.sh"
 [ -x "$build/vorelsaver" ] || fail "no $build/vorelsaver"
 monitors_tool="$build/tests/xvfb/test_window"
 floor_tool="$build/bench/present/bench_present"
 [ -x "$floor_tool" ] || fail "no $floor_tool"
-monitors_pid=
 saver="$work/saver/Bench"
 mkdir -p "$work/saver/pics"
 cp "$build/vorelsaver" "$saver"

@@ -37,6 +37,27 @@ int ForcedThreadCount() {
 
 }  // namespace
 
+void TWorkerPool::RunInBands(TWorkerPool* pool, const TRect& r, int bands,
+                             const std::function<void(const TRect&)>& part) {
+  constexpr int64_t MinBandPixels = int64_t{1} << 16;
+  int n = 1;
+  if (pool && !r.IsEmpty()) {
+    if (bands <= 0 && pool->Threads() > 1)
+      bands = static_cast<int>(
+          std::min<int64_t>(2 * pool->Threads(), int64_t{r.Width()} * r.Height() / MinBandPixels));
+    n = std::clamp(bands, 1, r.Height());
+  }
+  if (n == 1) {
+    part(r);
+    return;
+  }
+  const int h = r.Height();
+  pool->Run(n, [&](int i) {
+    part({r.Left, r.Top + static_cast<int>(int64_t{h} * i / n), r.Right,
+          r.Top + static_cast<int>(int64_t{h} * (i + 1) / n)});
+  });
+}
+
 bool TWorkerPool::ThreadCountForced() {
   return ForcedThreadCount() > 0;
 }

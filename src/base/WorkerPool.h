@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/Geometry.h"
+
 class TWorkerPool {
  public:
   // `threads` counts the caller too: 1 starts no thread and runs every part on
@@ -27,6 +29,14 @@ class TWorkerPool {
   // part throws is thrown here once the others are done. One job at a time:
   // callers on several threads take turns.
   void Run(int count, const std::function<void(int)>& part);
+
+  // Calls part(band) for horizontal bands that cover `r` once, side by side
+  // on `pool`: `bands` of them, or with 0 as many as the pool's threads and
+  // the area make worthwhile: two per thread, so that a dearer band leaves no
+  // thread idle, and none below 64 K pixels, which cost more to hand over
+  // than to do. Without a pool, or as one band, part(r) runs on the caller.
+  static void RunInBands(TWorkerPool* pool, const TRect& r, int bands,
+                         const std::function<void(const TRect&)>& part);
 
   // The machine's cores (at most 8: a frame is memory-bound long before that),
   // or VORELSAVER_THREADS when it holds a number of 1 or more.

@@ -172,37 +172,6 @@ TRect PiecesDrawn(const TFrameContext& c) {
   return drawn.IsEmpty() ? TRect() : drawn;
 }
 
-// Below this many pixels a band costs more to hand over than to draw.
-constexpr int64_t MinBandPixels = int64_t{1} << 16;
-
-// The bands a frame of this size is drawn in: `bands` when given, otherwise
-// two per thread (a band of a swing costs more than another), as the size
-// allows.
-int BandCount(const TBitmap& screen, const TWorkerPool* pool, int bands) {
-  if (!pool || screen.IsEmpty()) return 1;
-  if (bands <= 0) {
-    if (pool->Threads() == 1) return 1;
-    const int64_t bySize = int64_t{screen.Width()} * screen.Height() / MinBandPixels;
-    bands = static_cast<int>(std::min<int64_t>(2 * pool->Threads(), bySize));
-  }
-  return std::clamp(bands, 1, screen.Height());
-}
-
-// Calls draw(band) for horizontal bands that cover the frame once, side by side
-// on the pool.
-void DrawInBands(TBitmap& screen, TWorkerPool* pool, int bands,
-                 const std::function<void(const TRect&)>& draw) {
-  const int n = BandCount(screen, pool, bands);
-  if (n == 1) {
-    draw(screen.Bounds());
-    return;
-  }
-  const int w = screen.Width(), h = screen.Height();
-  pool->Run(n, [&](int i) {
-    draw({0, static_cast<int>(int64_t{h} * i / n), w, static_cast<int>(int64_t{h} * (i + 1) / n)});
-  });
-}
-
 }  // namespace
 
 TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitmap& newBitmap,
@@ -248,7 +217,7 @@ TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
     rule(c);
   }
   const TRegion cover = oldFirst || onePass || pixelsFromOld ? TRegion() : PiecesCover(c);
-  DrawInBands(screen, pool, bands, [&](const TRect& band) {
+  TWorkerPool::RunInBands(pool, screen.Bounds(), bands, [&](const TRect& band) {
     if (oldFirst && !oldAtOnce) CopyRectWithin(screen, {0, 0}, oldBitmap, oldBitmap.Bounds(), band);
     if (onePass) {
       if (c.Region) {

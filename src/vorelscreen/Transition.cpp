@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
-#include <vector>
 
 #include "base/WorkerPool.h"
 #include "raster/Blit.h"
@@ -20,18 +19,6 @@ struct TAtExit {
 };
 template <class F>
 TAtExit(F) -> TAtExit<F>;
-
-// Bands of `bitmap` for the pool's threads; a small bitmap is one band.
-std::vector<TRect> PrepareBands(const TBitmap& bitmap, const TWorkerPool& pool) {
-  constexpr int64_t SmallPixels = 256 * 256;
-  const int w = bitmap.Width(), h = bitmap.Height();
-  const int n = static_cast<int64_t>(w) * h < SmallPixels ? 1 : std::min(h, 4 * pool.Threads());
-  std::vector<TRect> bands;
-  for (int i = 0; i < n; ++i)
-    bands.push_back(
-        {0, static_cast<int>(int64_t{h} * i / n), w, static_cast<int>(int64_t{h} * (i + 1) / n)});
-  return bands;
-}
 
 }  // namespace
 
@@ -86,9 +73,7 @@ void TCustomVorelscreen::PrepareTransition() {
     std::lock_guard lock(FPaintBufferLock);
     const bool oldCovered = source.Intersected(FPaintBuffer.Bounds()) == source;
     const bool newCovered = FPicture.Alpha().empty();
-    const std::vector<TRect> bands = PrepareBands(*FOldBitmap, *pool);
-    pool->Run(static_cast<int>(bands.size()), [&](int i) {
-      const TRect& band = bands[static_cast<size_t>(i)];
+    TWorkerPool::RunInBands(pool, FOldBitmap->Bounds(), 0, [&](const TRect& band) {
       if (!oldCovered) FOldBitmap->FillRect(band, background);
       const TRegion within(band);
       StretchCopy(*FOldBitmap, FOldBitmap->Bounds(), FPaintBuffer, source, &within);

@@ -9,35 +9,6 @@
 #include "raster/Blit.h"
 #include "vorelscreen/AnimateThread.h"
 
-namespace {
-
-// Below this many pixels a band of a copy costs more to hand over than to
-// copy.
-constexpr int64_t MinCopyBandPixels = int64_t{1} << 16;
-
-// Calls copy(band) for horizontal bands that cover `r` once, side by side on
-// `pool`, so that a large frame's copy uses the cores its compose used: at
-// 3840x2160 the copy to the window took about as long as the compose, on one
-// core while the others waited.
-void CopyInBands(const TRect& r, TWorkerPool* pool, const std::function<void(const TRect&)>& copy) {
-  if (r.IsEmpty()) return;
-  int bands = 1;
-  if (pool != nullptr && pool->Threads() > 1) {
-    const int64_t bySize = int64_t{r.Width()} * r.Height() / MinCopyBandPixels;
-    bands = static_cast<int>(std::clamp<int64_t>(bySize, 1, 2 * pool->Threads()));
-  }
-  if (bands == 1) {
-    copy(r);
-    return;
-  }
-  const int h = r.Height();
-  pool->Run(bands, [&](int i) {
-    copy({r.Left, r.Top + MulDiv(h, i, bands), r.Right, r.Top + MulDiv(h, i + 1, bands)});
-  });
-}
-
-}  // namespace
-
 TRect FitRect(const TRect& s, const TRect& d) {
   const int sw = s.Width();
   const int sh = s.Height();
@@ -210,7 +181,11 @@ void TCustomVorelscreen::DrawFrame(TBitmap& dst, TPoint origin, const TRect& r,
                                    TWorkerPool* pool) {
   if (frame.IsEmpty()) return;
   const TRect part = r.Intersected(target);
-  CopyInBands(part, pool, [&](const TRect& band) {
+  if (part.IsEmpty()) return;
+  // In bands, so that a large frame's copy uses the cores its compose used:
+  // at 3840x2160 the copy to the window took about as long as the compose, on
+  // one core while the others waited.
+  TWorkerPool::RunInBands(pool, part, 0, [&](const TRect& band) {
     if (!stretch) {
       CopyRect(dst, {band.Left + origin.X, band.Top + origin.Y}, frame,
                band.Translated(-target.Left, -target.Top));

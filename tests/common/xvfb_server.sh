@@ -24,3 +24,14 @@ start_openbox() {
   done
   fail "openbox did not start"
 }
+
+# Ends the processes whose pids are given (empty ones are skipped), one after
+# another in that order, waiting for each: clients before their server, so
+# that none reports a lost display.
+stop_processes() {
+  local pid
+  for pid in "$@"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  return 0
+}
