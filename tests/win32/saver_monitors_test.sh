@@ -37,9 +37,6 @@ probe_outputs() {
   [ "$("$wine_run" "$host" monitors | tr -d '\r' | sort | paste -sd' ')" = "$1" ] ||
     fail "wine sees other monitors than $1"
 }
-# Wine reads the monitors when its desktop process starts: none of an
-# earlier test's may still run.
-WINEPREFIX=$prefix "$(dirname "${VS_WINE:-/usr/lib/wine/wine64}")/wineserver" -w
 probe_outputs "640x480+0+0 800x600+640+0"
 
 show_windows() {

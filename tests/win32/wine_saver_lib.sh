@@ -10,6 +10,10 @@ eol=$'\r\n'
 # Wine's start included: up to 10 s.
 picture_tries=50
 . "$(dirname "${BASH_SOURCE[0]}")/../common/saver_lib.sh"
+# Wine reads the monitors when a prefix's desktop process starts, and that
+# process serves the display it started with: none of an earlier test's may
+# still run.
+WINEPREFIX=$prefix "$(dirname "${VS_WINE:-/usr/lib/wine/wine64}")/wineserver" -w
 
 # The Windows name of a Unix path (wine maps / to drive Z:).
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
