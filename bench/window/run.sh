@@ -15,7 +15,8 @@
 # BENCH_WINDOW_MONITORS_ONLY=1 runs only the two-monitor part (for rounds
 # that interleave two builds); BENCH_WINDOW_MONITOR_PICTURE=WxH sets the size
 # of its pictures (default 1920x1080; a large photo shows what a slow load
-# does to the other monitor).
+# does to the other monitor). BENCH_WINDOW_STATS_DIR=DIR keeps each run's
+# statistics file there (SIZE-speedN.txt, monitors-speedN.txt).
 set -uo pipefail
 build=${1:?usage: run.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -54,7 +55,8 @@ settings() { # interval speed [more [Set] lines]
 }
 load() { cut -d' ' -f1 /proc/loadavg; }
 # Runs the saver for $seconds with its statistics in $work/stats.txt.
-run_stats() { # what (for the failure message)
+# Usage: run_stats WHAT (for the failure message) NAME (of the kept copy)
+run_stats() {
   rm -f "$work/stats.txt"
   VORELSAVER_STATS="$work/stats.txt" "$saver" /s >"$work/saver.log" 2>&1 &
   saver_pid=$!
@@ -63,6 +65,7 @@ run_stats() { # what (for the failure message)
   wait "$saver_pid"
   saver_pid=
   [ -s "$work/stats.txt" ] || fail "no statistics $1: $(cat "$work/saver.log")"
+  [ -z "${BENCH_WINDOW_STATS_DIR:-}" ] || cp "$work/stats.txt" "$BENCH_WINDOW_STATS_DIR/$2.txt"
 }
 cpu_ticks() { # user + system clock ticks of a process
   awk '{print $14 + $15}' "/proc/$1/stat"
@@ -87,7 +90,7 @@ for size in $sizes; do
     settings 1 "$speed"
     uncached=$("$floor_tool" --floor "$size" | sed -n 's/^uncached_copy_ms=\([0-9.]*\).*/\1/p')
     [ -n "$uncached" ] || fail "no copy floor at $size"
-    run_stats "at $size speed $speed"
+    run_stats "at $size speed $speed" "$size-speed$speed"
     awk -v size="$size" -v speed="$speed" -v load="$(load)" -v unc="$uncached" '
       NR == 1 { for (i = 1; i <= NF; i++) { split($i, kv, "="); h[kv[1]] = kv[2] } next }
       { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
@@ -146,7 +149,7 @@ printf '%-18s %5s %8s %6s %5s %-14s %7s %9s %9s %5s  %s\n' screens speed monitor
   "work/load/start" worst compose present load verdict
 for speed in ${BENCH_WINDOW_SPEEDS:-1 2 3 4 5}; do
   settings 1 "$speed" 'EveryMonitor=1\n'
-  run_stats "with two monitors at speed $speed"
+  run_stats "with two monitors at speed $speed" "monitors-speed$speed"
   awk -v speed="$speed" -v load="$(load)" '
     NR == 1 { next }
     { delete v; v["monitor"] = 1

@@ -6,8 +6,10 @@
 #include "system/ThreadPriority.h"
 #include "vorelscreen/Vorelscreen.h"
 
-TAnimateThread::TAnimateThread(TCustomVorelscreen& owner)
-    : FOwner(owner), FThread(owner.Loop().StartWorker([this, priority = owner.ThreadPriority()] {
+TAnimateThread::TAnimateThread(TCustomVorelscreen& owner, bool prepare)
+    : FOwner(owner),
+      FPrepare(prepare),
+      FThread(owner.Loop().StartWorker([this, priority = owner.ThreadPriority()] {
         SetCurrentThreadPriority(static_cast<int>(priority) - static_cast<int>(tpNormal));
         Execute();
       })) {}
@@ -51,10 +53,23 @@ void TAnimateThread::Step(uint64_t frameStart) {
   });
 }
 
+// The start of a transition that the main thread left to this worker: the
+// bitmaps, then the first frame as a step's frame is composed and shown.
+void TAnimateThread::Prepare() {
+  TEventLoop& loop = FOwner.Loop();
+  FOwner.PrepareBitmaps(FOwner.FPrepareInput);
+  TCustomVorelscreen::TWorkerFrame frame;
+  loop.Synchronize([&] { frame = FOwner.PlanFirstFrame(); });
+  if (!frame.Valid) return;
+  FOwner.ComposeWorkerFrame(frame);
+  loop.Synchronize([&] { FOwner.FinishWorkerFrame(frame); });
+}
+
 void TAnimateThread::Execute() {
   TEventLoop& loop = FOwner.Loop();
   bool sawManual = false;
   try {
+    if (FPrepare) Prepare();
     while (!FTerminated && !FOwner.FStopping) {
       if (FOwner.FManual) {
         sawManual = true;

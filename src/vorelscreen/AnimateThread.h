@@ -13,8 +13,9 @@ class TCustomVorelscreen;
 
 class TAnimateThread {
  public:
-  // Starts running at once.
-  explicit TAnimateThread(TCustomVorelscreen& owner);
+  // Starts running at once; with `prepare` it first makes the owner's
+  // transition bitmaps and its first frame.
+  TAnimateThread(TCustomVorelscreen& owner, bool prepare = false);
   // Joins the thread; only after Finished() does this not block.
   ~TAnimateThread();
   TAnimateThread(const TAnimateThread&) = delete;
@@ -31,10 +32,12 @@ class TAnimateThread {
 
  private:
   void Execute();
+  void Prepare();
   void Step(uint64_t frameStart);
   void AnnounceNextCall(uint64_t frameStart);
 
   TCustomVorelscreen& FOwner;
+  const bool FPrepare;
   std::atomic<bool> FTerminated = false;
   std::atomic<bool> FAbandoned = false;
   std::atomic<bool> FFinished = false;

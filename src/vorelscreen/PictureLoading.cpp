@@ -59,7 +59,13 @@ void TPictureLoad::Run(const std::atomic<bool>* cancelled) {
     if (cancelled && *cancelled) return;
     if (FRequest.Fit)
       picture = Fitted(std::move(picture), FRequest.Control, FRequest.Enlarge, FRequest.Smooth);
-    FPicture = std::move(picture);
+    if (cancelled && *cancelled) return;
+    // Here rather than on the main thread, which meanwhile shows the frames
+    // of the other monitors: the copies of a screen-sized picture take a
+    // frame's time.
+    const TSize previous = FPadding.Previous.value_or(picture.Size());
+    FPadded =
+        PadFitted(std::move(picture), previous, FPadding.ToClient, FPadding.Client, FPadding.Color);
   } catch (const std::exception& e) {
     FError = e.what();
   } catch (...) {
@@ -81,8 +87,14 @@ TLoadRequest TCustomVorelscreen::LoadRequest() const {
   return {FShrinkToFit, FEnlargeToFit, FSmoothStretch, {Width(), Height()}, ColorToPixel(Color())};
 }
 
+TPictureLoad::TPadding TCustomVorelscreen::Padding() const {
+  std::optional<TSize> previous;
+  if (FPreviousPicture) previous = TSize{FPreviousPicture->Width(), FPreviousPicture->Height()};
+  return {previous, FPadToClient, ClientRect(), ColorToPixel(Color())};
+}
+
 TPictureLoad TCustomVorelscreen::PreparePictureLoad(const std::string& fileName) const {
-  return {fileName, LoadRequest()};
+  return {fileName, LoadRequest(), Padding()};
 }
 
 bool TCustomVorelscreen::PictureLoadCurrent(const TPictureLoad& load) const {
@@ -94,18 +106,23 @@ bool TCustomVorelscreen::PictureLoadCurrent(const TPictureLoad& load) const {
 
 std::string TCustomVorelscreen::FinishPictureLoad(TPictureLoad& load) {
   try {
-    if (!load.FPicture) {
+    if (!load.FPadded) {
       if (load.FDecoderRefused && load.FFormat->MakesBitmap && !FPicture.IsBitmap())
         FPicture.SetBitmap(TBitmap());
       return load.FError;
     }
-    TBitmap picture = std::move(*load.FPicture);
-    load.FPicture.reset();
+    TPaddedPicture padded = std::move(*load.FPadded);
+    load.FPadded.reset();
+    if (load.FPadding == Padding()) {
+      ShowPadded(std::move(padded));
+      return "";
+    }
+    // What the padding depends on changed meanwhile: padded anew.
     // The first picture is compared with itself, so it is never padded.
     const TSize previous = FPreviousPicture
                                ? TSize{FPreviousPicture->Width(), FPreviousPicture->Height()}
-                               : TSize{picture.Width(), picture.Height()};
-    ShowPadded(std::move(picture), previous);
+                               : padded.Kept.Size();
+    ShowPadded(std::move(padded.Kept), previous);
     return "";
   } catch (const std::exception& e) {
     return e.what();
@@ -131,30 +148,36 @@ void TCustomVorelscreen::PadPicture() {
   ShowPadded(FPicture.Bitmap(), previous);
 }
 
+TPaddedPicture PadFitted(TBitmap picture, TSize previous, bool toClient, const TRect& client,
+                         TPixel color) {
+  const int pw = picture.Width();
+  const int ph = picture.Height();
+  const TRect target = toClient ? client : TRect{0, 0, previous.Width, previous.Height};
+  if (!toClient && target.Width() <= pw && target.Height() <= ph) {
+    TBitmap kept = picture;
+    return {std::move(picture), {0, 0, pw, ph}, std::move(kept)};
+  }
+  TBitmap padded(std::max(pw, target.Width()) + 3, std::max(ph, target.Height()) + 3, color);
+  const int ox = (padded.Width() - pw) / 2 + 1;
+  const int oy = (padded.Height() - ph) / 2 + 1;
+  CopyRect(padded, {ox, oy}, picture, picture.Bounds());
+  return {std::move(padded), {ox, oy, ox + pw, oy + ph}, std::move(picture)};
+}
+
 // Pads `picture` (fitted) with the background colour so that it covers the
 // previous picture (or the client area), records where it lies, keeps it as
 // the next load's previous picture and makes the result Picture: one change.
 void TCustomVorelscreen::ShowPadded(TBitmap picture, TSize previous) {
-  const int pw = picture.Width();
-  const int ph = picture.Height();
-  const TRect target = FPadToClient ? ClientRect() : TRect{0, 0, previous.Width, previous.Height};
+  ShowPadded(
+      PadFitted(std::move(picture), previous, FPadToClient, ClientRect(), ColorToPixel(Color())));
+}
+
+void TCustomVorelscreen::ShowPadded(TPaddedPicture padded) {
+  FImageRect = padded.ImageRect;
   auto kept = std::make_unique<TPictureObject>();
-  if (!FPadToClient && target.Width() <= pw && target.Height() <= ph) {
-    FImageRect = {0, 0, pw, ph};
-    kept->SetBitmap(picture);
-    FPreviousPicture = std::move(kept);
-    FPicture.SetBitmap(std::move(picture));
-    return;
-  }
-  TBitmap padded(std::max(pw, target.Width()) + 3, std::max(ph, target.Height()) + 3,
-                 ColorToPixel(Color()));
-  const int ox = (padded.Width() - pw) / 2 + 1;
-  const int oy = (padded.Height() - ph) / 2 + 1;
-  CopyRect(padded, {ox, oy}, picture, picture.Bounds());
-  FImageRect = {ox, oy, ox + pw, oy + ph};
-  kept->SetBitmap(std::move(picture));
+  kept->SetBitmap(std::move(padded.Kept));
   FPreviousPicture = std::move(kept);
-  FPicture.SetBitmap(std::move(padded));
+  FPicture.SetBitmap(std::move(padded.Picture));
 }
 
 TDecoded<TBitmap> LoadFittedPicture(const std::string& fileName, TSize box, bool enlarge,

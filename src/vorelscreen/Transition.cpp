@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/Arith.h"
 #include "base/WorkerPool.h"
 #include "raster/Blit.h"
 #include "vorelscreen/AnimateThread.h"
@@ -20,45 +21,75 @@ struct TAtExit {
 template <class F>
 TAtExit(F) -> TAtExit<F>;
 
+// The part of the screen that the new frame will cover.
+TRect TargetRect(const TRect& picture, const TRect& client, bool stretch, bool fine) {
+  if (!stretch) return picture;
+  return fine ? FitRect(picture, client) : client;
+}
+
 }  // namespace
 
 void TCustomVorelscreen::StartTransition() {
   if (FBusy || !FPicture.HasGraphic()) return;
   FBusy = true;
   try {
+    FEndAtOnce = false;
+    if (FThreaded && !FManual && FComposeOnWorker) {
+      // A show beside others: its worker makes the transition's bitmaps and
+      // its first frame, while the main thread goes on with the frames of
+      // the other monitors.
+      FPrepareInput = PrepareInput();
+      FPreparing = true;
+      ReapWorkers(false);
+      FAnimateThread = std::make_unique<TAnimateThread>(*this, true);
+      return;
+    }
     PrepareTransition();
     if (!FManual) Animate();
   } catch (...) {
     ReleaseTransitionBitmaps();
+    FPreparing = false;
     FBusy = false;
     throw;
   }
 }
 
-// The part of the screen that the new frame will cover.
 TRect TCustomVorelscreen::ScreenTargetRect() const {
-  if (!FStretch) return FPictureRect;
-  if (FStretchFine) return FitRect(FPictureRect, ClientRect());
-  return ClientRect();
+  return TargetRect(FPictureRect, ClientRect(), FStretch, FStretchFine);
+}
+
+TCustomVorelscreen::TPrepareInput TCustomVorelscreen::PrepareInput() const {
+  return {ColorToPixel(Color()), ClientRect(), FCenter, FStretch, FStretchFine};
 }
 
 void TCustomVorelscreen::PrepareTransition() {
-  const TPixel background = ColorToPixel(Color());
-  FEndAtOnce = false;
-  TWorkerPool* pool = nullptr;
-  {
-    std::lock_guard buffer(FPaintBufferLock);
-    std::lock_guard lock(FScreenLock);
-    KeepPaintedFrame();  // the new picture starts from it
-    if (FScreenBitmap.Width() != FPicture.Width() || FScreenBitmap.Height() != FPicture.Height()) {
-      if (FScreenBitmap.IsEmpty()) FScreenBitmap = std::exchange(FReservedScreen, TBitmap());
-      FScreenBitmap.SetSize(FPicture.Width(), FPicture.Height(), background);
-    }
-    FReservedScreen = TBitmap();  // only the first transition finds no screen bitmap
-    if (!FComposePool) FComposePool = std::make_unique<TWorkerPool>();
-    pool = FComposePool.get();
+  PrepareBitmaps(PrepareInput());
+  SetProgress(StartValue());
+}
+
+void TCustomVorelscreen::PlacePicture(const TRect& client, bool center) {
+  if (FScreenBitmap.IsEmpty()) return;
+  FPictureRect = FScreenBitmap.Bounds();
+  if (center)
+    FPictureRect.Translate(Div(client.Width() - FScreenBitmap.Width(), 2),
+                           Div(client.Height() - FScreenBitmap.Height(), 2));
+}
+
+// Reads of the control only what `in` holds, so that a worker can run it;
+// what the main thread reads meanwhile (a paint) it writes under the locks.
+void TCustomVorelscreen::PrepareBitmaps(const TPrepareInput& in) {
+  const TPixel background = in.Background;
+  std::lock_guard buffer(FPaintBufferLock);
+  std::lock_guard lock(FScreenLock);
+  KeepPaintedFrame();  // the new picture starts from it
+  if (FScreenBitmap.Width() != FPicture.Width() || FScreenBitmap.Height() != FPicture.Height()) {
+    if (FScreenBitmap.IsEmpty()) FScreenBitmap = std::exchange(FReservedScreen, TBitmap());
+    FScreenBitmap.SetSize(FPicture.Width(), FPicture.Height(), background);
   }
-  UpdatePictureRect();
+  FReservedScreen = TBitmap();  // only the first transition finds no screen bitmap
+  if (!FComposePool) FComposePool = std::make_unique<TWorkerPool>();
+  TWorkerPool* pool = FComposePool.get();
+  PlacePicture(in.Client, in.Center);
   const int w = FScreenBitmap.Width();
   const int h = FScreenBitmap.Height();
   // What the screen shows under the coming picture; parts that were never
@@ -68,23 +99,19 @@ void TCustomVorelscreen::PrepareTransition() {
   FOldBitmap->SetSizeForOverwrite(w, h);
   FNewBitmap = std::make_unique<TBitmap>(std::exchange(FReservedNew, TBitmap()));
   FNewBitmap->SetSizeForOverwrite(w, h);
-  const TRect source = ScreenTargetRect();
-  {
-    std::lock_guard lock(FPaintBufferLock);
-    const bool oldCovered = source.Intersected(FPaintBuffer.Bounds()) == source;
-    const bool newCovered = FPicture.Alpha().empty();
-    TWorkerPool::RunInBands(pool, FOldBitmap->Bounds(), 0, [&](const TRect& band) {
-      if (!oldCovered) FOldBitmap->FillRect(band, background);
-      const TRegion within(band);
-      StretchCopy(*FOldBitmap, FOldBitmap->Bounds(), FPaintBuffer, source, &within);
-      if (!newCovered) FNewBitmap->FillRect(band, background);
-      FPicture.Draw(*FNewBitmap, {0, 0}, band);
-    });
-  }
+  const TRect source = TargetRect(FPictureRect, in.Client, in.Stretch, in.StretchFine);
+  const bool oldCovered = source.Intersected(FPaintBuffer.Bounds()) == source;
+  const bool newCovered = FPicture.Alpha().empty();
+  TWorkerPool::RunInBands(pool, FOldBitmap->Bounds(), 0, [&](const TRect& band) {
+    if (!oldCovered) FOldBitmap->FillRect(band, background);
+    const TRegion within(band);
+    StretchCopy(*FOldBitmap, FOldBitmap->Bounds(), FPaintBuffer, source, &within);
+    if (!newCovered) FNewBitmap->FillRect(band, background);
+    FPicture.Draw(*FNewBitmap, {0, 0}, band);
+  });
   // Stretched, the screen shows the picture before resampled from another
   // size, not the old bitmap: the first frame presents all of its place.
-  FLastDrawn = FStretch ? FOldBitmap->Bounds() : TRect();
-  SetProgress(StartValue());
+  FLastDrawn = in.Stretch ? FOldBitmap->Bounds() : TRect();
 }
 
 void TCustomVorelscreen::ReserveTransitionBitmaps() {
@@ -119,7 +146,8 @@ void TCustomVorelscreen::ReleaseTransitionBitmaps() {
 
 void TCustomVorelscreen::SetProgress(uint8_t value) {
   value = std::min<uint8_t>(value, 100);
-  if (!FBusy || value == FProgress) return;
+  // Until its worker has made the bitmaps, a transition has no frame to show.
+  if (!FBusy || FPreparing || value == FProgress) return;
   // A frame that shrinks what it covers leaves stale parts behind.
   if (value < FProgress && !FPainting) InvalidatePictureArea(FScreenBitmap.Bounds());
   FProgress = value;
@@ -143,21 +171,34 @@ void TCustomVorelscreen::StepFrameForWorker() {
 }
 
 TCustomVorelscreen::TWorkerFrame TCustomVorelscreen::PlanWorkerFrame() {
-  TWorkerFrame f;
-  if (!FComposeOnWorker || OnBeforeNewFrame || OnCustomDraw || !FBusy || !FOldBitmap || !FNewBitmap)
-    return f;
   // As StepFrame and SetProgress move on.
   const int progress = FProgress;
   const int step = FStep;
-  const int to =
-      FReverse ? (progress < step ? 0 : progress - step) : std::min(progress + step, 100);
-  if (to == progress) return f;
+  return PlanFrameTo(FReverse ? (progress < step ? 0 : progress - step)
+                              : std::min(progress + step, 100));
+}
+
+TCustomVorelscreen::TWorkerFrame TCustomVorelscreen::PlanFrameTo(int to) {
+  TWorkerFrame f;
+  if (!FComposeOnWorker || OnBeforeNewFrame || OnCustomDraw || !FBusy || !FOldBitmap || !FNewBitmap)
+    return f;
+  if (to == FProgress) return f;
   f.Valid = true;
-  f.From = static_cast<uint8_t>(progress);
+  f.From = FProgress;
   f.To = static_cast<uint8_t>(to);
   f.Style = FStyle;
   f.Step = FStep;
   f.Serial = FFrameSerial;
+  return f;
+}
+
+TCustomVorelscreen::TWorkerFrame TCustomVorelscreen::PlanFirstFrame() {
+  FPreparing = false;
+  if (FStopping || Destroying()) return {};
+  TWorkerFrame f = PlanFrameTo(StartValue());
+  // A frame handler composes here, as the step does.
+  if (!f.Valid) SetProgress(StartValue());
+  f.First = true;
   return f;
 }
 
@@ -174,7 +215,10 @@ void TCustomVorelscreen::FinishWorkerFrame(TWorkerFrame& f) {
   // composed: the step is taken here as the main thread takes it.
   if (!FBusy || FFrameSerial != f.Serial || FProgress != f.From || OnBeforeNewFrame ||
       OnCustomDraw) {
-    StepFrame();
+    if (!f.First)
+      StepFrame();
+    else if (FProgress == f.From)
+      SetProgress(f.To);
     return;
   }
   // A frame that shrinks what it covers leaves stale parts behind.
@@ -213,7 +257,10 @@ void TCustomVorelscreen::AnimateHere() {
 
 void TCustomVorelscreen::FinishTransition() {
   if (FAnimateThread) FEndedThreads.push_back(std::move(FAnimateThread));
-  if (FManual && !FStopping) return;  // paused: the transition stays prepared
+  // Paused, the transition stays prepared; a start whose bitmaps failed on
+  // the worker has nothing to pause on.
+  if (FManual && !FStopping && !FPreparing) return;
+  FPreparing = false;
   FBusy = false;
   FEndAtOnce = false;
   ReleaseTransitionBitmaps();

@@ -99,11 +99,8 @@ void TCustomVorelscreen::SizeToPicture() {
 }
 
 void TCustomVorelscreen::UpdatePictureRect() {
-  if (FScreenBitmap.IsEmpty()) return;
-  FPictureRect = FScreenBitmap.Bounds();
-  if (FCenter)
-    FPictureRect.Translate(Div(Width() - FScreenBitmap.Width(), 2),
-                           Div(Height() - FScreenBitmap.Height(), 2));
+  std::lock_guard lock(FScreenLock);  // a worker may be preparing a transition
+  PlacePicture(ClientRect(), FCenter);
 }
 
 void TCustomVorelscreen::InvalidatePictureArea(TRect r) {

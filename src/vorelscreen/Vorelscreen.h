@@ -53,16 +53,37 @@ using TCaptionFont = TFontSpec;
 
 class TAbout {};
 
+// A fitted picture padded with the background so that it covers the
+// previous one (or the client area): the result, where the picture lies in
+// it, and the picture as fitted, kept to pad the next one to.
+struct TPaddedPicture {
+  TBitmap Picture;
+  TRect ImageRect;
+  TBitmap Kept;
+};
+[[nodiscard]] TPaddedPicture PadFitted(TBitmap picture, TSize previous, bool toClient,
+                                       const TRect& client, TPixel color);
+
 // One picture file's load, apart from the component so that the decode can
 // run on another thread: what to load and how (taken from the component on
 // the main thread), then, after Run, the fitted picture or why it failed.
 class TPictureLoad {
  public:
-  TPictureLoad(std::string fileName, const TLoadRequest& request)
-      : FFileName(std::move(fileName)), FRequest(request) {}
+  // How the fitted picture is padded: to the previous picture (none for the
+  // first one, which is padded to itself) or to the client area.
+  struct TPadding {
+    std::optional<TSize> Previous;
+    bool ToClient = false;
+    TRect Client;
+    TPixel Color = 0;
+    friend bool operator==(const TPadding&, const TPadding&) = default;
+  };
 
-  // Decodes and fits; on any thread. Once `cancelled` is set the fitting
-  // after the decode is skipped, since nobody will show the result.
+  TPictureLoad(std::string fileName, const TLoadRequest& request, const TPadding& padding)
+      : FFileName(std::move(fileName)), FRequest(request), FPadding(padding) {}
+
+  // Decodes, fits and pads; on any thread. Once `cancelled` is set the
+  // steps after the decode are skipped, since nobody will show the result.
   void Run(const std::atomic<bool>* cancelled = nullptr);
 
   [[nodiscard]] const std::string& FileName() const { return FFileName; }
@@ -74,7 +95,8 @@ class TPictureLoad {
   std::string FFileName;
   TLoadRequest FRequest;
   const TPictureFormat* FFormat = nullptr;
-  std::optional<TBitmap> FPicture;  // fitted, not yet padded
+  TPadding FPadding;
+  std::optional<TPaddedPicture> FPadded;  // fitted and padded with FPadding
   std::string FError;
   bool FDecoderRefused = false;  // the decoder said no (not an exception)
 };
@@ -260,7 +282,21 @@ class TCustomVorelscreen : public TGraphicControl {
  private:
   friend class TAnimateThread;
 
+  // What preparing a transition reads of the control, taken on the main
+  // thread.
+  struct TPrepareInput {
+    TPixel Background = 0;
+    TRect Client;
+    bool Center = false;
+    bool Stretch = false;
+    bool StretchFine = false;
+  };
+  [[nodiscard]] TPrepareInput PrepareInput() const;
   void PrepareTransition();
+  // The screen, old and new bitmaps of a transition starting; any thread.
+  void PrepareBitmaps(const TPrepareInput& in);
+  // Places the screen bitmap in `client`; under ScreenLock.
+  void PlacePicture(const TRect& client, bool center);
   void Animate();
   void AnimateHere();
   void StepFrame();
@@ -274,12 +310,17 @@ class TCustomVorelscreen : public TGraphicControl {
     TShowStyle Style = 0;
     uint16_t Step = 0;
     uint64_t Serial = 0;  // FFrameSerial when planned
+    bool First = false;   // the transition's first frame, not a step
     TFrameResult Frame;
     std::chrono::steady_clock::time_point Start;
     std::chrono::steady_clock::duration Compose{};
   };
   // Main thread.
   [[nodiscard]] TWorkerFrame PlanWorkerFrame();
+  [[nodiscard]] TWorkerFrame PlanFrameTo(int to);
+  // Main thread, once the worker has made a transition's bitmaps: the first
+  // frame, planned for the worker or (with a frame handler) shown here.
+  [[nodiscard]] TWorkerFrame PlanFirstFrame();
   // The worker: composes the planned frame into the spare bitmap.
   void ComposeWorkerFrame(TWorkerFrame& frame);
   // Main thread: shows the frame the worker composed, or runs the whole step
@@ -302,6 +343,8 @@ class TCustomVorelscreen : public TGraphicControl {
   [[nodiscard]] TBitmap FittedToControl(TBitmap picture, bool enlarge) const;
   [[nodiscard]] TLoadRequest LoadRequest() const;
   void ShowPadded(TBitmap picture, TSize previous);
+  void ShowPadded(TPaddedPicture padded);
+  [[nodiscard]] TPictureLoad::TPadding Padding() const;
   [[nodiscard]] bool AtEnd() const { return FProgress == (FReverse ? 0 : 100); }
   // At the end, or a run that can never get there was cut short.
   [[nodiscard]] bool TransitionEnded() const { return AtEnd() || FEndAtOnce; }
@@ -387,6 +430,9 @@ class TCustomVorelscreen : public TGraphicControl {
   bool FBusy = false;
   std::atomic<bool> FStopping = false;
   bool FPainting = false;
+  // The worker makes the bitmaps of the transition started; no frame yet.
+  bool FPreparing = false;
+  TPrepareInput FPrepareInput;  // for that worker, set before it starts
   std::unique_ptr<TAnimateThread> FAnimateThread;
   // Workers that have let go of the component, waiting to be joined.
   std::vector<std::unique_ptr<TAnimateThread>> FEndedThreads;

@@ -156,6 +156,47 @@ TEST_F(TLoadingTest, LoadsFitsAndPadsAPng) {
   EXPECT_EQ(Crop(Vs.Picture().Bitmap(), Vs.ImageRect()), Numbered(4, 4));
 }
 
+// A load is padded where it is decoded, to the previous picture and
+// background of when it was prepared; when either changed before it is
+// finished, it is padded anew to what holds then.
+TEST_F(TLoadingTest, PaddingFollowsChangesWhileDecoding) {
+  Control(10, 10);
+  Vs.SetShrinkToFit(true);
+  const std::string small = WritePng("small.png", Numbered(4, 4));
+  constexpr TColor Other = 0x302010;
+  struct TCase {
+    const char* Name;
+    int PrevBefore;  // side of the previous picture when prepared (0: none)
+    int PrevAfter;   // and when finished
+    TColor After;    // the background when finished
+    int Out;         // the padded picture's side
+    TPixel Corner;   // its top-left pixel
+  };
+  const TCase cases[] = {
+      {"unchanged", 8, 8, Green, 11, GreenPixel},
+      {"a larger previous picture meanwhile", 4, 8, Green, 11, GreenPixel},
+      {"none before, one meanwhile", 0, 6, Green, 9, GreenPixel},
+      {"another background meanwhile", 8, 8, Other, 11, ColorToPixel(Other)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Vs.SetColor(Green);
+    Vs.SetPreviousPicture(nullptr);
+    if (c.PrevBefore > 0) SetPrevious(c.PrevBefore, c.PrevBefore);
+    TPictureLoad load = Vs.PreparePictureLoad(small);
+    load.Run();
+    if (c.PrevAfter != c.PrevBefore) SetPrevious(c.PrevAfter, c.PrevAfter);
+    Vs.SetColor(c.After);
+    ASSERT_EQ(Vs.FinishPictureLoad(load), "");
+    EXPECT_EQ(Vs.Picture().Width(), c.Out);
+    EXPECT_EQ(Vs.Picture().Height(), c.Out);
+    EXPECT_EQ(Vs.Picture().Bitmap().At(0, 0), c.Corner);
+    EXPECT_EQ(Crop(Vs.Picture().Bitmap(), Vs.ImageRect()), Numbered(4, 4));
+    ASSERT_NE(Vs.PreviousPicture(), nullptr);
+    EXPECT_EQ(Vs.PreviousPicture()->Bitmap(), Numbered(4, 4));
+  }
+}
+
 // A 2 x 2 icon, 24 bits per pixel, whose AND mask makes the top-left pixel
 // transparent.
 std::vector<uint8_t> TwoByTwoIcon() {

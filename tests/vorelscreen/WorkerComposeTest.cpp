@@ -1,7 +1,11 @@
 // Frames composed on the animation worker (a show per monitor) are the
 // frames the main thread composes: the same pixels, progress values, paced
 // frames and presented screen, also when a frame handler changes the step
-// while the worker composes the next frame. Runs under ThreadSanitizer.
+// while the worker composes the next frame. The worker also starts the
+// transition, so the main thread is not held up meanwhile. Runs under
+// ThreadSanitizer.
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +107,46 @@ TEST_F(TWorkerComposeTest, CustomDrawingStaysOnTheMainThread) {
   Vs.StartTransition();
   RunToEnd();
   EXPECT_EQ(draws, 4);
+}
+
+// The screen's lock, held by another thread, stands in for the long work of
+// a start (a screen-sized picture's bitmaps): the main thread comes back from
+// StartTransition while it is held, free for the other monitors' frames, and
+// the transition then runs as ever. Stopped before the worker is done, the
+// transition shows no frame (its first one from 100 back to 0 included) and
+// reports no completion.
+TEST_F(TWorkerComposeTest, StartLeavesTheMainThreadFree) {
+  using namespace std::chrono_literals;
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped at once" : "run to the end");
+    Frames.clear();
+    Completions = 0;
+    Vs.SetComposeOnWorker(true);
+    TPictureObject p = PictureOf(Numbered(20, 14, stop ? 0x300000 : 0x100000));
+    Vs.SetPicture(&p);
+    Vs.SetStyle(1);
+    Vs.SetStep(25);
+    std::atomic<bool> held = false;
+    std::atomic<bool> started = false;
+    bool startedWhileHeld = false;
+    std::thread holder([&] {
+      std::lock_guard lock(Vs.ScreenCanvasLock());
+      held = true;
+      const auto until = std::chrono::steady_clock::now() + 3s;
+      while (!started && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+      startedWhileHeld = started;
+    });
+    while (!held) std::this_thread::yield();
+    Vs.StartTransition();
+    started = true;
+    if (stop) Vs.StopTransition();
+    holder.join();
+    EXPECT_TRUE(startedWhileHeld);
+    RunToEnd();
+    EXPECT_FALSE(Vs.Busy());
+    EXPECT_EQ(Frames, stop ? std::vector<int>{} : (std::vector<int>{25, 50, 75, 100}));
+    EXPECT_EQ(Completions, stop ? 0 : 1);
+  }
 }
 
 }  // namespace
