@@ -64,6 +64,7 @@ TCustomVorelscreen::TPrepareInput TCustomVorelscreen::PrepareInput() const {
 
 void TCustomVorelscreen::PrepareTransition() {
   PrepareBitmaps(PrepareInput());
+  SettleHostSurfaces();
   SetProgress(StartValue());
 }
 
