@@ -329,6 +329,9 @@ TFrameResult TCustomVorelscreen::ComposeSpare(uint8_t progress, TShowStyle style
 void TCustomVorelscreen::ShowComposed(const TFrameResult& frame,
                                       std::chrono::steady_clock::time_point start,
                                       std::chrono::steady_clock::duration compose) {
+  // Presenting starts here: showing the frame in place waits for the window
+  // system to be done with the surface it is to be composed into next.
+  const auto shown = std::chrono::steady_clock::now();
   {
     std::unique_lock<std::recursive_mutex> canvas;
     if (FSurfacesHost) canvas = std::unique_lock(FSurfacesHost->CanvasLock());
@@ -350,7 +353,6 @@ void TCustomVorelscreen::ShowComposed(const TFrameResult& frame,
     if (FReverse) FEndAtOnce = true;
   }
   if (!frame.Composed) return;
-  const auto shown = std::chrono::steady_clock::now();
   for (const TRect& r : frame.Changed) InvalidatePictureArea(r);
   // What this frame or the last one changed reaches the screen, not only the
   // rectangles the style reports. Stretched, the rounded mapping of a left or

@@ -6,6 +6,7 @@
 // leaves the component with pixels of its own.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Fixture.h"
 #include "raster/Blit.h"
@@ -117,6 +118,40 @@ TEST_F(THostSurfacesTest, EveryFrameShowsWhatOneSurfaceShows) {
     EXPECT_EQ(FirstDifference(*Two.Vs.OldBitmap(), *One.Vs.OldBitmap()), "");
     Both([](TSide& s) { s.Vs.StopTransition(); });
   }
+}
+
+// A worker composes into the back surface while the main thread shows the
+// surface (a show on each monitor); runs under ThreadSanitizer.
+TEST_F(THostSurfacesTest, FramesComposedOnTheWorkerShowTheSame) {
+  std::vector<TBitmap> shown[2];
+  for (int i = 0; i < 2; ++i) {
+    TSide& side = i == 0 ? One : Two;
+    side.Vs.SetThreaded(true);
+    side.Vs.SetComposeOnWorker(true);
+    side.Vs.SetDelay(20);
+    side.Random.SetSeed(7);
+    TPictureObject first = PictureOf(Numbered(W, H, 0x100000));
+    side.Vs.SetPicture(&first);
+    side.Vs.SetStyle(0);
+    side.Vs.StartTransition();
+    for (int t = 0; t < 1000 && side.Vs.Busy(); ++t) Loop.Advance(10);
+    side.Paint();
+    side.Vs.OnProgress = [&shown, &side, i](TCustomVorelscreen&) {
+      shown[i].push_back(side.Display);
+    };
+    TPictureObject next = PictureOf(Numbered(W, H, 0x400000));
+    side.Vs.SetPicture(&next);
+    side.Vs.SetStyle(58);
+    side.Vs.SetStep(9);
+    side.Vs.StartTransition();
+    for (int t = 0; t < 1000 && side.Vs.Busy(); ++t) Loop.Advance(10);
+    ASSERT_FALSE(side.Vs.Busy());
+  }
+  ASSERT_TRUE(Two.FrameIsSurface());
+  ASSERT_EQ(shown[0].size(), shown[1].size());
+  ASSERT_GT(shown[0].size(), 5u);
+  for (size_t k = 0; k < shown[0].size(); ++k)
+    EXPECT_EQ(FirstDifference(shown[1][k], shown[0][k]), "") << "frame " << k;
 }
 
 TEST_F(THostSurfacesTest, FramesThatDoNotCoverTheWindowOneToOneAreCopied) {
