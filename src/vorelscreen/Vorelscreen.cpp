@@ -281,7 +281,7 @@ void TCustomVorelscreen::Paint() {
   const TRegion background = TRegion(clip).Subtracted(TRegion(key.Cover));
   for (const TRect& r : background.Rects())
     CopyRect(surface, {r.Left + Left(), r.Top + Top()}, FPaintBuffer, r);
-  if (FSurfacesHost == Parent() && FitsHostSurfaces()) {
+  if (FSurfacesHost == Parent() && FitsHostSurfaces() && FScreenBitmap.Borrowed()) {
     // The frame is the surface: only the caption comes off where this paints.
     const TRect under = clip.Intersected(FInkRoom);
     if (FInkInFrame && !under.IsEmpty())
@@ -337,7 +337,10 @@ void TCustomVorelscreen::ShowComposed(const TFrameResult& frame,
     if (FSurfacesHost) canvas = std::unique_lock(FSurfacesHost->CanvasLock());
     std::lock_guard buffer(FPaintBufferLock);
     std::lock_guard lock(FScreenLock);
-    if (FSurfacesHost && (FSurfacesHost != Parent() || !FitsHostSurfaces())) LeaveHostSurfaces();
+    // A transition prepared on a worker may have sized the bitmaps anew.
+    if (FSurfacesHost && (FSurfacesHost != Parent() || !FitsHostSurfaces() ||
+                          !FScreenBitmap.Borrowed() || !FSpareBitmap.Borrowed()))
+      LeaveHostSurfaces();
     std::swap(FScreenBitmap, FSpareBitmap);
     if (FPaintedFrame == pfScreen) FPaintedFrame = pfSpare;
     if (FSurfacesHost) {
@@ -417,11 +420,13 @@ void TCustomVorelscreen::LeaveHostSurfaces() {
   std::lock_guard buffer(FPaintBufferLock);
   std::lock_guard lock(FScreenLock);
   // A plain assignment would write into the borrowed pixels.
+  const bool inkInFrame = FInkInFrame && FScreenBitmap.Borrowed();
   for (TBitmap* b : {&FScreenBitmap, &FSpareBitmap}) {
+    if (!b->Borrowed()) continue;
     TBitmap own(*b);
     std::swap(*b, own);
   }
-  if (FInkInFrame) TakeInkOff(FScreenBitmap);
+  if (inkInFrame) TakeInkOff(FScreenBitmap);
   DropHostSurfaces();
 }
 
