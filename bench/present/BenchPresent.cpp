@@ -4,8 +4,12 @@
 // onto the surface, per style, as a multiple of one copy of a frame that is
 // not in the cache, measured in the same run between the transitions
 // (bench/common/BenchFloor.h). The display's own present is not
-// part of it (bench/window/run.sh measures that under Xvfb). Goal at
-// 3840x2160: compose plus paint within 2x of the uncached copy.
+// part of it (bench/window/run.sh measures that under Xvfb). Each size runs
+// on a window with two surfaces, where the frames are composed in place as
+// on X11 with shared images, and on one with a single surface, where the
+// frame is copied to it (a Windows DIB section, a picture of another size).
+// Goal at 3840x2160, in place: compose plus paint within 2x of the uncached
+// copy.
 //
 //   bench_present             styles 1, 14, 58, 118 at 1920x1080 and 3840x2160
 //   bench_present --floor WxH the uncached and in-cache copy of one WxH frame,
@@ -48,10 +52,11 @@ TBitmap Picture(int w, int h, unsigned seed) {
 }
 
 // Returns whether every style met the goal (always at sizes without one).
-bool Run(int w, int h) {
+bool Run(int w, int h, bool inPlace) {
   THeadlessLoop loop;
   TRandom random;
   THeadlessWindow window(w, h);
+  window.SetOffersBackSurface(inPlace);
   TVorelscreen vs(loop, random);
   vs.SetAlign(alClient);
   vs.SetParent(&window);
@@ -65,7 +70,7 @@ bool Run(int w, int h) {
     paint.push_back(Ms(p));
   };
   bench::TCopyFloor floor(static_cast<size_t>(w) * h * sizeof(TPixel));
-  const bool goal = w == 3840 && h == 2160;
+  const bool goal = w == 3840 && h == 2160 && inPlace;
   bool met = true;
   for (const int style : Styles) {
     compose.clear();
@@ -90,9 +95,10 @@ bool Run(int w, int h) {
     const char* verdict = !goal ? "" : ratio <= GoalRatio ? "  met" : "  MISSED";
     met = met && (!goal || ratio <= GoalRatio);
     std::printf(
-        "%4dx%-4d style %3d  compose %7.2f ms  paint %7.2f ms  (x%.1f of one uncached copy, "
-        "%.2f ms; in cache %.2f ms)%s\n",
-        w, h, style, c, pt, ratio, copy, floor.CachedMs(), verdict);
+        "%4dx%-4d %-8s style %3d  compose %7.2f ms  paint %7.2f ms  (x%.1f of one uncached "
+        "copy, %.2f ms; in cache %.2f ms)%s\n",
+        w, h, inPlace ? "in place" : "copied", style, c, pt, ratio, copy, floor.CachedMs(),
+        verdict);
   }
   return met;
 }
@@ -114,9 +120,11 @@ int Floor(const char* size) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--floor") == 0) return Floor(argv[2]);
   bench::PrintMachine();
-  Run(1920, 1080);
-  const bool met = Run(3840, 2160);
-  std::printf("3840x2160 compose plus paint within %.0fx of one uncached copy: %s\n", GoalRatio,
-              met ? "goal met" : "GOAL MISSED");
+  Run(1920, 1080, true);
+  Run(1920, 1080, false);
+  Run(3840, 2160, false);
+  const bool met = Run(3840, 2160, true);
+  std::printf("3840x2160 in place, compose plus paint within %.0fx of one uncached copy: %s\n",
+              GoalRatio, met ? "goal met" : "GOAL MISSED");
   return 0;
 }

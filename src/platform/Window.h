@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <mutex>
+#include <utility>
 
 #include "base/Geometry.h"
 #include "raster/Bitmap.h"
@@ -41,12 +42,32 @@ class TWindow {
   virtual void HoldPresents() {}
   virtual void ReleasePresents() {}
 
+  // A second client-size bitmap that can trade places with the surface, so
+  // that a frame is drawn there while the system still shows the surface;
+  // null when the window has none. The system no longer reads it when this
+  // returns. Main thread.
+  virtual TBitmap* BackSurface() { return nullptr; }
+  // The back surface becomes the surface and the surface the back one; the
+  // screen changes where presented next. The system no longer reads the new
+  // back surface when this returns. Main thread.
+  virtual void FlipSurfaces() {}
+
   // Paints the surface inside `dirty`; set by the window's owner.
   std::function<void(const TRect& dirty)> OnPaint;
+  // Runs before the memory of the surface and of the back surface goes (a
+  // resize, the window's end), for a user that draws into them in place;
+  // once: the user sets it again when it draws in place again.
+  std::function<void()> OnSurfacesLost;
 
   // The surface's canvas lock: held while one drawing step writes the
   // surface, so that a thread can tell the canvas is busy (try_lock).
   [[nodiscard]] std::recursive_mutex& CanvasLock() { return FCanvasLock; }
+
+ protected:
+  // For the implementations: the surfaces' memory is about to go.
+  void LoseSurfaces() {
+    if (auto lost = std::exchange(OnSurfacesLost, nullptr)) lost();
+  }
 
  private:
   std::recursive_mutex FCanvasLock;

@@ -40,28 +40,48 @@ TPoint TCustomVorelscreen::CaptionPlace(int tw, int th) const {
 // always drawn onto caption-free pixels: first the place of the last caption
 // gets back the painted frame (PaintBuffer never holds the caption), then the
 // text is drawn. Where a frame repaints nothing, drawing again thus gives the
-// same pixels instead of blending the edges onto themselves.
+// same pixels instead of blending the edges onto themselves. When the frame
+// is the host's surface, the pixels under the ink are kept apart instead, so
+// that the frame is read and composed into without the caption.
 void TCustomVorelscreen::DrawCaption() {
   if (!Parent()) return;
   TWindow& host = *Parent();
   std::lock_guard lock(host.CanvasLock());
+  std::lock_guard buffer(FPaintBufferLock);
+  std::lock_guard screen(FScreenLock);
+  TBitmap& surface = host.Surface();
+  const bool inFrame = FSurfacesHost == &host && FScreenBitmap.Data() == surface.Data();
   const TRect bounds = BoundsRect();
   const TRect last = FCaptionInk.Intersected(bounds);
   TRect shown;
-  if (!last.IsEmpty()) {
-    std::lock_guard buffer(FPaintBufferLock);
+  if (FInkInFrame) {
+    TakeInkOff(FScreenBitmap);
+  } else if (!last.IsEmpty() && !inFrame) {
     FillInPaintBuffer(last.Translated(-Left(), -Top()));
-    CopyRect(host.Surface(), {last.Left, last.Top}, FPaintBuffer, last.Translated(-Left(), -Top()));
-    shown = last;
+    CopyRect(surface, {last.Left, last.Top}, FPaintBuffer, last.Translated(-Left(), -Top()));
   }
+  shown = last;
   FCaptionInk = {};
   if (!CaptionText.empty() && CaptionPosition != 0) {
     if (!FTextRenderer) FTextRenderer = CreateTextRenderer();
     const TSize extent = FTextRenderer->Measure(CaptionFont, CaptionText);
     const TPoint at = CaptionPlace(extent.Width, extent.Height);
+    const int x = Left() + at.X;
+    const int y = Top() + at.Y;
+    // All the ink may reach: past the text's cell (the hook of a "j", an
+    // italic overhang), though not by a cell's height.
+    const int reach = extent.Height;
+    const TRect room =
+        TRect{x - reach, y - reach, x + extent.Width + reach, y + extent.Height + reach}
+            .Intersected(bounds);
+    if (inFrame && !room.IsEmpty()) {
+      FInkRoom = room;
+      FUnderInk.SetSizeForOverwrite(room.Width(), room.Height());
+      CopyRect(FUnderInk, {0, 0}, surface, room);
+      FInkInFrame = true;
+    }
     // The ink, not the advance box: glyphs may reach past it.
-    FCaptionInk = FTextRenderer->Draw(host.Surface(), bounds, Left() + at.X, Top() + at.Y,
-                                      CaptionFont, CaptionText);
+    FCaptionInk = FTextRenderer->Draw(surface, room, x, y, CaptionFont, CaptionText);
   }
   shown = shown.United(FCaptionInk);
   if (!shown.IsEmpty()) host.Present(shown);

@@ -64,6 +64,7 @@ TCustomVorelscreen::TPrepareInput TCustomVorelscreen::PrepareInput() const {
 
 void TCustomVorelscreen::PrepareTransition() {
   PrepareBitmaps(PrepareInput());
+  SettleHostSurfaces();
   SetProgress(StartValue());
 }
 
@@ -195,6 +196,7 @@ TCustomVorelscreen::TWorkerFrame TCustomVorelscreen::PlanFrameTo(int to) {
 TCustomVorelscreen::TWorkerFrame TCustomVorelscreen::PlanFirstFrame() {
   FPreparing = false;
   if (FStopping || Destroying()) return {};
+  SettleHostSurfaces();
   TWorkerFrame f = PlanFrameTo(StartValue());
   // A frame handler composes here, as the step does.
   if (!f.Valid) SetProgress(StartValue());

@@ -44,6 +44,7 @@ TCustomVorelscreen::~TCustomVorelscreen() {
     while (FAnimateThread) Loop().ProcessMessages(FDelay + 1);
   }
   ReapWorkers(true);
+  DropHostSurfaces();
 }
 
 void TCustomVorelscreen::SetAutoSize(bool value) {
@@ -125,6 +126,7 @@ void TCustomVorelscreen::ClearScreen() {
   std::unique_lock lock(FScreenLock, std::try_to_lock);
   if (!lock.owns_lock()) return;
   KeepPaintedFrame();
+  DropHostSurfaces();
   FScreenBitmap = TBitmap();
   FSpareBitmap = TBitmap();
   lock.unlock();
@@ -198,8 +200,14 @@ void TCustomVorelscreen::FillInPaintBuffer(const TRect& r) {
   std::lock_guard screen(FScreenLock);
   if (FPaintedFrame == pfPaintBuffer) return;
   const TBitmap& frame = FPaintedFrame == pfScreen ? FScreenBitmap : FSpareBitmap;
-  DrawFrame(FPaintBuffer, {0, 0}, r.Intersected(FPaintBuffer.Bounds()), frame, FPaintedTarget,
-            FPaintedStretch, FComposePool.get());
+  const TRect part = r.Intersected(FPaintBuffer.Bounds());
+  DrawFrame(FPaintBuffer, {0, 0}, part, frame, FPaintedTarget, FPaintedStretch, FComposePool.get());
+  if (FInkInFrame && &frame == &FScreenBitmap) {
+    const TRect under = part.Intersected(FInkRoom);
+    if (!under.IsEmpty())
+      CopyRect(FPaintBuffer, {under.Left, under.Top}, FUnderInk,
+               under.Translated(-FInkRoom.Left, -FInkRoom.Top));
+  }
 }
 
 void TCustomVorelscreen::KeepPaintedFrame() {
@@ -273,6 +281,15 @@ void TCustomVorelscreen::Paint() {
   const TRegion background = TRegion(clip).Subtracted(TRegion(key.Cover));
   for (const TRect& r : background.Rects())
     CopyRect(surface, {r.Left + Left(), r.Top + Top()}, FPaintBuffer, r);
+  if (FSurfacesHost == Parent() && FitsHostSurfaces() && FScreenBitmap.Borrowed()) {
+    // The frame is the surface: only the caption comes off where this paints.
+    const TRect under = clip.Intersected(FInkRoom);
+    if (FInkInFrame && !under.IsEmpty())
+      CopyRect(FScreenBitmap, {under.Left, under.Top}, FUnderInk,
+               under.Translated(-FInkRoom.Left, -FInkRoom.Top));
+    return;
+  }
+  LeaveHostSurfaces();
   DrawFrame(surface, {Left(), Top()}, clip, FScreenBitmap, FPaintedTarget, FStretch,
             FComposePool.get());
 }
@@ -312,11 +329,26 @@ TFrameResult TCustomVorelscreen::ComposeSpare(uint8_t progress, TShowStyle style
 void TCustomVorelscreen::ShowComposed(const TFrameResult& frame,
                                       std::chrono::steady_clock::time_point start,
                                       std::chrono::steady_clock::duration compose) {
+  // Presenting starts here: showing the frame in place waits for the window
+  // system to be done with the surface it is to be composed into next.
+  const auto shown = std::chrono::steady_clock::now();
   {
+    std::unique_lock<std::recursive_mutex> canvas;
+    if (FSurfacesHost) canvas = std::unique_lock(FSurfacesHost->CanvasLock());
     std::lock_guard buffer(FPaintBufferLock);
     std::lock_guard lock(FScreenLock);
+    // A transition prepared on a worker may have sized the bitmaps anew.
+    if (FSurfacesHost && (FSurfacesHost != Parent() || !FitsHostSurfaces() ||
+                          !FScreenBitmap.Borrowed() || !FSpareBitmap.Borrowed()))
+      LeaveHostSurfaces();
     std::swap(FScreenBitmap, FSpareBitmap);
     if (FPaintedFrame == pfScreen) FPaintedFrame = pfSpare;
+    if (FSurfacesHost) {
+      // The composed frame becomes the surface; the caption stays on the
+      // screen until the frame is presented with its own.
+      FSurfacesHost->FlipSurfaces();
+      if (FInkInFrame) TakeInkOff(FSpareBitmap);
+    }
   }
   ++FFrameSerial;
   if (frame.ProgressSetTo100) {
@@ -324,7 +356,6 @@ void TCustomVorelscreen::ShowComposed(const TFrameResult& frame,
     if (FReverse) FEndAtOnce = true;
   }
   if (!frame.Composed) return;
-  const auto shown = std::chrono::steady_clock::now();
   for (const TRect& r : frame.Changed) InvalidatePictureArea(r);
   // What this frame or the last one changed reaches the screen, not only the
   // rectangles the style reports. Stretched, the rounded mapping of a left or
@@ -345,4 +376,68 @@ void TCustomVorelscreen::ShowComposed(const TFrameResult& frame,
     DrawCaption();
   }
   if (OnFrameTimed) OnFrameTimed(start, compose, std::chrono::steady_clock::now() - shown);
+}
+
+bool TCustomVorelscreen::FitsHostSurfaces() const {
+  const TWindow* host = Parent();
+  return host != nullptr && !FStretch && !FScreenBitmap.IsEmpty() &&
+         BoundsRect() == host->ClientRect() && FrameTarget() == ClientRect();
+}
+
+void TCustomVorelscreen::SettleHostSurfaces() {
+  std::unique_lock<std::recursive_mutex> canvas;
+  if (Parent()) canvas = std::unique_lock(Parent()->CanvasLock());
+  std::lock_guard buffer(FPaintBufferLock);
+  std::lock_guard lock(FScreenLock);
+  TBitmap* back = FitsHostSurfaces() ? Parent()->BackSurface() : nullptr;
+  if (back == nullptr) {
+    LeaveHostSurfaces();
+    return;
+  }
+  TWindow& host = *Parent();
+  TBitmap& surface = host.Surface();
+  if (FSurfacesHost == &host && FScreenBitmap.Data() == surface.Data() &&
+      FSpareBitmap.Data() == back->Data())
+    return;
+  LeaveHostSurfaces();
+  // The surface shows the painted frame with the caption over it; the frame
+  // alone is in PaintBuffer once kept there.
+  KeepPaintedFrame();
+  FScreenBitmap.Borrow(surface.Data(), surface.Width(), surface.Height());
+  FSpareBitmap.Borrow(back->Data(), back->Width(), back->Height());
+  FInkRoom = FCaptionInk.Intersected(ClientRect());
+  FInkInFrame = !FInkRoom.IsEmpty();
+  if (FInkInFrame) {
+    FUnderInk.SetSizeForOverwrite(FInkRoom.Width(), FInkRoom.Height());
+    CopyRect(FUnderInk, {0, 0}, FPaintBuffer, FInkRoom);
+  }
+  FSurfacesHost = &host;
+  host.OnSurfacesLost = [this] { LeaveHostSurfaces(); };
+}
+
+void TCustomVorelscreen::LeaveHostSurfaces() {
+  if (!FSurfacesHost) return;
+  std::lock_guard buffer(FPaintBufferLock);
+  std::lock_guard lock(FScreenLock);
+  // A plain assignment would write into the borrowed pixels.
+  const bool inkInFrame = FInkInFrame && FScreenBitmap.Borrowed();
+  for (TBitmap* b : {&FScreenBitmap, &FSpareBitmap}) {
+    if (!b->Borrowed()) continue;
+    TBitmap own(*b);
+    std::swap(*b, own);
+  }
+  if (inkInFrame) TakeInkOff(FScreenBitmap);
+  DropHostSurfaces();
+}
+
+void TCustomVorelscreen::DropHostSurfaces() {
+  if (!FSurfacesHost) return;
+  FSurfacesHost->OnSurfacesLost = nullptr;
+  FSurfacesHost = nullptr;
+  FInkInFrame = false;
+}
+
+void TCustomVorelscreen::TakeInkOff(TBitmap& frame) {
+  CopyRect(frame, {FInkRoom.Left, FInkRoom.Top}, FUnderInk, FUnderInk.Bounds());
+  FInkInFrame = false;
 }

@@ -365,6 +365,19 @@ class TCustomVorelscreen : public TGraphicControl {
   // Puts the frame as it was last painted into all of PaintBuffer, before
   // the bitmap that holds it changes.
   void KeepPaintedFrame();
+  // The frame covers the host window 1:1, unstretched, and the host offers a
+  // back surface: the screen and the spare bitmap can be its two surfaces.
+  [[nodiscard]] bool FitsHostSurfaces() const;
+  // At a transition's start: draws the frames in the host's two surfaces when
+  // they fit, in bitmaps of the component's own otherwise. Main thread.
+  void SettleHostSurfaces();
+  // The screen and the spare bitmap take copies of their pixels as their own
+  // (the caption's ink taken off) and stop drawing on the host.
+  void LeaveHostSurfaces();
+  // Forgets the host's surfaces without keeping what they hold.
+  void DropHostSurfaces();
+  // Puts the frame's pixels back under the caption's ink in `frame`.
+  void TakeInkOff(TBitmap& frame);
   // What the background drawn into PaintBuffer depends on.
   struct TBackgroundKey {
     TRect Cover;
@@ -409,6 +422,17 @@ class TCustomVorelscreen : public TGraphicControl {
   bool FPaintedStretch = false;
   // The frame before the last one; the next frame is composed here.
   TBitmap FSpareBitmap;
+  // The host whose surface and back surface the screen and the spare bitmap
+  // draw in (see SettleHostSurfaces): a frame is shown as composed, and
+  // presenting it is the window system's copy alone. None otherwise.
+  TWindow* FSurfacesHost = nullptr;
+  // On the host's surfaces the caption's ink lies in the screen bitmap, the
+  // frame's own pixels under it in FUnderInk, which covers FInkRoom (all that
+  // the caption may have written). The ink is taken off before the bitmap
+  // is read as the frame or composed into.
+  bool FInkInFrame = false;
+  TBitmap FUnderInk;
+  TRect FInkRoom;
   // Draws the frames in bands; started with the first transition (under
   // ScreenLock), so a component that never animates starts no thread.
   std::unique_ptr<TWorkerPool> FComposePool;

@@ -9,12 +9,20 @@
 class THeadlessWindow : public TWindow {
  public:
   THeadlessWindow(int width, int height);
+  ~THeadlessWindow() override;
+  THeadlessWindow(const THeadlessWindow&) = delete;
+  THeadlessWindow& operator=(const THeadlessWindow&) = delete;
 
   [[nodiscard]] int ClientWidth() const override { return FSurface.Width(); }
   [[nodiscard]] int ClientHeight() const override { return FSurface.Height(); }
   TBitmap& Surface() override { return FSurface; }
 
   void Present(const TRect& r) override;
+  // Null unless SetOffersBackSurface(true): then a second bitmap of the
+  // client size, as a window with two shared images has.
+  TBitmap* BackSurface() override;
+  void FlipSurfaces() override;
+  void SetOffersBackSurface(bool value);
 
   // Resizes the surface (contents cleared to black) and invalidates it all.
   void Resize(int width, int height);
@@ -25,5 +33,7 @@ class THeadlessWindow : public TWindow {
 
  private:
   TBitmap FSurface;
+  TBitmap FBack;
+  bool FOffersBack = false;
   int FPresentCount = 0;
 };

@@ -25,6 +25,8 @@ TSdlFormWindow::~TSdlFormWindow() {
   // the wake-up that SDL sends to one of its windows from another thread
   // (a transition's worker); its error must not end the saver.
   ForgiveX11Window(FHandle);
+  LoseSurfaces();
+  FBackImage.reset();
   FImage.reset();
   SDL_DestroyWindow(FWindow);
   if (FRelease) FRelease();
@@ -40,6 +42,10 @@ void TSdlFormWindow::SyncSize() {
   if (FShared) {
     if (FImage && w == FImage->Width() && h == FImage->Height()) return;
     std::lock_guard lock(CanvasLock());
+    LoseSurfaces();
+    FBack = TBitmap();
+    FBackImage.reset();
+    FBackRefused = false;
     FShared = ShareImage(w, h);
   }
   if (!FShared) {
@@ -87,6 +93,35 @@ bool TSdlFormWindow::BorrowScreen() {
   FSurface.Borrow(static_cast<TPixel*>(s->pixels), s->w, s->h);
   FSurface.FillRect(FSurface.Bounds(), 0);  // black until painted
   return true;
+}
+
+TBitmap* TSdlFormWindow::BackSurface() {
+  if (!FImage || FBackRefused) return nullptr;
+  if (!FBackImage) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(FWindow, &info) && info.subsystem == SDL_SYSWM_X11)
+      FBackImage = TX11ShmImage::Create(info.info.x11.display, info.info.x11.window,
+                                        FImage->Width(), FImage->Height());
+    if (!FBackImage) {
+      FBackRefused = true;
+      return nullptr;
+    }
+    FBack.Borrow(FBackImage->Pixels(), FBackImage->Width(), FBackImage->Height());
+  }
+  FBackImage->WaitPut();
+  return &FBack;
+}
+
+// The new back surface was put a frame ago, so the wait for the server's
+// copy of it is mostly over; the copy of the surface put next overlaps the
+// drawing of the frame after it.
+void TSdlFormWindow::FlipSurfaces() {
+  if (!FBackImage) return;
+  std::lock_guard lock(CanvasLock());
+  std::swap(FImage, FBackImage);
+  std::swap(FSurface, FBack);
+  FBackImage->WaitPut();
 }
 
 TBitmap& TSdlFormWindow::Surface() {

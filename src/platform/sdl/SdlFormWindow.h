@@ -39,6 +39,9 @@ class TSdlFormWindow final : public TFormWindow {
   // image: callers write the surface.
   TBitmap& Surface() override;
   void Present(const TRect& r) override;
+  // A second shared image, made at the first ask; none on SDL's surface.
+  TBitmap* BackSurface() override;
+  void FlipSurfaces() override;
   void HoldPresents() override { ++FHeld; }
   void ReleasePresents() override;
 
@@ -76,8 +79,12 @@ class TSdlFormWindow final : public TFormWindow {
   TBitmap FSurface;
   // The shared image, while the surface draws into it.
   std::unique_ptr<TX11ShmImage> FImage;
-  bool FShared = true;  // until the server cannot share an image
-  int FHeld = 0;        // HoldPresents not yet released
+  // The back surface's shared image, and the surface bitmap's twin on it.
+  std::unique_ptr<TX11ShmImage> FBackImage;
+  TBitmap FBack;
+  bool FBackRefused = false;  // the server would not share a second image
+  bool FShared = true;        // until the server cannot share an image
+  int FHeld = 0;              // HoldPresents not yet released
   std::vector<TRect> FHeldRects;
   // SDL's window surface as last got: SDL frees it when it makes the next.
   SDL_Surface* FScreen = nullptr;

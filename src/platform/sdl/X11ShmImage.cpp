@@ -102,11 +102,14 @@ void TX11ShmImage::Put(std::span<const TRect> rects) {
   }
   if (!sent) return;
   FPending = true;
+  FPutSerial = NextRequest(FDisplay) - 1;
   XFlush(FDisplay);
 }
 
 void TX11ShmImage::WaitPut() {
   if (!FPending) return;
-  XSync(FDisplay, False);
+  // Requests are handled in order: an answer to a later one means the put
+  // is done.
+  if (LastKnownRequestProcessed(FDisplay) < FPutSerial) XSync(FDisplay, False);
   FPending = false;
 }

@@ -37,7 +37,8 @@ class TX11ShmImage {
   // without waiting for the server to copy them.
   void Put(std::span<const TRect> rects);
   // Waits until the server has copied all that was put, so the pixels may
-  // be written again; at once when nothing is outstanding.
+  // be written again; at once when nothing is outstanding or the server has
+  // already answered a later request (another image's wait, say).
   void WaitPut();
 
  private:
@@ -93,5 +94,6 @@ class TX11ShmImage {
   std::unique_ptr<TSegment> FSegment;
   std::unique_ptr<TAttachment> FAttachment;
   std::unique_ptr<TGc> FGc;
-  bool FPending = false;  // a put the server may not have copied yet
+  bool FPending = false;         // a put the server may not have copied yet
+  unsigned long FPutSerial = 0;  // the request number of the last put
 };
