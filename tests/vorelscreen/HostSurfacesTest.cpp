@@ -17,6 +17,20 @@ constexpr TColor Blue = 0xFF0000;  // 0x00BBGGRR
 constexpr int W = 160;
 constexpr int H = 48;
 
+// A centred component over its whole window with a white caption over the
+// top of the picture.
+void SetUpCaptioned(TVorelscreen& vs) {
+  vs.SetAlign(alClient);
+  vs.SetAutoSize(false);
+  vs.SetCenter(true);
+  vs.SetThreaded(false);
+  vs.CaptionFont.Name = "Arial";
+  vs.CaptionFont.Size = 12;
+  vs.CaptionFont.Color = clWhite;
+  vs.CaptionPosition = 4;
+  vs.CaptionText = "Wg Caption";
+}
+
 // One component in one window, with what the window's presents showed.
 struct TSide {
   explicit TSide(THeadlessLoop& loop, bool twoSurfaces) : Window(W, H), Vs(loop, Random) {
@@ -24,18 +38,10 @@ struct TSide {
     Window.OnPresent = [this](const TRect& r) {
       CopyRect(Display, {r.Left, r.Top}, Window.Surface(), r);
     };
-    Vs.SetAlign(alClient);
+    SetUpCaptioned(Vs);
     Vs.SetParent(&Window);
-    Vs.SetAutoSize(false);
     Vs.SetBgMode(bmNone);
     Vs.SetColor(Blue);
-    Vs.SetCenter(true);
-    Vs.SetThreaded(false);
-    Vs.CaptionFont.Name = "Arial";
-    Vs.CaptionFont.Size = 12;
-    Vs.CaptionFont.Color = clWhite;
-    Vs.CaptionPosition = 4;  // over the top of the picture
-    Vs.CaptionText = "Wg Caption";
   }
   void Paint() {
     Window.Invalidate(Window.ClientRect());
@@ -192,16 +198,8 @@ TEST(HostSurfacesLostTest, AResizeOrTheWindowsEndLeavesTheFrameWithTheComponent)
     auto window = std::make_unique<THeadlessWindow>(W, H);
     window->SetOffersBackSurface(true);
     TVorelscreen vs(loop, random);
-    vs.SetAlign(alClient);
+    SetUpCaptioned(vs);
     vs.SetParent(window.get());
-    vs.SetAutoSize(false);
-    vs.SetCenter(true);
-    vs.SetThreaded(false);
-    vs.CaptionFont.Name = "Arial";
-    vs.CaptionFont.Size = 12;
-    vs.CaptionFont.Color = clWhite;
-    vs.CaptionPosition = 4;
-    vs.CaptionText = "Wg Caption";
     const TBitmap picture = Numbered(W, H, 0x100000);
     TPictureObject p = PictureOf(picture);
     vs.SetPicture(&p);
