@@ -202,12 +202,7 @@ void TCustomVorelscreen::FillInPaintBuffer(const TRect& r) {
   const TBitmap& frame = FPaintedFrame == pfScreen ? FScreenBitmap : FSpareBitmap;
   const TRect part = r.Intersected(FPaintBuffer.Bounds());
   DrawFrame(FPaintBuffer, {0, 0}, part, frame, FPaintedTarget, FPaintedStretch, FComposePool.get());
-  if (FInkInFrame && &frame == &FScreenBitmap) {
-    const TRect under = part.Intersected(FInkRoom);
-    if (!under.IsEmpty())
-      CopyRect(FPaintBuffer, {under.Left, under.Top}, FUnderInk,
-               under.Translated(-FInkRoom.Left, -FInkRoom.Top));
-  }
+  if (FInkInFrame && &frame == &FScreenBitmap) PutBackUnderInk(FPaintBuffer, part);
 }
 
 void TCustomVorelscreen::KeepPaintedFrame() {
@@ -283,10 +278,7 @@ void TCustomVorelscreen::Paint() {
     CopyRect(surface, {r.Left + Left(), r.Top + Top()}, FPaintBuffer, r);
   if (FSurfacesHost == Parent() && FitsHostSurfaces() && FScreenBitmap.Borrowed()) {
     // The frame is the surface: only the caption comes off where this paints.
-    const TRect under = clip.Intersected(FInkRoom);
-    if (FInkInFrame && !under.IsEmpty())
-      CopyRect(FScreenBitmap, {under.Left, under.Top}, FUnderInk,
-               under.Translated(-FInkRoom.Left, -FInkRoom.Top));
+    if (FInkInFrame) PutBackUnderInk(FScreenBitmap, clip);
     return;
   }
   LeaveHostSurfaces();
@@ -438,6 +430,13 @@ void TCustomVorelscreen::DropHostSurfaces() {
 }
 
 void TCustomVorelscreen::TakeInkOff(TBitmap& frame) {
-  CopyRect(frame, {FInkRoom.Left, FInkRoom.Top}, FUnderInk, FUnderInk.Bounds());
+  PutBackUnderInk(frame, FInkRoom);
   FInkInFrame = false;
+}
+
+void TCustomVorelscreen::PutBackUnderInk(TBitmap& dst, const TRect& within) const {
+  const TRect under = within.Intersected(FInkRoom);
+  if (!under.IsEmpty())
+    CopyRect(dst, {under.Left, under.Top}, FUnderInk,
+             under.Translated(-FInkRoom.Left, -FInkRoom.Top));
 }

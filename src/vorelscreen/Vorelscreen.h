@@ -378,6 +378,9 @@ class TCustomVorelscreen : public TGraphicControl {
   void DropHostSurfaces();
   // Puts the frame's pixels back under the caption's ink in `frame`.
   void TakeInkOff(TBitmap& frame);
+  // Copies the frame's pixels kept from under the ink into `dst`, inside
+  // `within` (control coordinates, as the kept room is).
+  void PutBackUnderInk(TBitmap& dst, const TRect& within) const;
   // What the background drawn into PaintBuffer depends on.
   struct TBackgroundKey {
     TRect Cover;
