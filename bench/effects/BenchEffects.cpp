@@ -13,6 +13,9 @@
 //   bench_effects --size 1920x1080 --styles 99,119   only those (for profiling)
 //   bench_effects --ms 1920x1080 118,5,4   best CPU ms per frame of those
 //                                 styles on one thread (for other programs)
+//   bench_effects --transition 3840x2160 1,58,118   ms per frame of whole
+//                                 transitions, each frame over the one two back
+//                                 and each from scratch
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -21,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -226,10 +230,56 @@ int MsMode(const char* size, const char* styles) {
   return 0;
 }
 
+// Wall ms per frame of whole transitions (speed 1: progress 0, 10, ..., 100)
+// composed on the pool into two bitmaps by turns, as the show composes them:
+// each frame over the one two frames back, told by its trace, and each
+// frame from scratch. The best of a few transitions of each, taken by turns.
+int TransitionMode(const char* size, const char* styles) {
+  int w = 0, h = 0;
+  if (std::sscanf(size, "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) return 2;
+  TBench bench(w, h);
+  bench::TCopyFloor floor(bench.FrameBytes());
+  TWorkerPool pool;
+  TBitmap spare(w, h);
+  const auto transitionMs = [&](int style, bool traced) {
+    std::optional<TFrameTrace> traces[2];
+    TBitmap* into[2] = {&bench.Screen, &spare};
+    int frames = 0;
+    const double ms = bench::TimeMs([&] {
+      for (int progress = 0; progress <= 100; progress += 10, ++frames) {
+        std::optional<TFrameTrace>& trace = traces[frames % 2];
+        const TFrameResult r =
+            ComposeFrame(*into[frames % 2], bench.Old, bench.New, progress, style, 10, bench.Random,
+                         {}, &pool, 0, traced && trace ? &*trace : nullptr);
+        trace = r.Trace;
+      }
+    });
+    return ms / frames;
+  };
+  double worstRatio = 0;
+  for (const int style : ParseStyles(styles)) {
+    double best[2] = {Infinity, Infinity};
+    for (int i = 0; i < 5; ++i) {
+      floor.Measure();
+      for (const bool traced : {false, true})
+        best[traced] = std::min(best[traced], transitionMs(style, traced));
+    }
+    const double copy = floor.UncachedMs();
+    worstRatio = std::max(worstRatio, best[1] / copy);
+    std::printf("%5d %-30s fresh %6.2f ms  over the trace %6.2f ms  (x%.2f of an uncached copy)\n",
+                style, std::string(StyleName(style)).c_str(), best[0], best[1], best[1] / copy);
+  }
+  std::printf("%dx%d: one uncached frame copy %.2f ms; dearest style x%.2f\n", w, h,
+              floor.UncachedMs(), worstRatio);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--ms") == 0) return MsMode(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--transition") == 0)
+    return TransitionMode(argv[2], argv[3]);
   std::vector<std::pair<int, int>> sizes{{1920, 1080}, {3840, 2160}};
   std::string styleList;
   for (int i = 1; i < argc; ++i) {
@@ -243,7 +293,8 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: bench_effects [--size WxH] [--styles N,N,...]\n"
-                   "       bench_effects --ms WxH N,N,...\n");
+                   "       bench_effects --ms WxH N,N,...\n"
+                   "       bench_effects --transition WxH N,N,...\n");
       return 2;
     }
   }

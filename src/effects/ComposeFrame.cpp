@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -172,15 +173,111 @@ TRect PiecesDrawn(const TFrameContext& c) {
   return drawn.IsEmpty() ? TRect() : drawn;
 }
 
+// Where a region style's frame shows the new picture, as far as it lies in
+// the frame; the old one elsewhere. Takes the style's region.
+TRegion TakeNewPictureArea(TFrameContext& c) {
+  if (c.P == 0) return TRegion();
+  if (c.P == 100 || !c.Region) return TRegion(c.ScreenBitmap.Bounds());
+  return std::move(*c.Region);
+}
+
+// The columns of a region on one row, clipped to [0, w), and the first row
+// below it where they may change.
+struct TRowColumns {
+  std::vector<TColumns> Columns;
+  int End = 0;
+};
+
+// Reads row y of a region's rectangles, sorted in bands; `i` carries the
+// first band not above y from one call to the next, as y grows.
+void ColumnsOnRow(const std::vector<TRect>& rects, size_t& i, int y, int w, TRowColumns& out) {
+  while (i < rects.size() && rects[i].Bottom <= y) ++i;
+  out.Columns.clear();
+  if (i == rects.size() || rects[i].Top > y) {
+    out.End = i == rects.size() ? std::numeric_limits<int>::max() : rects[i].Top;
+    return;
+  }
+  out.End = rects[i].Bottom;
+  for (size_t j = i; j < rects.size() && rects[j].Top == rects[i].Top; ++j) {
+    const int left = std::clamp(rects[j].Left, 0, w), right = std::clamp(rects[j].Right, 0, w);
+    if (left < right) out.Columns.push_back({left, right});
+  }
+}
+
+// The columns of `a` outside those of `b`; both sorted and disjoint.
+void ColumnsOutside(std::span<const TColumns> a, std::span<const TColumns> b,
+                    std::vector<TColumns>& out) {
+  out.clear();
+  size_t k = 0;
+  for (const TColumns& span : a) {
+    while (k < b.size() && b[k].Right <= span.Left) ++k;
+    int left = span.Left;
+    for (size_t m = k; left < span.Right; ++m) {
+      if (m == b.size() || b[m].Left >= span.Right) {
+        out.push_back({left, span.Right});
+        break;
+      }
+      if (b[m].Left > left) out.push_back({left, b[m].Left});
+      left = std::max(left, b[m].Right);
+    }
+  }
+}
+
+// A region style's frame over the frame `held` in the same bitmap, in the
+// rows of `band`: only the pixels that change sides (old or new picture)
+// are written. Walks both regions row by row, without building their
+// difference, which for the ragged styles' tens of thousands of rectangles
+// would cost more than the pixels it spares.
+void RelayNewArea(TBitmap& screen, const TBitmap& oldBitmap, const TBitmap& newBitmap,
+                  const TRegion& newArea, const TFrameTrace& held, const TRect& band) {
+  const int w = screen.Width();
+  // Inside a held frame's drawn part without a known new area, every pixel
+  // is rewritten.
+  const TRegion drawn = held.NewArea ? TRegion() : TRegion(held.Drawn);
+  const std::vector<TRect>& now = newArea.Rects();
+  const std::vector<TRect>& was = held.NewArea ? held.NewArea->Rects() : drawn.Rects();
+  const auto firstBand = [&](const std::vector<TRect>& rects) {
+    return static_cast<size_t>(
+        std::partition_point(rects.begin(), rects.end(),
+                             [&](const TRect& r) { return r.Bottom <= band.Top; }) -
+        rects.begin());
+  };
+  size_t i = firstBand(now), k = firstBand(was);
+  TRowColumns nowRow, wasRow;
+  std::vector<TColumns> toNew, toOld;
+  for (int y = band.Top; y < band.Bottom;) {
+    ColumnsOnRow(now, i, y, w, nowRow);
+    ColumnsOnRow(was, k, y, w, wasRow);
+    const int end = std::min({nowRow.End, wasRow.End, band.Bottom});
+    if (held.NewArea) {
+      ColumnsOutside(nowRow.Columns, wasRow.Columns, toNew);
+    } else {
+      toNew = nowRow.Columns;
+    }
+    ColumnsOutside(wasRow.Columns, nowRow.Columns, toOld);
+    if (!toNew.empty() || !toOld.empty()) {
+      for (; y < end; ++y) {
+        TPixel* out = screen.Row(y);
+        for (const TColumns& c : toNew)
+          std::copy(newBitmap.Row(y) + c.Left, newBitmap.Row(y) + c.Right, out + c.Left);
+        for (const TColumns& c : toOld)
+          std::copy(oldBitmap.Row(y) + c.Left, oldBitmap.Row(y) + c.Right, out + c.Left);
+      }
+    }
+    y = end;
+  }
+}
+
 }  // namespace
 
 TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitmap& newBitmap,
                           int progress, int style, int step, TRandom& random,
-                          const TFrameHooks& hooks, TWorkerPool* pool, int bands) {
+                          const TFrameHooks& hooks, TWorkerPool* pool, int bands,
+                          const TFrameTrace* held) {
   TFrameResult result;
-  if (screen.Width() != newBitmap.Width() || screen.Height() != newBitmap.Height()) {
-    screen.SetSize(newBitmap.Width(), newBitmap.Height());
-  }
+  const bool screenFits =
+      screen.Width() == newBitmap.Width() && screen.Height() == newBitmap.Height();
+  if (!screenFits) screen.SetSize(newBitmap.Width(), newBitmap.Height());
   const TDrawMode mode = StyleDrawMode(style);
   const TStyleRule rule = StyleRule(style);
   // A rectangle style's geometry does not depend on the frame's pixels, so
@@ -190,6 +287,9 @@ TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
   // can be laid in one pass, row by row, when they have the same size.
   const bool sameSize =
       oldBitmap.Width() == newBitmap.Width() && oldBitmap.Height() == newBitmap.Height();
+  // A hook may draw anything; the frame is then not told by its trace.
+  const bool traced = sameSize && !hooks.BeforeNewFrame && !hooks.CustomDraw;
+  const TFrameTrace* from = traced && screenFits ? held : nullptr;
   const bool onePass = mode == dmRegion && rule && progress > 0 && progress < 100 && sameSize &&
                        !hooks.BeforeNewFrame;
   // A pixel style can read the old picture itself and write each pixel once.
@@ -205,7 +305,10 @@ TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
   const TFrameQuantities q =
       ComputeFrameQuantities(newBitmap.Width(), newBitmap.Height(), std::clamp(progress, 0, 100),
                              std::clamp(step, 1, 100));
-  if (mode == dmNone) return result;
+  if (mode == dmNone) {
+    if (traced) result.Trace = TFrameTrace{};
+    return result;
+  }
   result.Composed = true;
   // The geometry is made once, here (the random styles draw from the show's
   // generator on this thread); the bands only draw it. A pixel style's rule
@@ -217,6 +320,35 @@ TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
     rule(c);
   }
   const TRegion cover = oldFirst || onePass || pixelsFromOld ? TRegion() : PiecesCover(c);
+  result.Changed.push_back(c.Dest);
+  result.Drawn =
+      mode == dmRectangle && c.P < 100 && !hooks.BeforeNewFrame ? PiecesDrawn(c) : screen.Bounds();
+  const bool regionStyle = mode == dmRegion && rule;
+  // What a region style's frame leaves: the new picture through its area.
+  const auto regionTrace = [&] {
+    TRegion area = TakeNewPictureArea(c);
+    const TRect drawn = area.Extents().Intersected(screen.Bounds());
+    return TFrameTrace{drawn, std::move(area)};
+  };
+  if (from && regionStyle) {
+    result.Trace = regionTrace();
+    TWorkerPool::RunInBands(pool, screen.Bounds(), bands, [&](const TRect& band) {
+      RelayNewArea(screen, oldBitmap, newBitmap, *result.Trace->NewArea, *from, band);
+    });
+    return result;
+  }
+  if (from && mode == dmRectangle && rule) {
+    // Outside both frames' drawn parts the bitmap holds the old picture already.
+    const TRegion oldArea = TRegion(from->Drawn).United(TRegion(result.Drawn)).Subtracted(cover);
+    TWorkerPool::RunInBands(pool, screen.Bounds(), bands, [&](const TRect& band) {
+      const TRegion bandRegion(band);
+      CopyThroughRegion(screen, oldBitmap, oldArea.Intersected(bandRegion));
+      c.DrawPieces(&bandRegion);
+      LayNewPicture(c, mode, true, band, bandRegion);
+    });
+    result.Trace = TFrameTrace{result.Drawn, {}};
+    return result;
+  }
   TWorkerPool::RunInBands(pool, screen.Bounds(), bands, [&](const TRect& band) {
     if (oldFirst && !oldAtOnce) CopyRectWithin(screen, {0, 0}, oldBitmap, oldBitmap.Bounds(), band);
     if (onePass) {
@@ -239,8 +371,6 @@ TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
     c.DrawPieces(&bandRegion);
     LayNewPicture(c, mode, rule != nullptr, band, bandRegion);
   });
-  result.Changed.push_back(c.Dest);
-  result.Drawn =
-      mode == dmRectangle && c.P < 100 && !hooks.BeforeNewFrame ? PiecesDrawn(c) : screen.Bounds();
+  if (traced) result.Trace = regionStyle ? regionTrace() : TFrameTrace{result.Drawn, {}};
   return result;
 }

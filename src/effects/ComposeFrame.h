@@ -24,6 +24,16 @@ struct TFrameHooks {
       CustomDraw;
 };
 
+// What a frame left in the bitmap it was composed into, told against the two
+// pictures it was composed from, so that a later frame of the same pictures
+// composed into that bitmap need write only where the two frames differ.
+struct TFrameTrace {
+  // Outside it the frame is the old picture.
+  TRect Drawn;
+  // When known: the frame is the new picture here and the old one elsewhere.
+  std::optional<TRegion> NewArea;
+};
+
 struct TFrameResult {
   // False only for a style number above 127: the frame stays the old picture
   // and the caller fires no after-frame event, invalidates nothing and does
@@ -40,6 +50,9 @@ struct TFrameResult {
   // or the whole frame. Two frames of one transition differ only inside the
   // union of theirs.
   TRect Drawn;
+  // What `screen` holds now; none when a hook may have drawn into it or the
+  // two pictures differ in size.
+  std::optional<TFrameTrace> Trace;
 };
 
 // Rebuilds `screen` (resized to the new picture when needed) from `oldBitmap`
@@ -48,8 +61,11 @@ struct TFrameResult {
 // thread. With a pool the pixels are drawn in horizontal bands side by side:
 // `bands` of them, or with 0 as many as the pool and the frame's size make
 // worthwhile. The frame is the same whatever the bands; the hooks run on the
-// calling thread.
+// calling thread. `held`, when given, is the trace of the frame `screen`
+// holds, composed earlier from the same two pictures: the region and
+// rectangle styles then rewrite only where the two frames may differ. The
+// frame is the same either way.
 TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitmap& newBitmap,
                           int progress, int style, int step, TRandom& random,
-                          const TFrameHooks& hooks = {}, TWorkerPool* pool = nullptr,
-                          int bands = 0);
+                          const TFrameHooks& hooks = {}, TWorkerPool* pool = nullptr, int bands = 0,
+                          const TFrameTrace* held = nullptr);

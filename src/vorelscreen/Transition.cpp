@@ -113,6 +113,8 @@ void TCustomVorelscreen::PrepareBitmaps(const TPrepareInput& in) {
   // Stretched, the screen shows the picture before resampled from another
   // size, not the old bitmap: the first frame presents all of its place.
   FLastDrawn = in.Stretch ? FOldBitmap->Bounds() : TRect();
+  FScreenTrace.reset();
+  FSpareTrace.reset();
 }
 
 void TCustomVorelscreen::ReserveTransitionBitmaps() {
@@ -135,6 +137,13 @@ bool TCustomVorelscreen::ReserveTransitionBitmap() {
   if (!next && FScreenBitmap.IsEmpty() && pixels(FReservedScreen) < wanted) next = &FReservedScreen;
   // As the first frame would size it; every frame is composed there.
   if (!next && FSpareBitmap.IsEmpty() && wanted > 0) next = &FSpareBitmap;
+  if (!next && !FHostBackReserved && Parent() && BoundsRect() == Parent()->ClientRect()) {
+    // Frames that fill the host are composed in its back surface.
+    FHostBackReserved = true;
+    std::lock_guard canvas(Parent()->CanvasLock());
+    Parent()->BackSurface();
+    return true;
+  }
   if (!next) return false;
   next->SetSize(Width(), Height());  // filled, so that every page is there
   return true;

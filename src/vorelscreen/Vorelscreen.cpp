@@ -129,6 +129,8 @@ void TCustomVorelscreen::ClearScreen() {
   DropHostSurfaces();
   FScreenBitmap = TBitmap();
   FSpareBitmap = TBitmap();
+  FScreenTrace.reset();
+  FSpareTrace.reset();
   lock.unlock();
   Invalidate();
 }
@@ -314,8 +316,11 @@ TFrameResult TCustomVorelscreen::ComposeSpare(uint8_t progress, TShowStyle style
   std::lock_guard lock(FScreenLock);
   if (FPaintedFrame == pfSpare) KeepPaintedFrame();
   if (!FComposePool) FComposePool = std::make_unique<TWorkerPool>();
-  return ::ComposeFrame(FSpareBitmap, *FOldBitmap, *FNewBitmap, progress, style, step, FRandom,
-                        hooks, FComposePool.get());
+  TFrameResult frame =
+      ::ComposeFrame(FSpareBitmap, *FOldBitmap, *FNewBitmap, progress, style, step, FRandom, hooks,
+                     FComposePool.get(), 0, FSpareTrace ? &*FSpareTrace : nullptr);
+  FSpareTrace = frame.Trace;
+  return frame;
 }
 
 void TCustomVorelscreen::ShowComposed(const TFrameResult& frame,
@@ -334,6 +339,7 @@ void TCustomVorelscreen::ShowComposed(const TFrameResult& frame,
                           !FScreenBitmap.Borrowed() || !FSpareBitmap.Borrowed()))
       LeaveHostSurfaces();
     std::swap(FScreenBitmap, FSpareBitmap);
+    std::swap(FScreenTrace, FSpareTrace);
     if (FPaintedFrame == pfScreen) FPaintedFrame = pfSpare;
     if (FSurfacesHost) {
       // The composed frame becomes the surface; the caption stays on the
@@ -358,7 +364,11 @@ void TCustomVorelscreen::ShowComposed(const TFrameResult& frame,
   if (FStretch) changed = TRect{changed.Left - 1, changed.Top - 1, changed.Right, changed.Bottom};
   changed.Intersect(FScreenBitmap.Bounds());
   if (!changed.IsEmpty()) InvalidatePictureArea(changed);
-  if (OnAfterNewFrame) OnAfterNewFrame(*this, *FNewBitmap, FScreenBitmap);
+  if (OnAfterNewFrame) {
+    OnAfterNewFrame(*this, *FNewBitmap, FScreenBitmap);
+    std::lock_guard lock(FScreenLock);
+    FScreenTrace.reset();
+  }
   {
     // The frame and the caption drawn over it are presented together: the
     // caption need not wait for the window system to take the frame.
@@ -397,6 +407,8 @@ void TCustomVorelscreen::SettleHostSurfaces() {
   KeepPaintedFrame();
   FScreenBitmap.Borrow(surface.Data(), surface.Width(), surface.Height());
   FSpareBitmap.Borrow(back->Data(), back->Width(), back->Height());
+  FScreenTrace.reset();
+  FSpareTrace.reset();
   FInkRoom = FCaptionInk.Intersected(ClientRect());
   FInkInFrame = !FInkRoom.IsEmpty();
   if (FInkInFrame) {

@@ -180,7 +180,8 @@ class TCustomVorelscreen : public TGraphicControl {
   // size ahead of it, so that the next transition does not wait for the
   // system to supply it; that transition takes it over and frees it at its
   // end, as always. Before the first frame, also that of the screen and the
-  // spare bitmap. For the wait before a show's first picture.
+  // spare bitmap, and the host's back surface when the control covers the
+  // host. For the wait before a show's first picture.
   void ReserveTransitionBitmaps();
   // One of them at a time, so that a wait can stop in time; false when there
   // is nothing (more) to reserve.
@@ -425,6 +426,12 @@ class TCustomVorelscreen : public TGraphicControl {
   bool FPaintedStretch = false;
   // The frame before the last one; the next frame is composed here.
   TBitmap FSpareBitmap;
+  // What the screen and the spare bitmap hold, told against this
+  // transition's old and new bitmaps: a frame composed into the spare bitmap
+  // then rewrites only what differs. None when unknown; anything but a
+  // frame's composing that writes into a bitmap drops its trace.
+  std::optional<TFrameTrace> FScreenTrace;
+  std::optional<TFrameTrace> FSpareTrace;
   // The host whose surface and back surface the screen and the spare bitmap
   // draw in (see SettleHostSurfaces): a frame is shown as composed, and
   // presenting it is the window system's copy alone. None otherwise.
@@ -451,6 +458,7 @@ class TCustomVorelscreen : public TGraphicControl {
   TBitmap FReservedOld;  // see ReserveTransitionBitmaps
   TBitmap FReservedNew;
   TBitmap FReservedScreen;
+  bool FHostBackReserved = false;
   std::optional<TRegion> FScreenClip;
   TRect FPictureRect;
   std::atomic<uint8_t> FProgress = 0;

@@ -6,9 +6,11 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <array>
 
 #include "platform/sdl/X11Errors.h"
 #include "platform/sdl/X11ShmImage.h"
+#include "raster/Blit.h"
 
 TSdlFormWindow::TSdlFormWindow(SDL_Window* window, uint64_t handle,
                                std::function<void(const TRect&)> moveChild,
@@ -108,6 +110,13 @@ TBitmap* TSdlFormWindow::BackSurface() {
       return nullptr;
     }
     FBack.Borrow(FBackImage->Pixels(), FBackImage->Width(), FBackImage->Height());
+    // Both this process and the server meet each page of a new segment for
+    // the first time when they touch it, at a cost beside which a frame's
+    // copy is small. They touch them all now, not during the first frames
+    // composed here: the image takes what the window shows and is put
+    // whole, which changes nothing on the screen.
+    CopyRect(FBack, {0, 0}, Surface(), FBack.Bounds());
+    FBackImage->Put(std::array{FBack.Bounds()});
   }
   FBackImage->WaitPut();
   return &FBack;
