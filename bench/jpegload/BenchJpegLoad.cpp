@@ -6,8 +6,9 @@
 //   bench_jpegload FILE WxH N --resample    times the filtered resample of
 //                                           the reduced decode alone (with
 //                                           each instruction set the
-//                                           processor runs), and one copy
-//                                           of a WxH frame
+//                                           processor runs), against one
+//                                           copy of a WxH frame that is not
+//                                           in the cache
 // run.sh makes the pictures and compares this with other decoders.
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,11 +80,9 @@ int TimeResample(const char* file, TSize control, int runs) {
     return 1;
   }
   TBitmap out(fitted.Width, fitted.Height);
-  const TBitmap frame(control.Width, control.Height, 0x123456);
-  TBitmap copy(control.Width, control.Height);
-  const double copyMs = bench::BestMs(runs, [&] {
-    std::memcpy(copy.Data(), frame.Data(), sizeof(TPixel) * frame.Width() * frame.Height());
-  });
+  // The floor is one copy of a control-size frame that is not in the cache,
+  // taken before each resample; the copy in the cache is printed beside it.
+  bench::TCopyFloor floor(sizeof(TPixel) * static_cast<size_t>(control.Width) * control.Height);
   // The loops the processor picks first, then each other instruction set
   // it runs (SSE2 alone is what the Windows build has).
   const TSimd best = BestSimd();
@@ -90,12 +90,18 @@ int TimeResample(const char* file, TSize control, int runs) {
   for (TSimd s : {TSimd::siAvx2, TSimd::siSse2, TSimd::siPortable})
     if (s != best && SimdSupported(s)) simds.push_back(s);
   for (TSimd simd : simds) {
-    const double resample =
-        bench::BestMs(runs, [&] { ResampleSmooth(reduced.Value(), out, simd); });
-    std::printf("%sresample_ms=%.2f loops=%s from=%dx%d to=%dx%d frame_copy_ms=%.2f ratio=%.2f\n",
-                simd == best ? "" : "  other ", resample, kSimdNames[static_cast<int>(simd)],
-                reduced.Value().Width(), reduced.Value().Height(), fitted.Width, fitted.Height,
-                copyMs, resample / copyMs);
+    double resample = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < runs; ++i) {
+      floor.Measure();
+      resample =
+          std::min(resample, bench::TimeMs([&] { ResampleSmooth(reduced.Value(), out, simd); }));
+    }
+    std::printf(
+        "%sresample_ms=%.2f loops=%s from=%dx%d to=%dx%d frame_copy_ms=%.2f "
+        "in_cache_ms=%.2f ratio=%.2f\n",
+        simd == best ? "" : "  other ", resample, kSimdNames[static_cast<int>(simd)],
+        reduced.Value().Width(), reduced.Value().Height(), fitted.Width, fitted.Height,
+        floor.UncachedMs(), floor.CachedMs(), resample / floor.UncachedMs());
   }
   return 0;
 }

@@ -82,7 +82,7 @@ for chroma in 444 420; do
   # disturbs easily: its best is taken over more rounds.
   "$bench" "$file" 1920x1080 $((rounds > 30 ? rounds : 30)) --resample |
     awk '{print "  " $0; split($NF, r, "=")}
-      /^resample_ms=/ && r[2] > 4 {print "  GOAL MISSED (resample > 4x a frame copy)"}'
+      /^resample_ms=/ && r[2] > 4 {print "  GOAL MISSED (resample > 4x an uncached frame copy)"}'
 done
 
 # What every load above spends before any picture: the process's start with
