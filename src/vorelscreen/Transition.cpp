@@ -127,6 +127,16 @@ void TCustomVorelscreen::ReserveTransitionBitmaps() {
 // more than its copies do.
 bool TCustomVorelscreen::ReserveTransitionBitmap() {
   if (FBusy) return false;
+  if (ReserveOwnBitmap()) return true;
+  if (FHostBackReserved || !Parent() || BoundsRect() != Parent()->ClientRect()) return false;
+  // Frames that fill the host are composed in its back surface.
+  FHostBackReserved = true;
+  std::lock_guard canvas(Parent()->CanvasLock());
+  Parent()->BackSurface();
+  return true;
+}
+
+bool TCustomVorelscreen::ReserveOwnBitmap() {
   std::lock_guard buffer(FPaintBufferLock);
   std::lock_guard lock(FScreenLock);
   const auto pixels = [](const TBitmap& b) { return static_cast<int64_t>(b.Width()) * b.Height(); };
@@ -137,13 +147,6 @@ bool TCustomVorelscreen::ReserveTransitionBitmap() {
   if (!next && FScreenBitmap.IsEmpty() && pixels(FReservedScreen) < wanted) next = &FReservedScreen;
   // As the first frame would size it; every frame is composed there.
   if (!next && FSpareBitmap.IsEmpty() && wanted > 0) next = &FSpareBitmap;
-  if (!next && !FHostBackReserved && Parent() && BoundsRect() == Parent()->ClientRect()) {
-    // Frames that fill the host are composed in its back surface.
-    FHostBackReserved = true;
-    std::lock_guard canvas(Parent()->CanvasLock());
-    Parent()->BackSurface();
-    return true;
-  }
   if (!next) return false;
   next->SetSize(Width(), Height());  // filled, so that every page is there
   return true;

@@ -298,6 +298,8 @@ class TCustomVorelscreen : public TGraphicControl {
   void PrepareBitmaps(const TPrepareInput& in);
   // Places the screen bitmap in `client`; under ScreenLock.
   void PlacePicture(const TRect& client, bool center);
+  // One step of ReserveTransitionBitmap in the component's own memory.
+  bool ReserveOwnBitmap();
   void Animate();
   void AnimateHere();
   void StepFrame();
