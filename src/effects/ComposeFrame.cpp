@@ -270,6 +270,57 @@ void RelayNewArea(TBitmap& screen, const TBitmap& oldBitmap, const TBitmap& newB
 
 }  // namespace
 
+std::optional<std::vector<TRect>> WhereFramesDiffer(const TFrameTrace& a, const TFrameTrace& b,
+                                                    const TRect& frame) {
+  if (!a.NewArea || !b.NewArea) return std::nullopt;
+  // Rows are taken in groups, so that a region of many small steps gives a
+  // few rectangles to present, not one per row.
+  constexpr int GroupRows = 32;
+  std::vector<TRect> differ;
+  const auto add = [&](const TRect& r) {
+    if (r.IsEmpty()) return;
+    if (!differ.empty()) {
+      TRect& last = differ.back();
+      if (last.Left == r.Left && last.Right == r.Right && last.Bottom == r.Top) {
+        last.Bottom = r.Bottom;
+        return;
+      }
+    }
+    differ.push_back(r);
+  };
+  const std::vector<TRect>& ra = a.NewArea->Rects();
+  const std::vector<TRect>& rb = b.NewArea->Rects();
+  const auto firstBand = [&](const std::vector<TRect>& rects) {
+    return static_cast<size_t>(
+        std::partition_point(rects.begin(), rects.end(),
+                             [&](const TRect& r) { return r.Bottom <= frame.Top; }) -
+        rects.begin());
+  };
+  size_t i = firstBand(ra), k = firstBand(rb);
+  TRowColumns rowA, rowB;
+  std::vector<TColumns> onlyA, onlyB;
+  TRect group;
+  for (int y = frame.Top; y < frame.Bottom;) {
+    ColumnsOnRow(ra, i, y, frame.Right, rowA);
+    ColumnsOnRow(rb, k, y, frame.Right, rowB);
+    const int groupEnd = frame.Top + ((y - frame.Top) / GroupRows + 1) * GroupRows;
+    const int end = std::min({rowA.End, rowB.End, groupEnd, frame.Bottom});
+    ColumnsOutside(rowA.Columns, rowB.Columns, onlyA);
+    ColumnsOutside(rowB.Columns, rowA.Columns, onlyB);
+    for (const auto* only : {&onlyA, &onlyB}) {
+      for (const TColumns& c : *only) {
+        group = group.United({std::max(c.Left, frame.Left), y, c.Right, end});
+      }
+    }
+    y = end;
+    if (y == groupEnd || y == frame.Bottom) {
+      add(group);
+      group = TRect();
+    }
+  }
+  return differ;
+}
+
 TFrameResult ComposeFrame(TBitmap& screen, const TBitmap& oldBitmap, const TBitmap& newBitmap,
                           int progress, int style, int step, TRandom& random,
                           const TFrameHooks& hooks, TWorkerPool* pool, int bands,

@@ -47,6 +47,10 @@ class TWindow {
   // null when the window has none. The system no longer reads it when this
   // returns. Main thread.
   virtual TBitmap* BackSurface() { return nullptr; }
+  // Makes the back surface ahead of its first use, whose memory costs most
+  // when it is first touched, and returns without waiting for the system:
+  // for a wait before the first frames. Main thread.
+  virtual void PrepareBackSurface() {}
   // The back surface becomes the surface and the surface the back one; the
   // screen changes where presented next. The system no longer reads the new
   // back surface when this returns. Main thread.

@@ -127,26 +127,33 @@ void TCustomVorelscreen::ReserveTransitionBitmaps() {
 // more than its copies do.
 bool TCustomVorelscreen::ReserveTransitionBitmap() {
   if (FBusy) return false;
-  if (ReserveOwnBitmap()) return true;
-  if (FHostBackReserved || !Parent() || BoundsRect() != Parent()->ClientRect()) return false;
-  // Frames that fill the host are composed in its back surface.
-  FHostBackReserved = true;
-  std::lock_guard canvas(Parent()->CanvasLock());
-  Parent()->BackSurface();
-  return true;
+  if (ReserveOwnBitmap(false)) return true;
+  if (!FHostBackReserved && Parent() && BoundsRect() == Parent()->ClientRect()) {
+    // Frames that fill the host are composed in its back surface; others
+    // in the spare bitmap, which comes after it.
+    FHostBackReserved = true;
+    std::lock_guard canvas(Parent()->CanvasLock());
+    Parent()->PrepareBackSurface();
+    return true;
+  }
+  return ReserveOwnBitmap(true);
 }
 
-bool TCustomVorelscreen::ReserveOwnBitmap() {
+bool TCustomVorelscreen::ReserveOwnBitmap(bool spare) {
   std::lock_guard buffer(FPaintBufferLock);
   std::lock_guard lock(FScreenLock);
   const auto pixels = [](const TBitmap& b) { return static_cast<int64_t>(b.Width()) * b.Height(); };
   const int64_t wanted = static_cast<int64_t>(Width()) * Height();
   TBitmap* next = nullptr;
-  for (TBitmap* b : {&FReservedOld, &FReservedNew})
-    if (!next && pixels(*b) < wanted) next = b;
-  if (!next && FScreenBitmap.IsEmpty() && pixels(FReservedScreen) < wanted) next = &FReservedScreen;
-  // As the first frame would size it; every frame is composed there.
-  if (!next && FSpareBitmap.IsEmpty() && wanted > 0) next = &FSpareBitmap;
+  if (spare) {
+    // As the first frame would size it; every frame is composed there.
+    if (FSpareBitmap.IsEmpty() && wanted > 0) next = &FSpareBitmap;
+  } else {
+    for (TBitmap* b : {&FReservedOld, &FReservedNew})
+      if (!next && pixels(*b) < wanted) next = b;
+    if (!next && FScreenBitmap.IsEmpty() && pixels(FReservedScreen) < wanted)
+      next = &FReservedScreen;
+  }
   if (!next) return false;
   next->SetSize(Width(), Height());  // filled, so that every page is there
   return true;

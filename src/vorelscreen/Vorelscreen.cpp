@@ -329,6 +329,7 @@ void TCustomVorelscreen::ShowComposed(const TFrameResult& frame,
   // Presenting starts here: showing the frame in place waits for the window
   // system to be done with the surface it is to be composed into next.
   const auto shown = std::chrono::steady_clock::now();
+  std::optional<std::vector<TRect>> differ;
   {
     std::unique_lock<std::recursive_mutex> canvas;
     if (FSurfacesHost) canvas = std::unique_lock(FSurfacesHost->CanvasLock());
@@ -340,6 +341,11 @@ void TCustomVorelscreen::ShowComposed(const TFrameResult& frame,
       LeaveHostSurfaces();
     std::swap(FScreenBitmap, FSpareBitmap);
     std::swap(FScreenTrace, FSpareTrace);
+    // Two frames of a region style differ only where their areas of the new
+    // picture do: only that is presented, not the whole frame. Not when the
+    // after-frame event may draw anywhere in it.
+    if (FScreenTrace && FSpareTrace && !OnAfterNewFrame)
+      differ = WhereFramesDiffer(*FScreenTrace, *FSpareTrace, FScreenBitmap.Bounds());
     if (FPaintedFrame == pfScreen) FPaintedFrame = pfSpare;
     if (FSurfacesHost) {
       // The composed frame becomes the surface; the caption stays on the
@@ -354,16 +360,23 @@ void TCustomVorelscreen::ShowComposed(const TFrameResult& frame,
     if (FReverse) FEndAtOnce = true;
   }
   if (!frame.Composed) return;
-  for (const TRect& r : frame.Changed) InvalidatePictureArea(r);
-  // What this frame or the last one changed reaches the screen, not only the
-  // rectangles the style reports. Stretched, the rounded mapping of a left or
-  // top edge can miss the screen pixel sampled from it: one frame pixel more
-  // there.
-  TRect changed = frame.Drawn.United(FLastDrawn);
+  std::vector<TRect> changed;
+  if (differ) {
+    changed = std::move(*differ);
+  } else {
+    for (const TRect& r : frame.Changed) InvalidatePictureArea(r);
+    // What this frame or the last one changed reaches the screen, not only
+    // the rectangles the style reports.
+    changed.push_back(frame.Drawn.United(FLastDrawn));
+  }
   FLastDrawn = frame.Drawn;
-  if (FStretch) changed = TRect{changed.Left - 1, changed.Top - 1, changed.Right, changed.Bottom};
-  changed.Intersect(FScreenBitmap.Bounds());
-  if (!changed.IsEmpty()) InvalidatePictureArea(changed);
+  for (TRect r : changed) {
+    // Stretched, the rounded mapping of a left or top edge can miss the
+    // screen pixel sampled from it: one frame pixel more there.
+    if (FStretch) r = TRect{r.Left - 1, r.Top - 1, r.Right, r.Bottom};
+    r.Intersect(FScreenBitmap.Bounds());
+    if (!r.IsEmpty()) InvalidatePictureArea(r);
+  }
   if (OnAfterNewFrame) {
     OnAfterNewFrame(*this, *FNewBitmap, FScreenBitmap);
     std::lock_guard lock(FScreenLock);

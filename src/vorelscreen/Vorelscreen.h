@@ -298,8 +298,9 @@ class TCustomVorelscreen : public TGraphicControl {
   void PrepareBitmaps(const TPrepareInput& in);
   // Places the screen bitmap in `client`; under ScreenLock.
   void PlacePicture(const TRect& client, bool center);
-  // One step of ReserveTransitionBitmap in the component's own memory.
-  bool ReserveOwnBitmap();
+  // One step of ReserveTransitionBitmap in the component's own memory: the
+  // spare bitmap, or the others.
+  bool ReserveOwnBitmap(bool spare);
   void Animate();
   void AnimateHere();
   void StepFrame();

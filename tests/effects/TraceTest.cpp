@@ -4,6 +4,7 @@
 // tells the truth about the frame it comes with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,15 +37,29 @@ std::string TraceLie(const TBitmap& frame, const TBitmap& old, const TBitmap& pi
   return {};
 }
 
+// The first pixel outside `differ` where the two frames differ.
+std::string MissedDifference(const TBitmap& a, const TBitmap& b, const std::vector<TRect>& differ) {
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int x = 0; x < a.Width(); ++x) {
+      const bool inside = std::any_of(differ.begin(), differ.end(),
+                                      [&](const TRect& r) { return r.Contains(x, y); });
+      if (!inside && a.At(x, y) != b.At(x, y))
+        return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+  }
+  return {};
+}
+
 struct TFrameStep {
   int Style, Progress;
 };
 
 // Composes `steps` into two bitmaps by turns, as a show does with its screen
 // and spare bitmaps, each over the frame it held, and compares every frame
-// with the same frame composed into a fresh bitmap.
+// with the same frame composed into a fresh bitmap; and where the traces
+// tell where two frames in a row differ, they differ nowhere else.
 void CheckSequence(const TBitmap& old, const TBitmap& picture, const std::vector<TFrameStep>& steps,
-                   int step, TWorkerPool* pool, const std::string& what) {
+                   int step, TWorkerPool* pool, const std::string& what, int* told) {
   TTracedBitmap both[2] = {{TBitmap(picture.Width(), picture.Height(), 0x00ABCDEF), {}},
                            {TBitmap(picture.Width(), picture.Height(), 0x00FEDCBA), {}}};
   TRandom random;
@@ -66,6 +81,14 @@ void CheckSequence(const TBitmap& old, const TBitmap& picture, const std::vector
     ASSERT_EQ(frame.Drawn, fresh.Drawn) << at;
     ASSERT_TRUE(frame.Trace.has_value()) << at;
     ASSERT_EQ(TraceLie(into.Bitmap, old, picture, *frame.Trace), "") << at;
+    const TTracedBitmap& before = both[(n + 1) % 2];
+    if (n > 0 && before.Trace) {
+      const auto differ = WhereFramesDiffer(*before.Trace, *frame.Trace, expected.Bounds());
+      if (differ) {
+        ASSERT_EQ(MissedDifference(before.Bitmap, expected, *differ), "") << at;
+        ++*told;
+      }
+    }
     into.Trace = frame.Trace;
   }
 }
@@ -87,6 +110,7 @@ TEST(ComposeFrameTrace, OverAnEarlierFrameEveryStyleIsTheFreshFrame) {
   const std::vector<int> forward = {0, 7, 14, 21, 28, 35, 42, 49, 56, 63, 70, 77, 84, 91, 98, 100};
   const std::vector<int> backward = {100, 93, 86, 79, 51, 44, 30, 2, 0};
   const std::vector<int> jumps = {0, 50, 13, 99, 100, 0, 64, 65, 1, 100, 37};
+  int told = 0;  // frames in a row whose traces told where they differ
   for (const TSize& size : sizes) {
     const TBitmap old = OldPicture(size.Width, size.Height);
     const TBitmap picture = NewPicture(size.Width, size.Height);
@@ -94,10 +118,11 @@ TEST(ComposeFrameTrace, OverAnEarlierFrameEveryStyleIsTheFreshFrame) {
       for (const auto* progresses : {&forward, &backward, &jumps}) {
         const std::string what = std::to_string(size.Width) + "x" + std::to_string(size.Height);
         CheckSequence(old, picture, OneStyle(style, *progresses), 1 + style % 9,
-                      size.Pooled ? &pool : nullptr, what);
+                      size.Pooled ? &pool : nullptr, what, &told);
       }
     }
   }
+  EXPECT_GT(told, 1000);
 }
 
 // A frame of one kind of style over a frame of another: the traces of region,
@@ -111,7 +136,9 @@ TEST(ComposeFrameTrace, StylesOfEveryKindFollowEachOther) {
   std::vector<TFrameStep> steps;
   for (int n = 0; n < 400; ++n)
     steps.push_back({styles[order.Next(static_cast<int>(std::size(styles)))], order.Next(101)});
-  CheckSequence(old, picture, steps, 6, nullptr, "mixed");
+  int told = 0;
+  CheckSequence(old, picture, steps, 6, nullptr, "mixed", &told);
+  EXPECT_GT(told, 50);
 }
 
 // What the trace cannot tell: a bitmap of another size is composed afresh, and

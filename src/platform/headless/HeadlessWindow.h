@@ -21,6 +21,7 @@ class THeadlessWindow : public TWindow {
   // Null unless SetOffersBackSurface(true): then a second bitmap of the
   // client size, as a window with two shared images has.
   TBitmap* BackSurface() override;
+  void PrepareBackSurface() override { BackSurface(); }
   void FlipSurfaces() override;
   void SetOffersBackSurface(bool value);
 

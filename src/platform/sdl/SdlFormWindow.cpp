@@ -97,29 +97,39 @@ bool TSdlFormWindow::BorrowScreen() {
   return true;
 }
 
-TBitmap* TSdlFormWindow::BackSurface() {
-  if (!FImage || FBackRefused) return nullptr;
+bool TSdlFormWindow::MakeBackImage(bool touch) {
+  if (!FImage || FBackRefused) return false;
+  if (FBackImage) return true;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(FWindow, &info) && info.subsystem == SDL_SYSWM_X11)
+    FBackImage = TX11ShmImage::Create(info.info.x11.display, info.info.x11.window, FImage->Width(),
+                                      FImage->Height());
   if (!FBackImage) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(FWindow, &info) && info.subsystem == SDL_SYSWM_X11)
-      FBackImage = TX11ShmImage::Create(info.info.x11.display, info.info.x11.window,
-                                        FImage->Width(), FImage->Height());
-    if (!FBackImage) {
-      FBackRefused = true;
-      return nullptr;
-    }
-    FBack.Borrow(FBackImage->Pixels(), FBackImage->Width(), FBackImage->Height());
+    FBackRefused = true;
+    return false;
+  }
+  FBack.Borrow(FBackImage->Pixels(), FBackImage->Width(), FBackImage->Height());
+  if (touch) {
     // Both this process and the server meet each page of a new segment for
     // the first time when they touch it, at a cost beside which a frame's
-    // copy is small. They touch them all now, not during the first frames
-    // composed here: the image takes what the window shows and is put
-    // whole, which changes nothing on the screen.
+    // copy is small. Ahead of the first frames they touch them all: the
+    // image takes what the window shows and is put whole, which changes
+    // nothing on the screen.
     CopyRect(FBack, {0, 0}, Surface(), FBack.Bounds());
     FBackImage->Put(std::array{FBack.Bounds()});
   }
+  return true;
+}
+
+TBitmap* TSdlFormWindow::BackSurface() {
+  if (!MakeBackImage(false)) return nullptr;
   FBackImage->WaitPut();
   return &FBack;
+}
+
+void TSdlFormWindow::PrepareBackSurface() {
+  MakeBackImage(true);
 }
 
 // The new back surface was put a frame ago, so the wait for the server's

@@ -41,6 +41,7 @@ class TSdlFormWindow final : public TFormWindow {
   void Present(const TRect& r) override;
   // A second shared image, made at the first ask; none on SDL's surface.
   TBitmap* BackSurface() override;
+  void PrepareBackSurface() override;
   void FlipSurfaces() override;
   void HoldPresents() override { ++FHeld; }
   void ReleasePresents() override;
@@ -70,6 +71,10 @@ class TSdlFormWindow final : public TFormWindow {
   // Points the surface bitmap at SDL's window surface when it can; true when
   // it does.
   bool BorrowScreen();
+  // The back surface's image, made on first use, with every page touched
+  // by both sides when `touch`; false when the server will not share a
+  // second one.
+  bool MakeBackImage(bool touch);
   void GetBorders(int& top, int& left, int& bottom, int& right) const;
 
   SDL_Window* FWindow;
