@@ -84,6 +84,15 @@ void LayRowThroughMask(TPixel* __restrict out, const TPixel* __restrict oldRow,
   for (int x = 0; x < w; ++x) out[x] = (newRow[x] & mask[x]) | (oldRow[x] & ~mask[x]);
 }
 
+// The first rectangle of a region's sorted bands not above row y: those
+// above form a prefix, which a band of the frame drawn on another thread
+// need not walk.
+size_t FirstRectFrom(const std::vector<TRect>& rects, int y) {
+  return static_cast<size_t>(std::partition_point(rects.begin(), rects.end(),
+                                                  [y](const TRect& r) { return r.Bottom <= y; }) -
+                             rects.begin());
+}
+
 // Old picture and new picture side by side in one pass over the rows of
 // `band`: the new one inside `region`, the old one elsewhere, each pixel
 // written once.
@@ -94,12 +103,7 @@ void ComposeThroughRegion(TBitmap& screen, const TBitmap& oldBitmap, const TBitm
   std::vector<TColumns> spans;
   std::vector<TPixel> mask;
   int y = band.Top;
-  // Bands of a region are sorted and disjoint: those above this band of the
-  // frame form a prefix, which a band drawn on another thread need not walk.
-  const size_t first =
-      static_cast<size_t>(std::partition_point(rects.begin(), rects.end(),
-                                               [y](const TRect& r) { return r.Bottom <= y; }) -
-                          rects.begin());
+  const size_t first = FirstRectFrom(rects, y);
   for (size_t i = first; i < rects.size() && y < h;) {
     const int top = rects[i].Top, bottom = std::min(rects[i].Bottom, h);
     spans.clear();
@@ -236,13 +240,7 @@ void RelayNewArea(TBitmap& screen, const TBitmap& oldBitmap, const TBitmap& newB
   const TRegion drawn = held.NewArea ? TRegion() : TRegion(held.Drawn);
   const std::vector<TRect>& now = newArea.Rects();
   const std::vector<TRect>& was = held.NewArea ? held.NewArea->Rects() : drawn.Rects();
-  const auto firstBand = [&](const std::vector<TRect>& rects) {
-    return static_cast<size_t>(
-        std::partition_point(rects.begin(), rects.end(),
-                             [&](const TRect& r) { return r.Bottom <= band.Top; }) -
-        rects.begin());
-  };
-  size_t i = firstBand(now), k = firstBand(was);
+  size_t i = FirstRectFrom(now, band.Top), k = FirstRectFrom(was, band.Top);
   TRowColumns nowRow, wasRow;
   std::vector<TColumns> toNew, toOld;
   for (int y = band.Top; y < band.Bottom;) {
@@ -290,13 +288,7 @@ std::optional<std::vector<TRect>> WhereFramesDiffer(const TFrameTrace& a, const 
   };
   const std::vector<TRect>& ra = a.NewArea->Rects();
   const std::vector<TRect>& rb = b.NewArea->Rects();
-  const auto firstBand = [&](const std::vector<TRect>& rects) {
-    return static_cast<size_t>(
-        std::partition_point(rects.begin(), rects.end(),
-                             [&](const TRect& r) { return r.Bottom <= frame.Top; }) -
-        rects.begin());
-  };
-  size_t i = firstBand(ra), k = firstBand(rb);
+  size_t i = FirstRectFrom(ra, frame.Top), k = FirstRectFrom(rb, frame.Top);
   TRowColumns rowA, rowB;
   std::vector<TColumns> onlyA, onlyB;
   TRect group;
