@@ -227,6 +227,33 @@ void ColumnsOutside(std::span<const TColumns> a, std::span<const TColumns> b,
   }
 }
 
+// Two regions read together row by row, downward from a row: for each run of
+// rows where neither changes, the columns of the first and the columns of
+// each outside the other.
+class TTwoRegionRows {
+ public:
+  TTwoRegionRows(const std::vector<TRect>& a, const std::vector<TRect>& b, int top, int width)
+      : FA(a), FB(b), FI(FirstRectFrom(a, top)), FK(FirstRectFrom(b, top)), FWidth(width) {}
+  // Reads the run that starts at row y, cut at `limit`; returns its end.
+  int Read(int y, int limit) {
+    ColumnsOnRow(FA, FI, y, FWidth, FRowA);
+    ColumnsOnRow(FB, FK, y, FWidth, FRowB);
+    ColumnsOutside(FRowA.Columns, FRowB.Columns, OnlyA);
+    ColumnsOutside(FRowB.Columns, FRowA.Columns, OnlyB);
+    return std::min({FRowA.End, FRowB.End, limit});
+  }
+  [[nodiscard]] const std::vector<TColumns>& ColumnsA() const { return FRowA.Columns; }
+
+  std::vector<TColumns> OnlyA, OnlyB;
+
+ private:
+  const std::vector<TRect>& FA;
+  const std::vector<TRect>& FB;
+  size_t FI, FK;
+  int FWidth;
+  TRowColumns FRowA, FRowB;
+};
+
 // A region style's frame over the frame `held` in the same bitmap, in the
 // rows of `band`: only the pixels that change sides (old or new picture)
 // are written. Walks both regions row by row, without building their
@@ -234,82 +261,91 @@ void ColumnsOutside(std::span<const TColumns> a, std::span<const TColumns> b,
 // would cost more than the pixels it spares.
 void RelayNewArea(TBitmap& screen, const TBitmap& oldBitmap, const TBitmap& newBitmap,
                   const TRegion& newArea, const TFrameTrace& held, const TRect& band) {
-  const int w = screen.Width();
   // Inside a held frame's drawn part without a known new area, every pixel
   // is rewritten.
   const TRegion drawn = held.NewArea ? TRegion() : TRegion(held.Drawn);
-  const std::vector<TRect>& now = newArea.Rects();
-  const std::vector<TRect>& was = held.NewArea ? held.NewArea->Rects() : drawn.Rects();
-  size_t i = FirstRectFrom(now, band.Top), k = FirstRectFrom(was, band.Top);
-  TRowColumns nowRow, wasRow;
-  std::vector<TColumns> toNew, toOld;
+  TTwoRegionRows rows(newArea.Rects(), held.NewArea ? held.NewArea->Rects() : drawn.Rects(),
+                      band.Top, screen.Width());
   for (int y = band.Top; y < band.Bottom;) {
-    ColumnsOnRow(now, i, y, w, nowRow);
-    ColumnsOnRow(was, k, y, w, wasRow);
-    const int end = std::min({nowRow.End, wasRow.End, band.Bottom});
-    if (held.NewArea) {
-      ColumnsOutside(nowRow.Columns, wasRow.Columns, toNew);
-    } else {
-      toNew = nowRow.Columns;
+    const int end = rows.Read(y, band.Bottom);
+    const std::vector<TColumns>& toNew = held.NewArea ? rows.OnlyA : rows.ColumnsA();
+    const std::vector<TColumns>& toOld = rows.OnlyB;
+    if (toNew.empty() && toOld.empty()) {
+      y = end;
+      continue;
     }
-    ColumnsOutside(wasRow.Columns, nowRow.Columns, toOld);
-    if (!toNew.empty() || !toOld.empty()) {
-      for (; y < end; ++y) {
-        TPixel* out = screen.Row(y);
-        for (const TColumns& c : toNew)
-          std::copy(newBitmap.Row(y) + c.Left, newBitmap.Row(y) + c.Right, out + c.Left);
-        for (const TColumns& c : toOld)
-          std::copy(oldBitmap.Row(y) + c.Left, oldBitmap.Row(y) + c.Right, out + c.Left);
-      }
+    for (; y < end; ++y) {
+      TPixel* out = screen.Row(y);
+      for (const TColumns& c : toNew)
+        std::copy(newBitmap.Row(y) + c.Left, newBitmap.Row(y) + c.Right, out + c.Left);
+      for (const TColumns& c : toOld)
+        std::copy(oldBitmap.Row(y) + c.Left, oldBitmap.Row(y) + c.Right, out + c.Left);
+    }
+  }
+}
+
+// Rows are taken in groups, so that a region of many small steps gives a
+// few rectangles to present, not one per row.
+constexpr int DifferGroupRows = 32;
+
+// Adds a run of rows to `runs`, joined to the last one when it continues it.
+void AddRun(std::vector<TRect>& runs, const TRect& r) {
+  if (r.IsEmpty()) return;
+  if (!runs.empty()) {
+    TRect& last = runs.back();
+    if (last.Left == r.Left && last.Right == r.Right && last.Bottom == r.Top) {
+      last.Bottom = r.Bottom;
+      return;
+    }
+  }
+  runs.push_back(r);
+}
+
+// WhereFramesDiffer inside `rows`, whose top starts a group.
+void GroupsThatDiffer(const TRegion& a, const TRegion& b, const TRect& rows,
+                      std::vector<TRect>& runs) {
+  TTwoRegionRows both(a.Rects(), b.Rects(), rows.Top, rows.Right);
+  TRect group;
+  for (int y = rows.Top; y < rows.Bottom;) {
+    const int groupEnd = rows.Top + ((y - rows.Top) / DifferGroupRows + 1) * DifferGroupRows;
+    const int end = both.Read(y, std::min(groupEnd, rows.Bottom));
+    for (const auto* only : {&both.OnlyA, &both.OnlyB}) {
+      for (const TColumns& c : *only)
+        group = group.United({std::max(c.Left, rows.Left), y, c.Right, end});
     }
     y = end;
+    if (y == groupEnd || y == rows.Bottom) {
+      AddRun(runs, group);
+      group = TRect();
+    }
   }
 }
 
 }  // namespace
 
 std::optional<std::vector<TRect>> WhereFramesDiffer(const TFrameTrace& a, const TFrameTrace& b,
-                                                    const TRect& frame) {
+                                                    const TRect& frame, TWorkerPool* pool) {
   if (!a.NewArea || !b.NewArea) return std::nullopt;
-  // Rows are taken in groups, so that a region of many small steps gives a
-  // few rectangles to present, not one per row.
-  constexpr int GroupRows = 32;
-  std::vector<TRect> differ;
-  const auto add = [&](const TRect& r) {
-    if (r.IsEmpty()) return;
-    if (!differ.empty()) {
-      TRect& last = differ.back();
-      if (last.Left == r.Left && last.Right == r.Right && last.Bottom == r.Top) {
-        last.Bottom = r.Bottom;
-        return;
-      }
-    }
-    differ.push_back(r);
+  // The groups are shared out among the pool's threads; each part starts on
+  // a group's first row, so the runs are the same whatever the parts.
+  const int groups = (std::max(frame.Height(), 0) + DifferGroupRows - 1) / DifferGroupRows;
+  const int parts = pool ? std::min(groups, 2 * pool->Threads()) : std::min(groups, 1);
+  std::vector<std::vector<TRect>> found(static_cast<size_t>(parts));
+  const auto part = [&](int i) {
+    const int top = frame.Top + groups * i / parts * DifferGroupRows;
+    const int bottom =
+        std::min(frame.Bottom, frame.Top + groups * (i + 1) / parts * DifferGroupRows);
+    GroupsThatDiffer(*a.NewArea, *b.NewArea, {frame.Left, top, frame.Right, bottom},
+                     found[static_cast<size_t>(i)]);
   };
-  const std::vector<TRect>& ra = a.NewArea->Rects();
-  const std::vector<TRect>& rb = b.NewArea->Rects();
-  size_t i = FirstRectFrom(ra, frame.Top), k = FirstRectFrom(rb, frame.Top);
-  TRowColumns rowA, rowB;
-  std::vector<TColumns> onlyA, onlyB;
-  TRect group;
-  for (int y = frame.Top; y < frame.Bottom;) {
-    ColumnsOnRow(ra, i, y, frame.Right, rowA);
-    ColumnsOnRow(rb, k, y, frame.Right, rowB);
-    const int groupEnd = frame.Top + ((y - frame.Top) / GroupRows + 1) * GroupRows;
-    const int end = std::min({rowA.End, rowB.End, groupEnd, frame.Bottom});
-    ColumnsOutside(rowA.Columns, rowB.Columns, onlyA);
-    ColumnsOutside(rowB.Columns, rowA.Columns, onlyB);
-    for (const auto* only : {&onlyA, &onlyB}) {
-      for (const TColumns& c : *only) {
-        group = group.United({std::max(c.Left, frame.Left), y, c.Right, end});
-      }
-    }
-    y = end;
-    if (y == groupEnd || y == frame.Bottom) {
-      add(group);
-      group = TRect();
-    }
+  if (parts > 1) {
+    pool->Run(parts, part);
+  } else if (parts == 1) {
+    part(0);
   }
+  std::vector<TRect> differ;
+  for (const std::vector<TRect>& runs : found)
+    for (const TRect& r : runs) AddRun(differ, r);
   return differ;
 }
 

@@ -58,10 +58,12 @@ struct TFrameResult {
 // Where two frames of the same two pictures may differ, told by their
 // traces: a few rectangles inside `frame`, each a run of rows with the
 // columns from the first to the last pixel that differs there. None when a
-// trace does not say where its frame shows the new picture.
+// trace does not say where its frame shows the new picture. With a pool the
+// rows are read side by side; the rectangles are the same.
 [[nodiscard]] std::optional<std::vector<TRect>> WhereFramesDiffer(const TFrameTrace& a,
                                                                   const TFrameTrace& b,
-                                                                  const TRect& frame);
+                                                                  const TRect& frame,
+                                                                  TWorkerPool* pool = nullptr);
 
 // Rebuilds `screen` (resized to the new picture when needed) from `oldBitmap`
 // and `newBitmap`. `progress` 0..100, `step` 1..100 (values outside are clamped);

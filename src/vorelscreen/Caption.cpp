@@ -53,14 +53,13 @@ void TCustomVorelscreen::DrawCaption() {
   const bool inFrame = FSurfacesHost == &host && FScreenBitmap.Data() == surface.Data();
   const TRect bounds = BoundsRect();
   const TRect last = FCaptionInk.Intersected(bounds);
-  TRect shown;
   if (FInkInFrame) {
     TakeInkOff(FScreenBitmap);
   } else if (!last.IsEmpty() && !inFrame) {
     FillInPaintBuffer(last.Translated(-Left(), -Top()));
     CopyRect(surface, {last.Left, last.Top}, FPaintBuffer, last.Translated(-Left(), -Top()));
   }
-  shown = last;
+  TRect shown = last;
   FCaptionInk = {};
   if (!CaptionText.empty() && CaptionPosition != 0) {
     if (!FTextRenderer) FTextRenderer = CreateTextRenderer();

@@ -319,7 +319,8 @@ TFrameResult TCustomVorelscreen::ComposeSpare(uint8_t progress, TShowStyle style
   TFrameResult frame =
       ::ComposeFrame(FSpareBitmap, *FOldBitmap, *FNewBitmap, progress, style, step, FRandom, hooks,
                      FComposePool.get(), 0, FSpareTrace ? &*FSpareTrace : nullptr);
-  FSpareTrace = frame.Trace;
+  // The caller reads the frame's rectangles; its trace stays here.
+  FSpareTrace = std::move(frame.Trace);
   return frame;
 }
 
@@ -345,7 +346,8 @@ void TCustomVorelscreen::ShowComposed(const TFrameResult& frame,
     // picture do: only that is presented, not the whole frame. Not when the
     // after-frame event may draw anywhere in it.
     if (FScreenTrace && FSpareTrace && !OnAfterNewFrame)
-      differ = WhereFramesDiffer(*FScreenTrace, *FSpareTrace, FScreenBitmap.Bounds());
+      differ = WhereFramesDiffer(*FScreenTrace, *FSpareTrace, FScreenBitmap.Bounds(),
+                                 FComposePool.get());
     if (FPaintedFrame == pfScreen) FPaintedFrame = pfSpare;
     if (FSurfacesHost) {
       // The composed frame becomes the surface; the caption stays on the

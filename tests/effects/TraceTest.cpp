@@ -84,6 +84,11 @@ void CheckSequence(const TBitmap& old, const TBitmap& picture, const std::vector
     const TTracedBitmap& before = both[(n + 1) % 2];
     if (n > 0 && before.Trace) {
       const auto differ = WhereFramesDiffer(*before.Trace, *frame.Trace, expected.Bounds());
+      // Read side by side on the pool, the rows give the same rectangles.
+      if (pool) {
+        ASSERT_EQ(WhereFramesDiffer(*before.Trace, *frame.Trace, expected.Bounds(), pool), differ)
+            << at;
+      }
       if (differ) {
         ASSERT_EQ(MissedDifference(before.Bitmap, expected, *differ), "") << at;
         ++*told;
