@@ -326,17 +326,27 @@ void GroupsThatDiffer(const TRegion& a, const TRegion& b, const TRect& rows,
 std::optional<std::vector<TRect>> WhereFramesDiffer(const TFrameTrace& a, const TFrameTrace& b,
                                                     const TRect& frame, TWorkerPool* pool) {
   if (!a.NewArea || !b.NewArea) return std::nullopt;
-  // The groups are shared out among the pool's threads; each part starts on
-  // a group's first row, so the runs are the same whatever the parts.
+  // The groups are shared out among the pool's threads by the rectangles
+  // they hold, which crowd where a region's edge is ragged; each part starts
+  // on a group's first row, so the runs are the same whatever the parts.
+  const std::vector<TRect>& many = a.NewArea->Rects().size() >= b.NewArea->Rects().size()
+                                       ? a.NewArea->Rects()
+                                       : b.NewArea->Rects();
   const int groups = (std::max(frame.Height(), 0) + DifferGroupRows - 1) / DifferGroupRows;
-  const int parts = pool ? std::min(groups, 2 * pool->Threads()) : std::min(groups, 1);
+  const int parts =
+      pool && !many.empty() ? std::min(groups, 2 * pool->Threads()) : std::min(groups, 1);
+  std::vector<int> starts{frame.Top};
+  for (int i = 1; i < parts; ++i) {
+    const TRect& at = many[many.size() * static_cast<size_t>(i) / static_cast<size_t>(parts)];
+    const int group = (std::clamp(at.Top, frame.Top, frame.Bottom) - frame.Top) / DifferGroupRows;
+    starts.push_back(std::max(starts.back(), frame.Top + group * DifferGroupRows));
+  }
+  starts.push_back(frame.Bottom);
   std::vector<std::vector<TRect>> found(static_cast<size_t>(parts));
   const auto part = [&](int i) {
-    const int top = frame.Top + groups * i / parts * DifferGroupRows;
-    const int bottom =
-        std::min(frame.Bottom, frame.Top + groups * (i + 1) / parts * DifferGroupRows);
-    GroupsThatDiffer(*a.NewArea, *b.NewArea, {frame.Left, top, frame.Right, bottom},
-                     found[static_cast<size_t>(i)]);
+    const auto k = static_cast<size_t>(i);
+    GroupsThatDiffer(*a.NewArea, *b.NewArea, {frame.Left, starts[k], frame.Right, starts[k + 1]},
+                     found[k]);
   };
   if (parts > 1) {
     pool->Run(parts, part);
